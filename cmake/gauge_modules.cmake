@@ -1,0 +1,72 @@
+# The gauge modules, from the manifest gauges/modules.def: a module is built
+# when gauges/<group>/<Name>.cpp exists. Other .cpp files of a group are shared
+# by the group's modules.
+
+set(GAUGE_MANIFEST ${CMAKE_SOURCE_DIR}/gauges/modules.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GAUGE_MANIFEST})
+
+# Reads the manifest rows into GAUGE_MODULES (names) and, per module,
+# GAUGE_<name>_GROUP, _DESCRIPTION and _VERSION.
+function(gauge_read_manifest)
+    file(STRINGS ${GAUGE_MANIFEST} rows REGEX "^GAUGE_MODULE\\(")
+    set(names "")
+    foreach(row IN LISTS rows)
+        if(NOT row MATCHES "^GAUGE_MODULE\\(([A-Za-z0-9_]+), *([a-z_]+), *\"([^\"]*)\", *\"([^\"]*)\",")
+            message(FATAL_ERROR "gauges/modules.def: cannot read row: ${row}")
+        endif()
+        list(APPEND names ${CMAKE_MATCH_1})
+        set(GAUGE_${CMAKE_MATCH_1}_GROUP ${CMAKE_MATCH_2} PARENT_SCOPE)
+        set(GAUGE_${CMAKE_MATCH_1}_DESCRIPTION ${CMAKE_MATCH_3} PARENT_SCOPE)
+        set(GAUGE_${CMAKE_MATCH_1}_VERSION ${CMAKE_MATCH_4} PARENT_SCOPE)
+    endforeach()
+    set(GAUGE_MODULES ${names} PARENT_SCOPE)
+endfunction()
+
+gauge_read_manifest()
+
+# Every module is built like this, whatever the flavour.
+set(GAUGE_MODULE_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fvisibility=hidden)
+
+if(GAUGE_FLAVOUR STREQUAL "gau")
+    set(GAUGE_MODULE_SUFFIX ".gau")
+    set(GAUGE_DIST_DIR ${CMAKE_SOURCE_DIR}/dist/gau)
+    include(cmake/gauge_artwork.cmake)
+else()
+    set(GAUGE_MODULE_SUFFIX ".so")
+endif()
+
+# gauge_add_module(<name> [SOURCES extra.cpp...]): one module from its source
+# and the framework; the gau flavour adds its .def, resources and dist copy.
+function(gauge_add_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    set(group ${GAUGE_${name}_GROUP})
+    add_library(${name} MODULE gauges/${group}/${name}.cpp ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE gauge_framework)
+    target_compile_options(${name} PRIVATE ${GAUGE_MODULE_COMPILE_OPTIONS})
+    set_target_properties(${name} PROPERTIES
+        PREFIX ""
+        SUFFIX ${GAUGE_MODULE_SUFFIX}
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+    if(GAUGE_FLAVOUR STREQUAL "gau")
+        gauge_add_windows_parts(${name})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY GAUGE_BUILT_MODULES ${name})
+endfunction()
+
+function(gauge_add_all_modules)
+    foreach(name IN LISTS GAUGE_MODULES)
+        set(group ${GAUGE_${name}_GROUP})
+        if(NOT EXISTS ${CMAKE_SOURCE_DIR}/gauges/${group}/${name}.cpp)
+            continue()
+        endif()
+        file(GLOB group_sources ${CMAKE_SOURCE_DIR}/gauges/${group}/*.cpp)
+        set(shared "")
+        foreach(source IN LISTS group_sources)
+            get_filename_component(stem ${source} NAME_WE)
+            if(NOT stem IN_LIST GAUGE_MODULES)
+                list(APPEND shared ${source})
+            endif()
+        endforeach()
+        gauge_add_module(${name} SOURCES ${shared})
+    endforeach()
+endfunction()

@@ -1,0 +1,265 @@
+// What a gauge file is written with: the records' constant builders, the
+// registration of the module's one gauge, and the helpers its callbacks use.
+// Every record is constant-initialised static data (declare them constinit);
+// the host writes into some of their fields, so none of them is const.
+#pragma once
+
+#include <span>
+
+#include "framework/conversion.h"
+#include "framework/records.h"
+
+struct Point {
+    int32_t x;
+    int32_t y;
+};
+
+struct Size {
+    int32_t width;
+    int32_t height;
+};
+
+// A gauge state slot computed by the service routine after each refresh and
+// cleared at the first draw. A slot without a compute function is only
+// cleared (a slot a mouse callback keeps, say).
+struct ComputedSlot {
+    int32_t* slot;
+    const MODULE_VAR* source;
+    int32_t (*compute)(const MODULE_VAR* source, int32_t current);
+};
+
+// The module's one gauge: its header, the first-draw flag in the word right
+// after it, the chain root word, and what the service routine works on.
+struct GaugeRegistration {
+    GaugeHeader header;
+    int32_t first_draw_flag;
+    ElementHeader* chain_root;
+    std::span<MODULE_VAR> module_vars;
+    std::span<const ComputedSlot> computed_slots;
+};
+static_assert(offsetof(GaugeRegistration, first_draw_flag) == sizeof(GaugeHeader));
+
+// Defined by each gauge file's registration line.
+extern GaugeRegistration gauge;
+
+// Framework data shared by every element and tooltip of the module.
+extern FailureRecord empty_failure_list[1];
+extern const TooltipArguments no_tooltip_arguments;
+
+// The standard slot of every powered gauge: token 769 truncated toward zero.
+extern int32_t power_flag;
+
+void GAUGE_CALL standard_service_routine(GaugeHeader* header, int32_t phase, uint32_t extra);
+
+// ---- computed slots -------------------------------------------------------
+
+int32_t truncated(const MODULE_VAR* source, int32_t current);
+
+constexpr ComputedSlot power_flag_from(const MODULE_VAR& electrical_power) {
+    return {&power_flag, &electrical_power, truncated};
+}
+
+// ---- registration ---------------------------------------------------------
+
+constexpr GaugeRegistration registration(const char* name, ElementHeader& first_element,
+                                         MouseArea* mouse_areas,
+                                         std::span<MODULE_VAR> module_vars = {},
+                                         std::span<const ComputedSlot> computed_slots = {}) {
+    GaugeRegistration r{};
+    r.header.version = GAUGE_HEADER_VERSION;
+    r.header.name = name;
+    r.header.chain_root = &gauge.chain_root;
+    r.header.default_width_mm = GAUGE_DEFAULT_WIDTH_MM;
+    r.header.mouse_areas = mouse_areas;
+    r.header.service = standard_service_routine;
+    r.chain_root = &first_element;
+    r.module_vars = module_vars;
+    r.computed_slots = computed_slots;
+    return r;
+}
+
+// ---- elements -------------------------------------------------------------
+
+constexpr NextList next(ElementHeader& following) { return {{&following, nullptr}}; }
+
+constexpr ElementHeader element_header(ElementKind kind, int32_t bitmap, Point position,
+                                       Point offset, NextList* next_list) {
+    ElementHeader h{};
+    h.kind = kind;
+    h.bitmap = bitmap;
+    h.x = position.x;
+    h.y = position.y;
+    h.offset_x = offset.x;
+    h.offset_y = offset.y;
+    h.gauge = &gauge.header;
+    h.next = next_list;
+    h.failures = empty_failure_list;
+    h.image_flags = IMAGE_FLAGS_AT_LOAD;
+    return h;
+}
+
+constexpr SourcedHeader sourced_header(ElementKind kind, int32_t bitmap, Point position,
+                                       Point offset, NextList* next_list) {
+    return {element_header(kind, bitmap, position, offset, next_list), {}};
+}
+
+constexpr StaticImageElement static_image(int32_t bitmap, Point position,
+                                          NextList* next_list = nullptr) {
+    return {element_header(ELEMENT_STATIC_IMAGE, bitmap, position, {0, 0}, next_list), {}};
+}
+
+template <std::size_t N>
+constexpr NeedleElement needle(int32_t bitmap, Point position, Point pivot,
+                               NonlinearityEntry (&table)[N], UpdateCallback update,
+                               NextList* next_list = nullptr) {
+    static_assert(N == 2 || N == 3, "a needle table has two or three entries");
+    NeedleElement e{};
+    e.head = sourced_header(ELEMENT_NEEDLE, bitmap, position, pivot, next_list);
+    e.table = table;
+    e.table_entries = N;
+    e.update = update;
+    return e;
+}
+
+inline constexpr char TEXT_FONT_FACE[] = "Quartz";
+inline constexpr uint32_t TEXT_FONT_WEIGHT = 400;
+inline constexpr uint32_t TEXT_CHARACTER_SET = 1;
+inline constexpr uint32_t TEXT_FLAGS = 0x4240;
+
+constexpr StringElement text(Point position, Size box, uint32_t colour, UpdateCallback update,
+                             NextList* next_list = nullptr) {
+    StringElement e{};
+    e.head = sourced_header(ELEMENT_STRING, -1, position, {0, 0}, next_list);
+    e.box_width = box.width;
+    e.box_height = box.height;
+    e.text_colour = colour;
+    for (std::size_t i = 0; i < sizeof TEXT_FONT_FACE; ++i) e.font_face[i] = TEXT_FONT_FACE[i];
+    e.font_weight = TEXT_FONT_WEIGHT;
+    e.character_set = TEXT_CHARACTER_SET;
+    e.text_flags = TEXT_FLAGS;
+    e.update = update;
+    return e;
+}
+
+constexpr SliderElement slider(int32_t bitmap, Point position, double x_scale, double y_scale,
+                               UpdateCallback update_x, UpdateCallback update_y,
+                               NextList* next_list = nullptr) {
+    SliderElement e{};
+    e.head = sourced_header(ELEMENT_SLIDER, bitmap, position, {0, 0}, next_list);
+    e.x_scale = x_scale;
+    e.y_scale = y_scale;
+    e.update_x = update_x;
+    e.update_y = update_y;
+    return e;
+}
+
+// An icon whose value names its frame directly (switch mode 3).
+inline constexpr uint32_t ICON_SWITCH_FRAME = 3;
+
+constexpr IconElement icon(int32_t bitmap, Point position, uint32_t frames, UpdateCallback update,
+                           NextList* next_list = nullptr, uint32_t source_token = 0) {
+    IconElement e{};
+    e.head = sourced_header(ELEMENT_ICON, bitmap, position, {0, 0}, next_list);
+    e.head.source.id = source_token;
+    e.switch_mode = ICON_SWITCH_FRAME;
+    e.frame_count = frames;
+    e.update = update;
+    return e;
+}
+
+struct Range {
+    double first;
+    double second;
+};
+
+constexpr MovingImageElement moving_image(int32_t bitmap, Point position, Range y_range,
+                                          UpdateCallback update_x, UpdateCallback update_y,
+                                          NextList* next_list = nullptr) {
+    MovingImageElement e{};
+    e.head = sourced_header(ELEMENT_MOVING_IMAGE, bitmap, position, {0, 0}, next_list);
+    e.y_range[0] = y_range.first;
+    e.y_range[1] = y_range.second;
+    e.update_x = update_x;
+    e.update_y = update_y;
+    return e;
+}
+
+constexpr SpriteElement sprite(int32_t bitmap, Point position, Point texture_centre, double y_scale,
+                               double rotation_scale, UpdateCallback update_x,
+                               UpdateCallback update_y, UpdateCallback update_rotation,
+                               NextList* next_list = nullptr) {
+    SpriteElement e{};
+    e.head = sourced_header(ELEMENT_SPRITE, bitmap, position, texture_centre, next_list);
+    e.x_scale = 0.0;
+    e.y_scale = y_scale;
+    e.rotation_scale = rotation_scale;
+    e.texture_scale_x = 1.0f;
+    e.texture_scale_y = 1.0f;
+    e.update_x = update_x;
+    e.update_y = update_y;
+    e.update_rotation = update_rotation;
+    return e;
+}
+
+// ---- mouse areas ----------------------------------------------------------
+
+constexpr MouseArea mouse_record(MouseAreaType type) {
+    MouseArea m{};
+    m.type = type;
+    m.cursor = CURSOR_NONE;
+    return m;
+}
+
+constexpr MouseArea parent_area() { return mouse_record(MOUSE_PARENT); }
+constexpr MouseArea end_of_parent() { return mouse_record(MOUSE_END_OF_PARENT); }
+constexpr MouseArea end_of_list() { return mouse_record(MOUSE_END_OF_LIST); }
+
+constexpr MouseArea tooltip(const char* text) {
+    MouseArea m = mouse_record(MOUSE_TOOLTIP);
+    m.target.text = text;
+    m.arguments = &no_tooltip_arguments;
+    return m;
+}
+
+struct Box {
+    int32_t x, y, width, height;
+};
+
+constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCallback callback) {
+    MouseArea m = mouse_record(MOUSE_CHILD);
+    m.x = box.x;
+    m.y = box.y;
+    m.width = box.width;
+    m.height = box.height;
+    m.cursor = cursor;
+    m.flags = flags;
+    m.target.callback = callback;
+    return m;
+}
+
+// ---- for update and mouse callbacks ---------------------------------------
+
+// Sets the hidden flag when the element is not to be drawn, clears it otherwise.
+inline void show_when(ElementHeader* element, bool shown) {
+    if (shown)
+        element->image_flags &= ~IMAGE_HIDDEN;
+    else
+        element->image_flags |= IMAGE_HIDDEN;
+}
+
+inline void set_bright(ElementHeader* element) { element->image_flags |= IMAGE_BRIGHT; }
+
+// The value of the element's own source variable (every kind but the static image).
+inline double own_source_value(ElementHeader* element) {
+    return reinterpret_cast<SourcedHeader*>(element)->source.value;
+}
+
+// Writes a string element's text: value narrowed to single precision, then
+// formatted, never more than the host's buffer.
+inline void write_text(ElementHeader* element, const char* format, double value) {
+    write_text(reinterpret_cast<StringElement*>(element)->text_buffer, format, value);
+}
+
+// Sends a key event through the host table; no call while the host has not
+// written ImportTable.
+void send_key_event(uint32_t event_id, uint32_t value);

@@ -1,0 +1,29 @@
+// Constants of the engine RPM gauge that its artwork shares.
+#pragma once
+
+#include "framework/bitmap_spec.h"
+#include "gauges/engine/round_gauge.h"
+
+namespace eng_rpm {
+
+inline constexpr int32_t DIAL = 6144;
+inline constexpr int32_t LEFT_NEEDLE = 6400;  // yellow, engine 1
+inline constexpr int32_t RIGHT_NEEDLE = 8192; // white, engine 2
+
+inline constexpr Point NEEDLE_POSITION{176, 169};
+
+// Marked 0 to 40 (x100 RPM), clockwise over the top from the lower left.
+inline constexpr NonlinearityEntry SCALE[] = {
+    {78, 228, 0.0, 0.0},
+    {275, 226, 4000.0, 0.0},
+};
+inline constexpr double SCALE_TOP = 4000.0;
+inline constexpr double RED_ARC_FROM = 3500.0;
+
+inline constexpr BitmapSpec BITMAPS[] = {
+    {DIAL, 342, 338, 8},
+    {LEFT_NEEDLE, round_gauge::LR_NEEDLE_SIZE.width, round_gauge::LR_NEEDLE_SIZE.height, 8},
+    {RIGHT_NEEDLE, round_gauge::LR_NEEDLE_SIZE.width, round_gauge::LR_NEEDLE_SIZE.height, 8},
+};
+
+} // namespace eng_rpm

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, once: quiet when
+# everything is already there.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ g++-multilib     # dev and i386 flavours
+    g++-mingw-w64-i686 binutils-mingw-w64-i686  # the deliverables
+    qemu-user                              # runs the i386 flavour
+    googletest                             # GoogleTest sources, built per flavour
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$p")
+done
+((${#missing[@]} == 0)) && exit 0
+
+echo "Installing ${missing[*]}"
+sudo=""
+((EUID == 0)) || sudo=sudo
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

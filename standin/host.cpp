@@ -1,0 +1,262 @@
+#include "standin/host.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace standin {
+
+namespace {
+
+// Limits of what a module's records may hold, so that a broken or hostile
+// module gives a load error instead of an endless walk.
+constexpr int MAX_ELEMENTS = 1024;
+constexpr int MAX_MOUSE_RECORDS = 1024;
+
+// The host table calls into whichever simulation the module was called for.
+Simulation* active_simulation = nullptr;
+
+int32_t GAUGE_CALL host_trigger_key_event(uint32_t id, uint32_t value) {
+    if (active_simulation != nullptr) active_simulation->trigger_key_event(id, value);
+    return 0;
+}
+
+void GAUGE_CALL host_lookup_var(MODULE_VAR* var) {
+    if (active_simulation != nullptr && var != nullptr) active_simulation->lookup_var(*var);
+}
+
+GaugeHostTable host_table = [] {
+    GaugeHostTable table{};
+    table.trigger_key_event = host_trigger_key_event;
+    table.lookup_var = host_lookup_var;
+    return table;
+}();
+
+// A pointer coordinate relative to an area's edge, held to the int32 range.
+int32_t relative(int32_t pointer, int32_t edge) {
+    int64_t d = int64_t{pointer} - edge;
+    return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
+}
+
+bool contains(const MouseArea& area, int32_t x, int32_t y) {
+    int64_t left = area.x, top = area.y;
+    return x >= left && x < left + area.width && y >= top && y < top + area.height;
+}
+
+} // namespace
+
+double Simulation::variable(uint32_t id) const {
+    auto it = variables_.find(id);
+    return it == variables_.end() ? 0.0 : it->second;
+}
+
+void Simulation::clear_logs() {
+    key_events_.clear();
+    lookups_.clear();
+}
+
+void Simulation::lookup_var(MODULE_VAR& var) {
+    lookups_.push_back(var.id);
+    var.value = variable(var.id);
+}
+
+int value_count(ElementKind kind) {
+    switch (kind) {
+    case ELEMENT_STATIC_IMAGE: return 0;
+    case ELEMENT_SLIDER:
+    case ELEMENT_MOVING_IMAGE: return 2;
+    case ELEMENT_SPRITE: return 3;
+    default: return 1;
+    }
+}
+
+const char* kind_name(ElementKind kind) {
+    static constexpr const char* names[] = {"static image", "needle", "string", "slider",
+                                            "icon", "moving image", "sprite"};
+    static_assert(std::size(names) == ELEMENT_KIND_COUNT);
+    return kind < ELEMENT_KIND_COUNT ? names[kind] : "unknown";
+}
+
+template <class Call> void Module::call_module(Call call) {
+    Simulation* outer = active_simulation;
+    active_simulation = &simulation_;
+    call();
+    active_simulation = outer;
+}
+
+Module::Module(const std::string& path, Simulation& simulation, LoadOptions options)
+    : simulation_(simulation) {
+    // A name without a slash would make dlopen search the library path.
+    std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library_ == nullptr) {
+        const char* why = dlerror();
+        throw LoadError(path + ": cannot load as a module: " + (why ? why : "unknown error"));
+    }
+    try {
+        check_records(path);
+    } catch (...) {
+        dlclose(library_);
+        throw;
+    }
+    if (options.write_import_table) import_table_->entries[0].host_table = &host_table;
+    for (ElementView& element : elements_) {
+        if (element.kind() != ELEMENT_STRING) continue;
+        text_buffers_.push_back(std::make_unique<std::array<char, GAUGE_STRING_BUFFER_BYTES>>());
+        reinterpret_cast<StringElement*>(element.record)->text_buffer = text_buffers_.back()->data();
+    }
+    call_module([&] {
+        if (linkage_->module_init != nullptr) linkage_->module_init();
+    });
+    service(PANEL_SERVICE_PRE_INITIALIZE);
+}
+
+Module::~Module() {
+    service(PANEL_SERVICE_PRE_KILL);
+    call_module([&] {
+        if (linkage_->module_deinit != nullptr) linkage_->module_deinit();
+    });
+    for (ElementView& element : elements_)
+        if (element.kind() == ELEMENT_STRING)
+            reinterpret_cast<StringElement*>(element.record)->text_buffer = nullptr;
+    import_table_->entries[0].host_table = nullptr;
+    dlclose(library_);
+}
+
+void Module::check_records(const std::string& path) {
+    linkage_ = static_cast<GaugeLinkage*>(dlsym(library_, "Linkage"));
+    import_table_ = static_cast<GaugeImportTable*>(dlsym(library_, "ImportTable"));
+    if (linkage_ == nullptr || import_table_ == nullptr)
+        throw LoadError(path + ": not a gauge module (no Linkage or ImportTable export)");
+    if (linkage_->module_id != LINKAGE_MODULE_ID)
+        throw LoadError(path + ": Linkage has module id " + std::to_string(linkage_->module_id) +
+                        ", not 0x13");
+    if (import_table_->entries[0].id != GAUGE_IMPORT_HOST_TABLE_ID)
+        throw LoadError(path + ": ImportTable has no host table entry");
+    const GaugeHeader* gauge = linkage_->gauges[0];
+    if (gauge == nullptr) throw LoadError(path + ": Linkage lists no gauge");
+    if (gauge->version != GAUGE_HEADER_VERSION || gauge->name == nullptr ||
+        gauge->chain_root == nullptr || *gauge->chain_root == nullptr ||
+        gauge->service == nullptr || gauge->mouse_areas == nullptr)
+        throw LoadError(path + ": incomplete gauge header");
+
+    for (ElementHeader* e = *gauge->chain_root; e != nullptr;
+         e = e->next != nullptr ? e->next->elements[0] : nullptr) {
+        if (elements_.size() == MAX_ELEMENTS)
+            throw LoadError(path + ": element chain longer than " + std::to_string(MAX_ELEMENTS));
+        if (e->kind >= ELEMENT_KIND_COUNT)
+            throw LoadError(path + ": element " + std::to_string(elements_.size() + 1) +
+                            " has unknown kind " + std::to_string(e->kind));
+        elements_.push_back({e, {}, {}});
+    }
+
+    for (const MouseArea* area = gauge->mouse_areas;; ++area) {
+        if (area - gauge->mouse_areas == MAX_MOUSE_RECORDS)
+            throw LoadError(path + ": mouse area list has no end");
+        if (area->type == MOUSE_END_OF_LIST) break;
+        if (area->type == MOUSE_TOOLTIP) tooltip_ = area;
+        if (area->type == MOUSE_CHILD) {
+            if (area->target.callback == nullptr)
+                throw LoadError(path + ": child mouse area without a callback");
+            child_areas_.push_back(area);
+        }
+    }
+}
+
+int32_t Module::first_draw_flag() const {
+    int32_t flag;
+    std::memcpy(&flag, reinterpret_cast<const char*>(&header()) + sizeof(GaugeHeader), sizeof flag);
+    return flag;
+}
+
+const char* Module::tooltip() const { return tooltip_ != nullptr ? tooltip_->target.text : nullptr; }
+
+void Module::service(int32_t phase, uint32_t extra) {
+    call_module([&] { header().service(&header(), phase, extra); });
+}
+
+void Module::update_elements() {
+    call_module([&] {
+        for (ElementView& element : elements_) {
+            ElementHeader* e = element.record;
+            if (e->kind == ELEMENT_STATIC_IMAGE) continue;
+            auto* sourced = reinterpret_cast<SourcedHeader*>(e);
+            if (sourced->source.id != 0) simulation_.lookup_var(sourced->source);
+
+            UpdateCallback callbacks[3] = {};
+            switch (e->kind) {
+            case ELEMENT_NEEDLE: callbacks[0] = reinterpret_cast<NeedleElement*>(e)->update; break;
+            case ELEMENT_STRING: callbacks[0] = reinterpret_cast<StringElement*>(e)->update; break;
+            case ELEMENT_ICON: callbacks[0] = reinterpret_cast<IconElement*>(e)->update; break;
+            case ELEMENT_SLIDER: {
+                auto* s = reinterpret_cast<SliderElement*>(e);
+                if (s->source_y.id != 0) simulation_.lookup_var(s->source_y);
+                callbacks[0] = s->update_x;
+                callbacks[1] = s->update_y;
+                break;
+            }
+            case ELEMENT_MOVING_IMAGE: {
+                auto* m = reinterpret_cast<MovingImageElement*>(e);
+                callbacks[0] = m->update_x;
+                callbacks[1] = m->update_y;
+                break;
+            }
+            case ELEMENT_SPRITE: {
+                auto* s = reinterpret_cast<SpriteElement*>(e);
+                callbacks[0] = s->update_x;
+                callbacks[1] = s->update_y;
+                callbacks[2] = s->update_rotation;
+                break;
+            }
+            default: break;
+            }
+            for (int i = 0; i < value_count(element.kind()); ++i)
+                element.values[i] = callbacks[i] != nullptr ? callbacks[i](e) : 0.0;
+
+            if (e->kind == ELEMENT_STRING) {
+                const char* buffer = reinterpret_cast<StringElement*>(e)->text_buffer;
+                element.text.assign(buffer, strnlen(buffer, GAUGE_STRING_BUFFER_BYTES));
+            }
+        }
+    });
+}
+
+void Module::run_frame() {
+    service(PANEL_SERVICE_PRE_UPDATE);
+    update_elements();
+    service(PANEL_SERVICE_PRE_DRAW);
+}
+
+const MouseArea* Module::area_at(int32_t x, int32_t y, uint32_t event) const {
+    for (const MouseArea* area : child_areas_)
+        if ((area->flags & event) == event && contains(*area, x, y)) return area;
+    return nullptr;
+}
+
+int32_t Module::call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event) {
+    MousePosition position{relative(x, area.x), relative(y, area.y)};
+    int32_t result = 0;
+    call_module([&] { result = area.target.callback(&position, event); });
+    return result;
+}
+
+int Module::click(int32_t x, int32_t y) { return press_and_hold(x, y, 0); }
+
+int Module::press_and_hold(int32_t x, int32_t y, int repeats) {
+    const MouseArea* area = area_at(x, y, MOUSE_LEFT_SINGLE);
+    if (area == nullptr) return 0;
+    call_area(*area, x, y, MOUSE_LEFT_SINGLE);
+    if ((area->flags & MOUSE_REPEAT) == 0) return 1;
+    for (int i = 0; i < repeats; ++i) call_area(*area, x, y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+    return 1 + (repeats > 0 ? repeats : 0);
+}
+
+int Module::drag(MousePosition start, std::span<const MousePosition> steps) {
+    const MouseArea* area = area_at(start.x, start.y, MOUSE_LEFT_DRAG);
+    if (area == nullptr) return 0;
+    for (const MousePosition& step : steps) call_area(*area, step.x, step.y, MOUSE_LEFT_DRAG);
+    return static_cast<int>(steps.size());
+}
+
+} // namespace standin

@@ -1,0 +1,121 @@
+// The stand-in host: loads a gauge module, drives its service routine and
+// element chain frame by frame, keeps the simulation state the module reads
+// and changes, and dispatches mouse events to its child areas.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/records.h"
+
+namespace standin {
+
+struct KeyEvent {
+    uint32_t id;
+    uint32_t value;
+    bool operator==(const KeyEvent&) const = default;
+};
+
+// Token variables (by number; 0 until set) and what the modules did to them.
+class Simulation {
+public:
+    double variable(uint32_t id) const;
+    void set_variable(uint32_t id, double value) { variables_[id] = value; }
+
+    const std::vector<KeyEvent>& key_events() const { return key_events_; }
+    // Token numbers in the order lookup_var was asked for them.
+    const std::vector<uint32_t>& lookups() const { return lookups_; }
+    void clear_logs();
+
+    // The host table's two functions end here.
+    void trigger_key_event(uint32_t id, uint32_t value) { key_events_.push_back({id, value}); }
+    void lookup_var(MODULE_VAR& var);
+
+private:
+    std::map<uint32_t, double> variables_;
+    std::vector<KeyEvent> key_events_;
+    std::vector<uint32_t> lookups_;
+};
+
+// An element as the host sees it after the last chain walk.
+struct ElementView {
+    ElementHeader* record = nullptr;
+    std::array<double, 3> values{}; // by kind: value; x, y; or x, y, rotation
+    std::string text;                // string elements
+
+    ElementKind kind() const { return static_cast<ElementKind>(record->kind); }
+    uint32_t flags() const { return record->image_flags; }
+    bool hidden() const { return (flags() & IMAGE_HIDDEN) != 0; }
+    bool bright() const { return (flags() & IMAGE_BRIGHT) != 0; }
+};
+
+// How many values the host takes from an element of each kind.
+int value_count(ElementKind kind);
+const char* kind_name(ElementKind kind);
+
+class LoadError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct LoadOptions {
+    // A host that never writes ImportTable: the module must make no call.
+    bool write_import_table = true;
+};
+
+class Module {
+public:
+    // Loads the module file, checks its records, writes the host table,
+    // calls init and PRE_INITIALIZE. Throws LoadError with a clear message.
+    Module(const std::string& path, Simulation& simulation, LoadOptions options = {});
+    // PRE_KILL, deinit, unload.
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    const GaugeLinkage& linkage() const { return *linkage_; }
+    const GaugeImportTable& import_table() const { return *import_table_; }
+    GaugeHeader& header() const { return *linkage_->gauges[0]; }
+    std::string name() const { return header().name; }
+    // The gauge state word right after the header.
+    int32_t first_draw_flag() const;
+    // The tooltip text, or nullptr when the gauge has none.
+    const char* tooltip() const;
+    const std::vector<const MouseArea*>& child_areas() const { return child_areas_; }
+
+    void service(int32_t phase, uint32_t extra = 0);
+    // Visits the chain: refreshes each element's own source variable when it
+    // names one, then calls its update callbacks.
+    void update_elements();
+    // One frame: PRE_UPDATE, the chain walk, PRE_DRAW.
+    void run_frame();
+    const std::vector<ElementView>& elements() const { return elements_; }
+
+    // Mouse events at gauge pixels; a callback gets the pointer relative to
+    // its area's top-left corner. Each returns the number of callback calls.
+    int click(int32_t x, int32_t y);
+    int press_and_hold(int32_t x, int32_t y, int repeats);
+    int drag(MousePosition start, std::span<const MousePosition> steps);
+
+private:
+    template <class Call> void call_module(Call call);
+    const MouseArea* area_at(int32_t x, int32_t y, uint32_t event) const;
+    int32_t call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event);
+    void check_records(const std::string& path);
+
+    Simulation& simulation_;
+    void* library_ = nullptr;
+    GaugeLinkage* linkage_ = nullptr;
+    GaugeImportTable* import_table_ = nullptr;
+    std::vector<ElementView> elements_;
+    std::vector<const MouseArea*> child_areas_;
+    const MouseArea* tooltip_ = nullptr;
+    std::vector<std::unique_ptr<std::array<char, GAUGE_STRING_BUFFER_BYTES>>> text_buffers_;
+};
+
+} // namespace standin

@@ -1,0 +1,176 @@
+// standin: runs a gauge module in the stand-in host and prints what it sees.
+//
+//   standin frame <module file> [--var ID=VALUE ...] [--frames N]
+//   standin click <module file> X Y [--var ID=VALUE ...]
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/host.h"
+
+namespace {
+
+constexpr char USAGE[] =
+    "usage: standin frame <module file> [--var ID=VALUE ...] [--frames N]\n"
+    "       standin click <module file> X Y [--var ID=VALUE ...]\n";
+
+class UsageError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+template <class T> T parse_integer(const std::string& text, const char* what) {
+    T value{};
+    const char* first = text.data();
+    const char* last = first + text.size();
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        first += 2;
+        base = 16;
+    }
+    auto [end, error] = std::from_chars(first, last, value, base);
+    if (first == last || error != std::errc() || end != last)
+        throw UsageError(std::string("bad ") + what + " '" + text + "'");
+    return value;
+}
+
+double parse_double(const std::string& text, const char* what) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size())
+        throw UsageError(std::string("bad ") + what + " '" + text + "'");
+    return value;
+}
+
+struct Options {
+    std::string command;
+    std::string module;
+    std::vector<std::string> positional;
+    std::vector<std::pair<uint32_t, double>> variables;
+    int frames = 1;
+};
+
+Options parse(int argc, char** argv) {
+    if (argc < 3) throw UsageError("missing command or module file");
+    Options options;
+    options.command = argv[1];
+    options.module = argv[2];
+    if (options.command != "frame" && options.command != "click")
+        throw UsageError("unknown command '" + options.command + "'");
+    for (int i = 3; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--var" || arg == "--frames") {
+            if (i + 1 == argc) throw UsageError(arg + " needs a value");
+            std::string value = argv[++i];
+            if (arg == "--frames") {
+                options.frames = parse_integer<int>(value, "frame count");
+                if (options.frames < 1 || options.frames > 1000000)
+                    throw UsageError("frame count must be 1 to 1000000, not " + value);
+                continue;
+            }
+            auto equals = value.find('=');
+            if (equals == std::string::npos) throw UsageError("--var wants ID=VALUE, not '" + value + "'");
+            options.variables.emplace_back(
+                parse_integer<uint32_t>(value.substr(0, equals), "token variable id"),
+                parse_double(value.substr(equals + 1), "token variable value"));
+        } else if (arg.starts_with("--")) {
+            throw UsageError("unknown option '" + arg + "'");
+        } else {
+            options.positional.push_back(arg);
+        }
+    }
+    size_t wanted = options.command == "click" ? 2 : 0;
+    if (options.positional.size() != wanted)
+        throw UsageError(options.command + " takes " + std::to_string(wanted) +
+                         " position argument(s) after the module file");
+    return options;
+}
+
+std::string number(double value) {
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : "?";
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// One line per element: kind, bitmap, position, kind fields, values, flags.
+void print_elements(const standin::Module& module) {
+    std::printf("%s: %zu elements, tooltip %s\n", module.name().c_str(), module.elements().size(),
+                module.tooltip() ? quoted(module.tooltip()).c_str() : "none");
+    int order = 0;
+    for (const standin::ElementView& element : module.elements()) {
+        const ElementHeader& e = *element.record;
+        std::string line = std::to_string(++order) + " " + standin::kind_name(element.kind());
+        if (e.bitmap >= 0) line += " bitmap " + std::to_string(e.bitmap);
+        line += " at (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
+        if (element.kind() == ELEMENT_NEEDLE)
+            line += " pivot (" + std::to_string(e.offset_x) + ", " + std::to_string(e.offset_y) + ")";
+        if (element.kind() == ELEMENT_SPRITE)
+            line += " centre (" + std::to_string(e.offset_x) + ", " + std::to_string(e.offset_y) + ")";
+        static constexpr const char* axes[] = {"x", "y", "rotation"};
+        int n = standin::value_count(element.kind());
+        for (int i = 0; i < n; ++i)
+            line += std::string(" ") + (n == 1 ? "value" : axes[i]) + " " + number(element.values[i]);
+        char flags[32];
+        std::snprintf(flags, sizeof flags, " flags 0x%08X", element.flags());
+        line += flags;
+        if (element.hidden()) line += " hidden";
+        if (element.bright()) line += " bright";
+        if (element.kind() == ELEMENT_STRING) line += " text " + quoted(element.text);
+        std::printf("  %s\n", line.c_str());
+    }
+}
+
+int run(const Options& options) {
+    int32_t x = 0, y = 0;
+    if (options.command == "click") {
+        x = parse_integer<int32_t>(options.positional[0], "x coordinate");
+        y = parse_integer<int32_t>(options.positional[1], "y coordinate");
+    }
+    standin::Simulation simulation;
+    for (auto [id, value] : options.variables) simulation.set_variable(id, value);
+    standin::Module module(options.module, simulation);
+    if (options.command == "frame") {
+        for (int i = 0; i < options.frames; ++i) module.run_frame();
+        print_elements(module);
+        return 0;
+    }
+    module.run_frame();
+    if (module.click(x, y) == 0) std::printf("no mouse area at (%d, %d)\n", x, y);
+    for (const standin::KeyEvent& event : simulation.key_events())
+        std::printf("key event 0x%X value %u\n", event.id, event.value);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(parse(argc, argv));
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "standin: %s\n%s", e.what(), USAGE);
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "standin: %s\n", e.what());
+        return 1;
+    }
+}
