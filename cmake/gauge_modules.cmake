@@ -29,28 +29,34 @@ set(GAUGE_MODULE_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fvisibility=hidden)
 
 if(GAUGE_FLAVOUR STREQUAL "gau")
     set(GAUGE_MODULE_SUFFIX ".gau")
-    set(GAUGE_DIST_DIR ${CMAKE_SOURCE_DIR}/dist/gau)
+    set(GAUGE_DIST_DIR ${CMAKE_SOURCE_DIR}/dist/gau CACHE PATH "where the deliverables are copied")
     include(cmake/gauge_artwork.cmake)
 else()
     set(GAUGE_MODULE_SUFFIX ".so")
 endif()
 
-# gauge_add_module(<name> [SOURCES extra.cpp...]): one module from its source
-# and the framework; the gau flavour adds its .def, resources and dist copy.
+# gauge_add_module(<name> SOURCES <gauge.cpp> <shared.cpp>... [OUTPUT_DIR <dir>]):
+# one module from its sources and the framework; the gau flavour adds its .def,
+# resources and copy in dist/gau, the others an export list of the same two names.
 function(gauge_add_module name)
-    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
-    set(group ${GAUGE_${name}_GROUP})
-    add_library(${name} MODULE gauges/${group}/${name}.cpp ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES" ${ARGN})
+    if(NOT ARG_OUTPUT_DIR)
+        set(ARG_OUTPUT_DIR ${CMAKE_BINARY_DIR}/modules)
+    endif()
+    add_library(${name} MODULE ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE gauge_framework)
     target_compile_options(${name} PRIVATE ${GAUGE_MODULE_COMPILE_OPTIONS})
     set_target_properties(${name} PROPERTIES
         PREFIX ""
         SUFFIX ${GAUGE_MODULE_SUFFIX}
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+        LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
     if(GAUGE_FLAVOUR STREQUAL "gau")
         gauge_add_windows_parts(${name})
+    else()
+        set(map ${CMAKE_SOURCE_DIR}/cmake/module_exports.map)
+        target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
     endif()
-    set_property(GLOBAL APPEND PROPERTY GAUGE_BUILT_MODULES ${name})
 endfunction()
 
 function(gauge_add_all_modules)
@@ -67,6 +73,7 @@ function(gauge_add_all_modules)
                 list(APPEND shared ${source})
             endif()
         endforeach()
-        gauge_add_module(${name} SOURCES ${shared})
+        gauge_add_module(${name} SOURCES gauges/${group}/${name}.cpp ${shared})
+        set_property(GLOBAL APPEND PROPERTY GAUGE_BUILT_MODULES ${name})
     endforeach()
 endfunction()

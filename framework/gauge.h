@@ -157,10 +157,9 @@ constexpr SliderElement slider(int32_t bitmap, Point position, double x_scale, d
 inline constexpr uint32_t ICON_SWITCH_FRAME = 3;
 
 constexpr IconElement icon(int32_t bitmap, Point position, uint32_t frames, UpdateCallback update,
-                           NextList* next_list = nullptr, uint32_t source_token = 0) {
+                           NextList* next_list = nullptr) {
     IconElement e{};
     e.head = sourced_header(ELEMENT_ICON, bitmap, position, {0, 0}, next_list);
-    e.head.source.id = source_token;
     e.switch_mode = ICON_SWITCH_FRAME;
     e.frame_count = frames;
     e.update = update;
@@ -199,6 +198,13 @@ constexpr SpriteElement sprite(int32_t bitmap, Point position, Point texture_cen
     e.update_y = update_y;
     e.update_rotation = update_rotation;
     return e;
+}
+
+// The element with its own source variable naming a token, which the host
+// refreshes before calling the element's callbacks.
+template <class Element> constexpr Element with_source(Element element, uint32_t token) {
+    element.head.source.id = token;
+    return element;
 }
 
 // ---- mouse areas ----------------------------------------------------------
@@ -263,3 +269,10 @@ inline void write_text(ElementHeader* element, const char* format, double value)
 // Sends a key event through the host table; no call while the host has not
 // written ImportTable.
 void send_key_event(uint32_t event_id, uint32_t value);
+
+// A mouse callback that sends one key event with the value 0; the areas of a
+// gauge differ only in the event they name.
+template <uint32_t EventId> int32_t GAUGE_CALL send_key_event_area(MousePosition*, uint32_t) {
+    send_key_event(EventId, 0);
+    return 0;
+}

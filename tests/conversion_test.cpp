@@ -1,0 +1,100 @@
+// The one float-to-integer conversion and the bounded text writer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "framework/conversion.h"
+#include "host/gauge_host.h"
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr int32_t MAX = std::numeric_limits<int32_t>::max();
+constexpr int32_t MIN = std::numeric_limits<int32_t>::min();
+
+TEST(TruncateToInt32, TowardZeroAndSaturating) {
+    struct Row {
+        double value;
+        int32_t expected;
+    } rows[] = {
+        {0.99, 0},  {1.0, 1},   {1.7, 1},          {-0.5, 0},        {-1.7, -1},
+        {-0.0, 0},  {NaN, 0},   {-NaN, 0},         {1e300, MAX},     {-1e300, MIN},
+        {INF, MAX}, {-INF, MIN}, {2147483647.9, MAX}, {2147483648.0, MAX},
+        {-2147483648.9, MIN}, {-2147483649.0, MIN}, {3500.999, 3500},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(truncate_to_int32(row.value), row.expected);
+    }
+}
+
+TEST(NarrowToFloat, RoundsThroughSinglePrecision) {
+    EXPECT_EQ(narrow_to_float(16777217.0), 16777216.0);
+    EXPECT_EQ(narrow_to_float(0.1), static_cast<double>(0.1f));
+    EXPECT_EQ(narrow_to_float(1e300), INF);
+    EXPECT_EQ(narrow_to_float(-1e300), -INF);
+    EXPECT_TRUE(std::isnan(narrow_to_float(NaN)));
+}
+
+// A host buffer with guard bytes after it: the writer must never touch them.
+struct GuardedBuffer {
+    static constexpr int GUARD = 16;
+    char bytes[GAUGE_STRING_BUFFER_BYTES + GUARD];
+    GuardedBuffer() { std::memset(bytes, '#', sizeof bytes); }
+    bool guard_intact() const {
+        for (int i = 0; i < GUARD; ++i)
+            if (bytes[GAUGE_STRING_BUFFER_BYTES + i] != '#') return false;
+        return true;
+    }
+};
+
+TEST(WriteText, FormatsTheNarrowedValue) {
+    const std::string off_legend = std::string("OFF") + std::string(12, ' ') + "%.0f";
+    struct Row {
+        std::string format;
+        double value;
+        std::string expected;
+    } rows[] = {
+        {"%.0f", 1.7, "2"},
+        {"%.0f", 16777217.0, "16777216"},
+        {"%05.0f", -0.4, "-0000"},
+        {"%05.0f", 2340.0, "02340"},
+        {"%03.0f\xB0/", 5.0, "005\xB0/"},
+        {off_legend, 0.0, std::string("OFF") + std::string(12, ' ') + "0"},
+        {"%05.0f", 1e308, "  inf"},
+        {"%05.0f", -INF, " -inf"},
+        {"%05.2f", 29.92, "29.92"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.format);
+        GuardedBuffer buffer;
+        write_text(buffer.bytes, row.format.c_str(), row.value);
+        EXPECT_EQ(std::string(buffer.bytes), row.expected);
+        EXPECT_TRUE(buffer.guard_intact());
+    }
+}
+
+TEST(WriteText, NeverWritesPastTheBuffer) {
+    const std::string long_legend = "HDG OFF" + std::string(300, ' ') + "%.0f";
+    const char* formats[] = {long_legend.c_str(), "%0300.0f", "%.200f", "%f"};
+    const double values[] = {0.0, NaN, INF, 1e308, 3.4e38, -3.4e38};
+    for (const char* format : formats) {
+        for (double value : values) {
+            SCOPED_TRACE(std::string(format).substr(0, 12) + " " + std::to_string(value));
+            GuardedBuffer buffer;
+            write_text(buffer.bytes, format, value);
+            EXPECT_LE(std::strlen(buffer.bytes), GAUGE_STRING_BUFFER_BYTES - 1);
+            EXPECT_TRUE(buffer.guard_intact());
+        }
+    }
+}
+
+TEST(WriteText, NullBufferGetsNothing) {
+    write_text(nullptr, "%05.0f", 1.0); // must simply return
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// The standard service routine: phases, refresh, computed slots, first draw,
+// and the sound-library binding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "standin/host.h"
+#include "tests/support/sound_library.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using standin::Module;
+using standin::Simulation;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// The fixture gauge's needle shows its power flag.
+double power_flag_of(Module& fixture) {
+    fixture.update_elements();
+    return fixture.elements()[1].values[0];
+}
+
+class ServiceRoutine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        remove_sound_library();
+        gauge_sound_counters = {};
+    }
+    void TearDown() override { remove_sound_library(); }
+
+    Simulation simulation;
+};
+
+TEST_F(ServiceRoutine, PowerFlagIsToken769TruncatedTowardZero) {
+    struct Row {
+        double token;
+        double flag;
+    } rows[] = {
+        {0.99, 0}, {1.0, 1}, {1.7, 1}, {-0.5, 0}, {-1.5, -1}, {2.0, 2},
+        {NaN, 0}, {1e300, 2147483647.0}, {-1e300, -2147483648.0},
+    };
+    Module fixture(fixture_path(), simulation);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.token);
+        simulation.set_variable(769, row.token);
+        fixture.service(PANEL_SERVICE_PRE_UPDATE);
+        EXPECT_EQ(power_flag_of(fixture), row.flag);
+    }
+}
+
+TEST_F(ServiceRoutine, RefreshesTheModuleVariablesInListOrder) {
+    Module engine(module_path("Tarvek_EngRPM"), simulation);
+    simulation.clear_logs();
+    engine.service(PANEL_SERVICE_PRE_UPDATE);
+    EXPECT_EQ(simulation.lookups(), (std::vector<uint32_t>{769, 390, 429}));
+}
+
+TEST_F(ServiceRoutine, OtherPhaseNumbersChangeNothing) {
+    Module fixture(fixture_path(), simulation);
+    simulation.set_variable(769, 1.0);
+    fixture.service(PANEL_SERVICE_PRE_UPDATE);
+    simulation.set_variable(769, 0.0);
+    simulation.clear_logs();
+
+    const int32_t phases[] = {0, 1, 2, 3, 5, 7, 8, 9, 11, 13, 100, -1, -12, INT32_MIN, INT32_MAX};
+    for (int32_t phase : phases) {
+        SCOPED_TRACE(phase);
+        fixture.service(phase, 0xDEADBEEF);
+        EXPECT_TRUE(simulation.lookups().empty());
+        EXPECT_EQ(fixture.first_draw_flag(), 0);
+        EXPECT_EQ(power_flag_of(fixture), 1.0);
+        simulation.clear_logs();
+    }
+    EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{}));
+}
+
+TEST_F(ServiceRoutine, CallbacksBeforeTheFirstUpdateSeeAnUnpoweredGauge) {
+    simulation.set_variable(769, 1.0);
+    simulation.set_variable(390, 2000.0);
+    Module engine(module_path("Tarvek_EngRPM"), simulation);
+    engine.update_elements();
+    EXPECT_EQ(engine.elements()[1].values[0], 0.0);
+    EXPECT_TRUE(simulation.lookups().empty());
+}
+
+TEST_F(ServiceRoutine, FirstDrawClearsTheComputedSlotsOnce) {
+    simulation.set_variable(769, 1.0);
+    simulation.set_variable(390, 2000.0);
+    Module engine(module_path("Tarvek_EngRPM"), simulation);
+    auto needle = [&] {
+        engine.update_elements();
+        return engine.elements()[1].values[0];
+    };
+
+    engine.service(PANEL_SERVICE_PRE_UPDATE);
+    EXPECT_EQ(needle(), 2000.0);
+    EXPECT_EQ(engine.first_draw_flag(), 0);
+
+    engine.service(PANEL_SERVICE_PRE_DRAW);
+    EXPECT_EQ(engine.first_draw_flag(), 1);
+    EXPECT_EQ(needle(), 0.0) << "the power flag is cleared until the next update";
+
+    engine.service(PANEL_SERVICE_PRE_UPDATE);
+    EXPECT_EQ(needle(), 2000.0);
+    engine.service(PANEL_SERVICE_PRE_DRAW);
+    EXPECT_EQ(needle(), 2000.0) << "later draws leave the slots alone";
+    EXPECT_EQ(engine.first_draw_flag(), 1);
+}
+
+TEST_F(ServiceRoutine, FirstDrawClearsSlotsThatAreOnlyCleared) {
+    Module fixture(fixture_path(), simulation);
+    fixture.click(10, 20); // the fixture's click counter, shown by its icon
+    fixture.update_elements();
+    EXPECT_EQ(fixture.elements()[4].values[0], 1.0);
+    fixture.service(PANEL_SERVICE_PRE_UPDATE);
+    fixture.update_elements();
+    EXPECT_EQ(fixture.elements()[4].values[0], 1.0) << "no compute rule: the update keeps it";
+    fixture.service(PANEL_SERVICE_PRE_DRAW);
+    fixture.update_elements();
+    EXPECT_EQ(fixture.elements()[4].values[0], 0.0);
+}
+
+TEST_F(ServiceRoutine, SoundLibraryPresent) {
+    install_sound_library();
+    {
+        Module engine(module_path("Tarvek_EngRPM"), simulation);
+        EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 0, 0}));
+        for (int i = 0; i < 3; ++i) engine.run_frame();
+        EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 0, 0}));
+    }
+    EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 1, 1}));
+    EXPECT_FALSE(sound_library_loaded());
+}
+
+TEST_F(ServiceRoutine, SoundLibraryAbsent) {
+    {
+        Module engine(module_path("Tarvek_EngRPM"), simulation);
+        simulation.set_variable(769, 1.0);
+        simulation.set_variable(390, 1500.0);
+        engine.run_frame();
+        engine.run_frame();
+        EXPECT_EQ(engine.elements()[1].values[0], 1500.0) << "the gauge works as usual";
+    }
+    EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{}));
+}
+
+TEST_F(ServiceRoutine, SoundLibraryAppearingLaterIsLoadedAtTheNextUpdate) {
+    {
+        Module engine(module_path("Tarvek_EngRPM"), simulation);
+        engine.run_frame();
+        install_sound_library();
+        EXPECT_EQ(gauge_sound_counters.loads, 0);
+        engine.run_frame();
+        EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 0, 0}));
+        engine.run_frame();
+    }
+    EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 1, 1}));
+}
+
+// A panel reload kills and initialises a gauge while its module stays loaded.
+// It must take a reference of its own again, or its next kill frees the one
+// another gauge holds and unloads the library under that gauge.
+TEST_F(ServiceRoutine, KillAndInitialiseKeepsTheOtherGaugesReference) {
+    install_sound_library();
+    Simulation other_simulation;
+    auto other = std::make_unique<Module>(fixture_path(), other_simulation);
+    {
+        Module engine(module_path("Tarvek_EngRPM"), simulation);
+        engine.run_frame();
+        engine.service(PANEL_SERVICE_PRE_KILL);
+        engine.service(PANEL_SERVICE_PRE_INITIALIZE);
+        engine.run_frame();
+    } // its second kill
+    EXPECT_TRUE(sound_library_loaded());
+    EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 0, 2}));
+    other->run_frame();
+    other.reset();
+    EXPECT_FALSE(sound_library_loaded());
+    EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 1, 3}));
+}
+
+// A host that never wrote ImportTable: no call into it, no crash.
+TEST_F(ServiceRoutine, NoHostTableMeansNoCall) {
+    simulation.set_variable(769, 1.0);
+    simulation.set_variable(0x11, 5.0);
+    Module fixture(fixture_path(), simulation, {.write_import_table = false});
+    fixture.run_frame();
+    EXPECT_EQ(fixture.click(10, 20), 1);
+    fixture.run_frame();
+    EXPECT_TRUE(simulation.key_events().empty());
+    // Only the host's own refresh of the element's source variable happened.
+    EXPECT_EQ(simulation.lookups(), (std::vector<uint32_t>{1004, 1004}));
+    EXPECT_EQ(fixture.elements()[1].values[0], 0.0) << "power flag never refreshed";
+}
+
+} // namespace
