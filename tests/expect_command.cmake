@@ -1,3 +1,4 @@
+cmake_policy(VERSION 3.25)
 # Runs COMMAND (through EMULATOR when set) and checks its exit code and that
 # its output (stdout and stderr) matches EXPECTED_OUTPUT.
 execute_process(COMMAND ${EMULATOR} ${COMMAND}

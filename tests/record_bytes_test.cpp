@@ -1,0 +1,240 @@
+// The records of loaded modules read as raw little-endian bytes at the
+// offsets the host uses (32-bit builds only), not through the structs.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using Bytes = const uint8_t*;
+
+uint32_t word(Bytes base, size_t offset) {
+    uint32_t w;
+    std::memcpy(&w, base + offset, sizeof w);
+    return w;
+}
+
+Bytes at(uint32_t address) { return reinterpret_cast<Bytes>(static_cast<uintptr_t>(address)); }
+
+// One field of a record: an exact word, a word that is any non-zero address,
+// a 64- or 32-bit float, or NUL-padded text.
+struct Field {
+    enum Type { WORD, ADDRESS, F64, F32, TEXT } type;
+    size_t offset;
+    uint32_t word = 0;
+    double number = 0.0;
+    const char* text = nullptr;
+    size_t text_bytes = 0;
+
+    size_t size() const { return type == F64 ? 8 : type == TEXT ? text_bytes : 4; }
+};
+
+Field w(size_t offset, uint32_t value) { return {Field::WORD, offset, value}; }
+Field address(size_t offset) { return {Field::ADDRESS, offset}; }
+Field f64(size_t offset, double value) { return {Field::F64, offset, 0, value}; }
+Field f32(size_t offset, float value) { return {Field::F32, offset, 0, value}; }
+Field text(size_t offset, const char* value, size_t bytes) {
+    return {Field::TEXT, offset, 0, 0.0, value, bytes};
+}
+
+// Checks the listed fields and that every other byte of the record is 0.
+void expect_record(const char* what, Bytes record, size_t size, const std::vector<Field>& fields) {
+    SCOPED_TRACE(what);
+    std::set<size_t> listed;
+    for (const Field& field : fields) {
+        SCOPED_TRACE(testing::Message() << "offset " << field.offset);
+        ASSERT_LE(field.offset + field.size(), size);
+        for (size_t i = 0; i < field.size(); ++i) listed.insert(field.offset + i);
+        switch (field.type) {
+        case Field::WORD: EXPECT_EQ(word(record, field.offset), field.word); break;
+        case Field::ADDRESS: EXPECT_NE(word(record, field.offset), 0u); break;
+        case Field::F64: {
+            double d;
+            std::memcpy(&d, record + field.offset, 8);
+            EXPECT_EQ(d, field.number);
+            break;
+        }
+        case Field::F32: {
+            float f;
+            std::memcpy(&f, record + field.offset, 4);
+            EXPECT_EQ(f, static_cast<float>(field.number));
+            break;
+        }
+        case Field::TEXT: {
+            std::string padded(field.text);
+            padded.resize(field.text_bytes, '\0');
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + field.offset), field.text_bytes),
+                      padded);
+            break;
+        }
+        }
+    }
+    for (size_t i = 0; i < size; ++i)
+        if (!listed.count(i)) {
+            EXPECT_EQ(record[i], 0) << "unlisted byte " << i;
+        }
+}
+
+// The common element header fields; kind fields follow.
+std::vector<Field> element(uint32_t kind, int32_t bitmap, int32_t x, int32_t y, int32_t offset_x,
+                           int32_t offset_y, uint32_t gauge, bool last, uint32_t failures) {
+    std::vector<Field> f = {w(0, kind), w(4, static_cast<uint32_t>(bitmap)), w(8, x), w(12, y),
+                            w(24, offset_x), w(28, offset_y), w(32, gauge),
+                            last ? w(40, 0) : address(40), w(44, failures), w(48, 0x83)};
+    return f;
+}
+
+std::vector<Field> operator+(std::vector<Field> a, const std::vector<Field>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A loaded module's data, without running any of its code.
+class LoadedRecords {
+public:
+    explicit LoadedRecords(const std::string& path) : library_(dlopen(path.c_str(), RTLD_NOW)) {}
+    ~LoadedRecords() {
+        if (library_) dlclose(library_);
+    }
+    Bytes symbol(const char* name) const { return static_cast<Bytes>(dlsym(library_, name)); }
+    bool loaded() const { return library_ != nullptr; }
+
+private:
+    void* library_;
+};
+
+struct Chain {
+    Bytes header;
+    uint32_t failures = 0;
+    std::vector<Bytes> elements;
+};
+
+// Reads Linkage, ImportTable and the gauge header, and follows the chain.
+Chain read_registration(const LoadedRecords& module, const char* name) {
+    Bytes linkage = module.symbol("Linkage");
+    Bytes import_table = module.symbol("ImportTable");
+    EXPECT_TRUE(linkage && import_table);
+    if (!linkage || !import_table) return {};
+    expect_record("Linkage", linkage, 32,
+                  {w(0, 0x13), address(4), address(8), w(20, 0x800), address(24)});
+    expect_record("ImportTable", import_table, 16, {w(0, 0x0F)});
+
+    Chain chain{at(word(linkage, 24))};
+    expect_record("gauge header", chain.header, 196,
+                  {w(0, 800), address(4), address(8), w(44, 100), address(80), address(84)});
+    EXPECT_STREQ(reinterpret_cast<const char*>(at(word(chain.header, 4))), name);
+    EXPECT_EQ(word(chain.header, 196), 0u) << "first-draw flag";
+
+    Bytes root = at(word(chain.header, 8));
+    Bytes e = at(word(root, 0));
+    chain.failures = word(e, 44);
+    expect_record("failure list", at(chain.failures), 12, {});
+    while (e != nullptr && chain.elements.size() < 64) {
+        chain.elements.push_back(e);
+        uint32_t next_list = word(e, 40);
+        if (next_list == 0) break;
+        EXPECT_EQ(word(at(next_list), 4), 0u) << "next list ends with a 0 word";
+        e = at(word(at(next_list), 0));
+    }
+    return chain;
+}
+
+std::vector<Bytes> mouse_records(Bytes header) {
+    std::vector<Bytes> records;
+    for (Bytes m = at(word(header, 80));; m += 44) {
+        records.push_back(m);
+        if (word(m, 0) == 0 || records.size() == 64) break;
+    }
+    return records;
+}
+
+constexpr uint32_t NO_CURSOR = 0xFFFFFFFF;
+
+void expect_tooltip(Bytes record, const char* tooltip) {
+    expect_record("tooltip", record, 44, {w(0, 4), w(20, NO_CURSOR), address(36), address(40)});
+    EXPECT_STREQ(reinterpret_cast<const char*>(at(word(record, 36))), tooltip);
+    expect_record("tooltip arguments", at(word(record, 40)), 4, {});
+}
+
+TEST(RecordBytes, EngineRpm) {
+    LoadedRecords module(module_path("Tarvek_EngRPM"));
+    ASSERT_TRUE(module.loaded());
+    Chain chain = read_registration(module, "Tarvek_EngRPM");
+    ASSERT_EQ(chain.elements.size(), 3u);
+    uint32_t gauge = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain.header));
+    const std::vector<Bytes>& e = chain.elements;
+
+    expect_record("dial", e[0], 96, element(0, 6144, 0, 0, 0, 0, gauge, false, chain.failures));
+    auto needle = [&](int32_t bitmap, bool last) {
+        return element(1, bitmap, 176, 169, 9, 15, gauge, last, chain.failures) +
+               std::vector<Field>{address(112), w(116, 2), address(224)};
+    };
+    expect_record("engine-1 needle", e[1], 236, needle(6400, false));
+    expect_record("engine-2 needle", e[2], 236, needle(8192, true));
+    EXPECT_EQ(word(e[1], 112), word(e[2], 112)) << "one table";
+    EXPECT_EQ(word(e[1], 224), word(e[2], 224)) << "one callback";
+    expect_record("table", at(word(e[1], 112)), 48,
+                  {w(0, 78), w(4, 228), f64(8, 0.0), w(24, 275), w(28, 226), f64(32, 4000.0)});
+
+    std::vector<Bytes> mouse = mouse_records(chain.header);
+    ASSERT_EQ(mouse.size(), 4u);
+    expect_record("parent", mouse[0], 44, {w(0, 1), w(20, NO_CURSOR)});
+    expect_tooltip(mouse[1], "Engine RPM");
+    expect_record("end of parent", mouse[2], 44, {w(0, 3), w(20, NO_CURSOR)});
+    expect_record("end of list", mouse[3], 44, {w(20, NO_CURSOR)});
+}
+
+// Every kind's fields as the framework's builders lay them out.
+TEST(RecordBytes, EveryElementKind) {
+    LoadedRecords module(fixture_path());
+    ASSERT_TRUE(module.loaded());
+    Chain chain = read_registration(module, "Fixture_AllKinds");
+    ASSERT_EQ(chain.elements.size(), 7u);
+    uint32_t gauge = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain.header));
+    uint32_t f = chain.failures;
+    const std::vector<Bytes>& e = chain.elements;
+
+    expect_record("string", e[2], 324,
+                  element(2, -1, 10, 80, 0, 0, gauge, false, f) +
+                      std::vector<Field>{w(192, 60), w(196, 20), w(208, 0x00ff00),
+                                         text(248, "Quartz", 32), w(280, 400), w(284, 1),
+                                         w(292, 0x4240), address(312)});
+    expect_record("slider", e[3], 192,
+                  element(3, 768, 5, 5, 0, 0, gauge, false, f) +
+                      std::vector<Field>{w(60, 1004), f64(92, 1.0), f64(136, -2.0), address(168),
+                                         address(172)});
+    expect_record("icon", e[4], 140,
+                  element(4, 1024, 70, 5, 0, 0, gauge, false, f) +
+                      std::vector<Field>{w(92, 3), w(112, 2), address(132)});
+    expect_record("moving image", e[5], 268,
+                  element(5, 1280, 0, 0, 0, 0, gauge, false, f) +
+                      std::vector<Field>{f64(144, 10.0), f64(152, -10.0), address(244),
+                                         address(248)});
+    expect_record("sprite", e[6], 352,
+                  element(6, 1536, 0, 0, 40, 40, gauge, true, f) +
+                      std::vector<Field>{f64(132, -0.5), f64(172, -1.0), f32(180, 1.0f),
+                                         f32(184, 1.0f), address(316), address(320),
+                                         address(324)});
+
+    std::vector<Bytes> mouse = mouse_records(chain.header);
+    ASSERT_EQ(mouse.size(), 7u);
+    expect_tooltip(mouse[1], "Fixture");
+    expect_record("click area", mouse[2], 44,
+                  {w(0, 2), w(4, 10), w(8, 20), w(12, 30), w(16, 40), w(20, 5),
+                   w(28, 0x20000000), address(36)});
+    expect_record("repeat area", mouse[3], 44,
+                  {w(0, 2), w(4, 50), w(8, 20), w(12, 10), w(16, 10), w(20, 1),
+                   w(28, 0x20200000), address(36)});
+    expect_record("drag area", mouse[4], 44,
+                  {w(0, 2), w(4, 70), w(8, 20), w(12, 20), w(16, 100), w(20, 5),
+                   w(28, 0x00800000), address(36)});
+}
+
+} // namespace
