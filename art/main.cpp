@@ -28,28 +28,28 @@ constexpr Recipe recipes[] = {
 constexpr Rgb GROUND{64, 64, 64};
 constexpr Rgb FRAME{200, 200, 200};
 
-bool is_frame(const BitmapSpec& spec, int32_t x, int32_t y) {
-    return x == 0 || y == 0 || x == spec.width - 1 || y == spec.height - 1;
+bool is_frame(const BitmapSpec& bitmap, int32_t x, int32_t y) {
+    return x == 0 || y == 0 || x == bitmap.width - 1 || y == bitmap.height - 1;
 }
 
-std::vector<uint8_t> placeholder(const BitmapSpec& spec) {
-    if (spec.bits_per_pixel == 24) {
-        RgbImage image{spec.width, spec.height, {}};
-        image.pixels.resize(static_cast<size_t>(spec.width) * spec.height, GROUND);
-        for (int32_t y = 0; y < spec.height; ++y)
-            for (int32_t x = 0; x < spec.width; ++x)
-                if (is_frame(spec, x, y)) image.pixels[static_cast<size_t>(y) * spec.width + x] = FRAME;
+std::vector<uint8_t> placeholder(const BitmapSpec& bitmap) {
+    if (bitmap.bits_per_pixel == 24) {
+        RgbImage image{bitmap.width, bitmap.height, {}};
+        image.pixels.resize(static_cast<size_t>(bitmap.width) * bitmap.height, GROUND);
+        for (int32_t y = 0; y < bitmap.height; ++y)
+            for (int32_t x = 0; x < bitmap.width; ++x)
+                if (is_frame(bitmap, x, y)) image.pixels[static_cast<size_t>(y) * bitmap.width + x] = FRAME;
         return encode_bmp(image);
     }
     IndexedImage image;
-    image.width = spec.width;
-    image.height = spec.height;
+    image.width = bitmap.width;
+    image.height = bitmap.height;
     image.palette[1] = GROUND;
     image.palette[2] = FRAME;
-    image.pixels.resize(static_cast<size_t>(spec.width) * spec.height, 1);
-    for (int32_t y = 0; y < spec.height; ++y)
-        for (int32_t x = 0; x < spec.width; ++x)
-            if (is_frame(spec, x, y)) image.pixels[static_cast<size_t>(y) * spec.width + x] = 2;
+    image.pixels.resize(static_cast<size_t>(bitmap.width) * bitmap.height, 1);
+    for (int32_t y = 0; y < bitmap.height; ++y)
+        for (int32_t x = 0; x < bitmap.width; ++x)
+            if (is_frame(bitmap, x, y)) image.pixels[static_cast<size_t>(y) * bitmap.width + x] = 2;
     return encode_bmp(image);
 }
 
@@ -74,11 +74,11 @@ int main(int argc, char** argv) {
         return fail("cannot create " + outdir + ": " + std::strerror(errno));
 
     std::string rc = "// Pictures of " + module + ", written by gauge-art.\n";
-    for (const BitmapSpec& spec : recipe->bitmaps) {
-        std::string file = std::to_string(spec.id) + ".bmp";
-        if (!write_file(outdir + "/" + file, placeholder(spec)))
+    for (const BitmapSpec& bitmap : recipe->bitmaps) {
+        std::string file = std::to_string(bitmap.id) + ".bmp";
+        if (!write_file(outdir + "/" + file, placeholder(bitmap)))
             return fail("cannot write " + outdir + "/" + file + ": " + std::strerror(errno));
-        rc += std::to_string(spec.id) + " BITMAP \"" + outdir + "/" + file + "\"\n";
+        rc += std::to_string(bitmap.id) + " BITMAP \"" + outdir + "/" + file + "\"\n";
     }
     if (!write_file(outdir + "/bitmaps.rc", std::vector<uint8_t>(rc.begin(), rc.end())))
         return fail("cannot write " + outdir + "/bitmaps.rc: " + std::strerror(errno));
