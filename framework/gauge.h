@@ -61,7 +61,7 @@ constexpr ComputedSlot power_flag_from(const MODULE_VAR& electrical_power) {
 
 // ---- registration ---------------------------------------------------------
 
-constexpr GaugeRegistration registration(const char* name, ElementHeader& first_element,
+constexpr GaugeRegistration registration(const char* name, StaticImageElement& background,
                                          MouseArea* mouse_areas,
                                          std::span<MODULE_VAR> module_vars = {},
                                          std::span<const ComputedSlot> computed_slots = {}) {
@@ -72,7 +72,7 @@ constexpr GaugeRegistration registration(const char* name, ElementHeader& first_
     r.header.default_width_mm = GAUGE_DEFAULT_WIDTH_MM;
     r.header.mouse_areas = mouse_areas;
     r.header.service = standard_service_routine;
-    r.chain_root = &first_element;
+    r.chain_root = &background.header;
     r.module_vars = module_vars;
     r.computed_slots = computed_slots;
     return r;
@@ -80,7 +80,19 @@ constexpr GaugeRegistration registration(const char* name, ElementHeader& first_
 
 // ---- elements -------------------------------------------------------------
 
-constexpr NextList next(ElementHeader& following) { return {{&following, nullptr}}; }
+// The header every element record starts with, whatever its kind.
+constexpr ElementHeader& header_of(ElementHeader& header) { return header; }
+constexpr ElementHeader& header_of(StaticImageElement& element) { return element.header; }
+template <class Element>
+    requires requires(Element& e) { e.head.header; }
+constexpr ElementHeader& header_of(Element& element) {
+    return element.head.header;
+}
+
+// The next list that leads to the following element of the chain.
+template <class Element> constexpr NextList next(Element& following) {
+    return {{&header_of(following), nullptr}};
+}
 
 constexpr ElementHeader element_header(ElementKind kind, int32_t bitmap, Point position,
                                        Point offset, NextList* next_list) {

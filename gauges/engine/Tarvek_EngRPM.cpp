@@ -1,5 +1,5 @@
-// Engine RPM of both engines on one dial, 0 to 4000: yellow L needle for
-// engine 1, white R needle for engine 2 drawn over it.
+// Engine RPM of both engines on one dial, 0 to 4000: the yellow L needle for
+// engine 1, the white R needle for engine 2 drawn over it.
 #include "framework/module_manifest.h"
 #include "gauges/engine/Tarvek_EngRPM.h"
 
@@ -13,25 +13,27 @@ constinit MODULE_VAR module_vars[] = {{769}, {390}, {429}};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-constinit NonlinearityEntry rpm_scale[] = {eng_rpm::SCALE[0], eng_rpm::SCALE[1]};
-
-struct Chain {
-    StaticImageElement dial;    NextList to_engine1;
-    RuledNeedle        engine1; NextList to_engine2;
-    RuledNeedle        engine2;
-};
-
 using namespace eng_rpm;
 using round_gauge::LR_NEEDLE_PIVOT;
 
+constinit NonlinearityEntry rpm_scale[] = {SCALE[0], SCALE[1]};
+
+//                             token                       conversion  scale
+constexpr NeedleRule engine1 = {&module_vars[ENGINE1_RPM], as_is,      0.0, SCALE_TOP};
+constexpr NeedleRule engine2 = {&module_vars[ENGINE2_RPM], as_is,      0.0, SCALE_TOP};
+
+struct Chain {
+    StaticImageElement dial;          NextList to_left_needle;
+    RuledNeedle        left_needle;   NextList to_right_needle;
+    RuledNeedle        right_needle;
+};
+
 constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_engine1),
-    next(chain.engine1.record.head.header),
-    {needle(LEFT_NEEDLE,  NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, ruled_needle, &chain.to_engine2),
-     {&module_vars[ENGINE1_RPM], as_is, 0.0, SCALE_TOP}},
-    next(chain.engine2.record.head.header),
-    {needle(RIGHT_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, ruled_needle),
-     {&module_vars[ENGINE2_RPM], as_is, 0.0, SCALE_TOP}},
+    static_image(DIAL, {0, 0}, &chain.to_left_needle),
+    next(chain.left_needle),
+    round_needle(LEFT_NEEDLE,  NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, engine1, &chain.to_right_needle),
+    next(chain.right_needle),
+    round_needle(RIGHT_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, engine2),
 };
 
 constinit MouseArea mouse_areas[] = {
@@ -44,4 +46,4 @@ constinit MouseArea mouse_areas[] = {
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(module.name, chain.dial.header, mouse_areas, module_vars, computed_slots);
+    registration(module.name, chain.dial, mouse_areas, module_vars, computed_slots);

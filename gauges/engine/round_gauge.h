@@ -33,3 +33,14 @@ double as_is(double token_value);
 // 0. Every scale holds 0, so dropping to 0 before or after the hold gives
 // the same value.
 double GAUGE_CALL ruled_needle(ElementHeader* needle);
+
+constexpr ElementHeader& header_of(RuledNeedle& needle) { return needle.record.head.header; }
+
+// A needle turned by ruled_needle through its rule.
+template <std::size_t N>
+constexpr RuledNeedle round_needle(int32_t bitmap, Point position, Point pivot,
+                                   NonlinearityEntry (&table)[N], NeedleRule rule,
+                                   NextList* next_list = nullptr) {
+    return {needle(bitmap, position, pivot, table, ruled_needle, next_list), rule};
+}
+
