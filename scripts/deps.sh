@@ -8,6 +8,9 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686  # the deliverables
     qemu-user                              # runs the i386 flavour
     googletest                             # GoogleTest sources, built per flavour
+    pkg-config libcairo2-dev libimagequant-dev # artwork and the stand-in host's drawing
+    fonts-dejavu-core fonts-dseg               # legends and readouts
+    clang libclang-rt-14-dev                   # the file reader's fuzz target (libFuzzer)
 )
 
 missing=()
