@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,24 @@ struct RgbImage {
     std::vector<Rgb> pixels;
 };
 
+// A decoded bitmap as the host draws it: 8-bit pictures keep their palette
+// indices (a mask's window and the transparent black are found by colour).
+struct DecodedBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    int bits_per_pixel = 0;
+    std::vector<Rgb> pixels; // rows top-down
+};
+
 std::vector<uint8_t> encode_bmp(const IndexedImage& image);
 std::vector<uint8_t> encode_bmp(const RgbImage& image);
+
+// Decodes an uncompressed 8-bit (palette) or 24-bit BMP of at most 65536 x
+// 65536 pixels. Every size and offset is checked: anything else, or a file
+// cut short, gives nullopt.
+std::optional<DecodedBitmap> decode_bmp(std::span<const uint8_t> bytes);
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& path);
 
 // Writes the bytes to path; false with errno set when it cannot.
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);

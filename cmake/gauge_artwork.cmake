@@ -14,7 +14,7 @@ ExternalProject_Add(gauge_art_native
     BUILD_BYPRODUCTS ${GAUGE_ART_BIN})
 
 function(gauge_add_windows_parts name)
-    set(art_dir ${CMAKE_BINARY_DIR}/art/${name})
+    set(art_dir ${CMAKE_BINARY_DIR}/artwork/${name})
     set(GAUGE_NAME ${name})
     set(GAUGE_DESCRIPTION ${GAUGE_${name}_DESCRIPTION})
     set(GAUGE_VERSION ${GAUGE_${name}_VERSION})
