@@ -2,6 +2,8 @@
 //
 //   standin frame <module file> [--var ID=VALUE ...] [--frames N]
 //   standin click <module file> X Y [--var ID=VALUE ...]
+//   standin render <module file> [--var ID=VALUE ...] [--frames N] [--scale S] [--night]
+//                  [--artwork DIR] -o out.png
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +13,17 @@
 #include <vector>
 
 #include "standin/host.h"
+#if STANDIN_RENDERS
+#include "standin/render.h"
+#endif
 
 namespace {
 
 constexpr char USAGE[] =
     "usage: standin frame <module file> [--var ID=VALUE ...] [--frames N]\n"
-    "       standin click <module file> X Y [--var ID=VALUE ...]\n";
+    "       standin click <module file> X Y [--var ID=VALUE ...]\n"
+    "       standin render <module file> [--var ID=VALUE ...] [--frames N] [--scale S] [--night]\n"
+    "                      [--artwork DIR] -o out.png\n";
 
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -51,6 +58,10 @@ struct Options {
     std::vector<std::string> positional;
     std::vector<std::pair<uint32_t, double>> variables;
     int frames = 1;
+    double scale = 1.0;
+    bool night = false;
+    std::string artwork; // default: beside the module's build directory
+    std::string output;
 };
 
 Options parse(int argc, char** argv) {
@@ -58,13 +69,30 @@ Options parse(int argc, char** argv) {
     Options options;
     options.command = argv[1];
     options.module = argv[2];
-    if (options.command != "frame" && options.command != "click")
+    if (options.command != "frame" && options.command != "click" && options.command != "render")
         throw UsageError("unknown command '" + options.command + "'");
     for (int i = 3; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--var" || arg == "--frames") {
+        if (arg == "--night") {
+            options.night = true;
+        } else if (arg == "--var" || arg == "--frames" || arg == "--scale" || arg == "--artwork" ||
+                   arg == "-o") {
             if (i + 1 == argc) throw UsageError(arg + " needs a value");
             std::string value = argv[++i];
+            if (arg == "-o") {
+                options.output = value;
+                continue;
+            }
+            if (arg == "--artwork") {
+                options.artwork = value;
+                continue;
+            }
+            if (arg == "--scale") {
+                options.scale = parse_double(value, "scale");
+                if (!(options.scale >= 0.1 && options.scale <= 16.0))
+                    throw UsageError("scale must be 0.1 to 16, not " + value);
+                continue;
+            }
             if (arg == "--frames") {
                 options.frames = parse_integer<int>(value, "frame count");
                 if (options.frames < 1 || options.frames > 1000000)
@@ -76,7 +104,7 @@ Options parse(int argc, char** argv) {
             options.variables.emplace_back(
                 parse_integer<uint32_t>(value.substr(0, equals), "token variable id"),
                 parse_double(value.substr(equals + 1), "token variable value"));
-        } else if (arg.starts_with("--")) {
+        } else if (arg.starts_with("-")) {
             throw UsageError("unknown option '" + arg + "'");
         } else {
             options.positional.push_back(arg);
@@ -86,6 +114,8 @@ Options parse(int argc, char** argv) {
     if (options.positional.size() != wanted)
         throw UsageError(options.command + " takes " + std::to_string(wanted) +
                          " position argument(s) after the module file");
+    if (options.command == "render" && options.output.empty())
+        throw UsageError("render needs -o out.png");
     return options;
 }
 
@@ -140,6 +170,27 @@ void print_elements(const standin::Module& module) {
     }
 }
 
+int render(const standin::Module& module, const Options& options) {
+#if STANDIN_RENDERS
+    std::string directory = options.artwork.empty()
+                                ? standin::artwork_directory(options.module, module.name())
+                                : options.artwork;
+    standin::Bitmaps bitmaps;
+    if (!bitmaps.load_directory(directory))
+        throw std::runtime_error("no pictures of " + module.name() + " in " + directory);
+    standin::Surface image = standin::render_gauge(module, bitmaps, {options.scale, options.night});
+    cairo_status_t status = cairo_surface_write_to_png(image.get(), options.output.c_str());
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + options.output + ": " +
+                                 cairo_status_to_string(status));
+    return 0;
+#else
+    (void)module;
+    (void)options;
+    throw std::runtime_error("this build does not draw (render is in the dev build)");
+#endif
+}
+
 int run(const Options& options) {
     int32_t x = 0, y = 0;
     if (options.command == "click") {
@@ -153,6 +204,10 @@ int run(const Options& options) {
         for (int i = 0; i < options.frames; ++i) module.run_frame();
         print_elements(module);
         return 0;
+    }
+    if (options.command == "render") {
+        for (int i = 0; i < options.frames; ++i) module.run_frame();
+        return render(module, options);
     }
     module.run_frame();
     if (module.click(x, y) == 0) std::printf("no mouse area at (%d, %d)\n", x, y);

@@ -1,0 +1,327 @@
+#include "standin/render.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <numbers>
+
+#include "framework/conversion.h"
+#include "standin/needle_angle.h"
+
+namespace standin {
+
+namespace {
+
+constexpr Rgb TRANSPARENT{0, 0, 0};
+constexpr Rgb WINDOW{1, 1, 1};
+
+// Night lighting: how much of an unlit element's light is taken away.
+constexpr double NIGHT_DARKENING = 0.72;
+
+// Values that would move an element further than this draw nothing.
+constexpr double FARTHEST_DRAWN_PIXELS = 1e6;
+
+bool drawable(double pixels) { return std::isfinite(pixels) && std::fabs(pixels) <= FARTHEST_DRAWN_PIXELS; }
+
+Surface make_surface(int32_t width, int32_t height) {
+    return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+                   cairo_surface_destroy);
+}
+
+// An ARGB32 surface of the bitmap's pixels that pass the filter, opaque;
+// the others transparent.
+template <class Keep> Surface surface_of(const DecodedBitmap& bitmap, Keep keep) {
+    Surface surface = make_surface(bitmap.width, bitmap.height);
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            const Rgb& c = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
+            row[x] = keep(c) ? 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b : 0u;
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// Runs draw with its result darkened where night lighting asks for it.
+template <class Draw> void lit(cairo_t* cr, bool darken, Draw draw) {
+    if (!darken) {
+        draw();
+        return;
+    }
+    cairo_push_group(cr);
+    draw();
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    cairo_set_source_rgba(cr, 0.0, 0.0, 0.04, NIGHT_DARKENING);
+    cairo_paint(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_paint(cr);
+}
+
+// Paints the picture with its top-left corner at (x, y), where it exists.
+void paint_at(cairo_t* cr, cairo_surface_t* picture, double x, double y) {
+    if (picture == nullptr) return;
+    cairo_set_source_surface(cr, picture, x, y);
+    cairo_paint(cr);
+}
+
+// ---- one function per element kind ----------------------------------------
+
+void draw_static_image(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+    const ElementHeader& e = *element.record;
+    paint_at(cr, bitmaps.picture(e.bitmap), e.x, e.y);
+}
+
+// The bitmap turned about its pivot, placed at the position, so that its +x
+// axis points at the table's angle for the value.
+void draw_needle(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+    const auto& n = *reinterpret_cast<const NeedleElement*>(element.record);
+    const ElementHeader& e = n.head.header;
+    cairo_surface_t* picture = bitmaps.picture(e.bitmap);
+    if (picture == nullptr || n.table == nullptr) return;
+    std::span<const NonlinearityEntry> table(n.table, std::min<uint32_t>(n.table_entries, 16));
+    double angle = needle::angle_of(table, e.x, e.y, element.values[0]);
+    if (!std::isfinite(angle)) return;
+    cairo_save(cr);
+    cairo_translate(cr, e.x + 0.5, e.y + 0.5); // pixel centres
+    cairo_rotate(cr, angle);
+    cairo_set_source_surface(cr, picture, -(e.offset_x + 0.5), -(e.offset_y + 0.5));
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// One line of text from the box's left edge, centred in its height, clipped.
+void draw_string(cairo_t* cr, const ElementView& element, const Bitmaps&) {
+    const auto& s = *reinterpret_cast<const StringElement*>(element.record);
+    const ElementHeader& e = s.head.header;
+    if (s.box_width <= 0 || s.box_height <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, e.x, e.y, s.box_width, s.box_height);
+    cairo_clip(cr);
+    cairo_select_font_face(cr, text_font_family().c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, s.box_height * 0.6);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    uint32_t c = s.text_colour;
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0);
+    double baseline = e.y + (s.box_height - (font.ascent + font.descent)) / 2.0 + font.ascent;
+    cairo_move_to(cr, e.x, baseline);
+    cairo_show_text(cr, windows1252_to_utf8(element.text).c_str());
+    cairo_restore(cr);
+}
+
+void draw_slider(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+    const auto& s = *reinterpret_cast<const SliderElement*>(element.record);
+    double dx = element.values[0] * s.x_scale, dy = element.values[1] * s.y_scale;
+    if (!drawable(dx) || !drawable(dy)) return;
+    const ElementHeader& e = s.head.header;
+    paint_at(cr, bitmaps.picture(e.bitmap), e.x + dx, e.y + dy);
+}
+
+void draw_icon(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+    const auto& i = *reinterpret_cast<const IconElement*>(element.record);
+    double value = element.values[0];
+    if (!std::isfinite(value)) return;
+    int32_t frame = truncate_to_int32(value);
+    if (frame < 0 || static_cast<uint32_t>(frame) >= i.frame_count) return;
+    const ElementHeader& e = i.head.header;
+    paint_at(cr, bitmaps.picture(e.bitmap + frame), e.x, e.y);
+}
+
+// Where a range puts the picture: 0 at the first value, travel at the second,
+// held at the ends.
+double range_offset(double value, double first, double second, double travel) {
+    if (first == second) return 0.0;
+    double fraction = std::clamp((value - first) / (second - first), 0.0, 1.0);
+    return fraction * travel;
+}
+
+// The picture moves behind the mask's window; the mask's other non-black
+// pixels are drawn over it.
+void draw_moving_image(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+    const auto& m = *reinterpret_cast<const MovingImageElement*>(element.record);
+    const ElementHeader& e = m.head.header;
+    const DecodedBitmap* picture = bitmaps.decoded(e.bitmap);
+    const DecodedBitmap* mask = bitmaps.decoded(e.bitmap + 1);
+    if (picture == nullptr || mask == nullptr) return;
+    if (!std::isfinite(element.values[0]) || !std::isfinite(element.values[1])) return;
+    double dx = range_offset(element.values[0], m.x_range[0], m.x_range[1], mask->width - picture->width);
+    double dy = range_offset(element.values[1], m.y_range[0], m.y_range[1], mask->height - picture->height);
+    cairo_push_group(cr);
+    paint_at(cr, bitmaps.picture(e.bitmap), e.x + dx, e.y + dy);
+    cairo_pop_group_to_source(cr);
+    cairo_mask_surface(cr, bitmaps.window(e.bitmap + 1), e.x, e.y);
+    paint_at(cr, bitmaps.drawn_over(e.bitmap + 1), e.x, e.y);
+}
+
+// The texture turned about its centre (counter-clockwise for positive
+// degrees), shifted along its own axes, centred at position plus offset, and
+// seen only through the mask's window.
+void draw_sprite(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+    const auto& s = *reinterpret_cast<const SpriteElement*>(element.record);
+    const ElementHeader& e = s.head.header;
+    const DecodedBitmap* texture = bitmaps.decoded(e.bitmap);
+    if (texture == nullptr || bitmaps.window(e.bitmap + 1) == nullptr) return;
+    double shift_x = element.values[0] * s.x_scale, shift_y = element.values[1] * s.y_scale;
+    double degrees = element.values[2] * s.rotation_scale;
+    if (!drawable(shift_x) || !drawable(shift_y) || !std::isfinite(degrees)) return;
+    if (!std::isfinite(s.texture_scale_x) || !std::isfinite(s.texture_scale_y)) return;
+    cairo_push_group(cr);
+    cairo_translate(cr, e.x + e.offset_x, e.y + e.offset_y);
+    cairo_rotate(cr, -std::fmod(degrees, 360.0) * std::numbers::pi / 180.0);
+    cairo_translate(cr, shift_x, shift_y);
+    cairo_scale(cr, s.texture_scale_x, s.texture_scale_y);
+    cairo_set_source_surface(cr, bitmaps.picture(e.bitmap), -texture->width / 2.0, -texture->height / 2.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_mask_surface(cr, bitmaps.window(e.bitmap + 1), e.x, e.y);
+}
+
+using DrawKind = void (*)(cairo_t*, const ElementView&, const Bitmaps&);
+constexpr DrawKind draw_kind[] = {draw_static_image, draw_needle, draw_string, draw_slider,
+                                  draw_icon,         draw_moving_image, draw_sprite};
+static_assert(std::size(draw_kind) == ELEMENT_KIND_COUNT);
+
+bool font_installed(const char* family) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (pattern == nullptr) return false;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* found = nullptr;
+    bool installed = match != nullptr &&
+                     FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+                     strcasecmp(reinterpret_cast<const char*>(found), family) == 0;
+    if (match != nullptr) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return installed;
+}
+
+} // namespace
+
+void Bitmaps::add(int32_t id, const DecodedBitmap& bitmap) {
+    Entry entry;
+    entry.decoded = bitmap;
+    entry.picture = surface_of(bitmap, [](const Rgb& c) { return c != TRANSPARENT; });
+    entry.window = surface_of(bitmap, [](const Rgb& c) { return c == WINDOW; });
+    entry.drawn_over = surface_of(bitmap, [](const Rgb& c) { return c != TRANSPARENT && c != WINDOW; });
+    entries_.insert_or_assign(id, std::move(entry));
+}
+
+bool Bitmaps::load_directory(const std::string& directory) {
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return false;
+    int loaded = 0;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() < 5 || name.substr(name.size() - 4) != ".bmp") continue;
+        std::string stem = name.substr(0, name.size() - 4);
+        if (stem.empty() || stem.size() > 9 || stem.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        auto bytes = read_file(directory + "/" + name);
+        auto bitmap = bytes ? decode_bmp(*bytes) : std::nullopt;
+        if (!bitmap) continue;
+        add(std::stoi(stem), *bitmap);
+        ++loaded;
+    }
+    closedir(dir);
+    return loaded > 0;
+}
+
+const DecodedBitmap* Bitmaps::decoded(int32_t id) const {
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : &it->second.decoded;
+}
+
+cairo_surface_t* Bitmaps::picture(int32_t id) const {
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : it->second.picture.get();
+}
+
+cairo_surface_t* Bitmaps::window(int32_t id) const {
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : it->second.window.get();
+}
+
+cairo_surface_t* Bitmaps::drawn_over(int32_t id) const {
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : it->second.drawn_over.get();
+}
+
+const std::string& text_font_family() {
+    static const std::string family = [] {
+        for (const char* candidate : {"Quartz", "DSEG14 Classic", "DejaVu Sans Mono"})
+            if (font_installed(candidate)) return std::string(candidate);
+        return std::string("monospace");
+    }();
+    return family;
+}
+
+void draw_element(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps,
+                  const RenderOptions& options) {
+    if (element.hidden() || element.kind() >= ELEMENT_KIND_COUNT) return;
+    cairo_save(cr);
+    lit(cr, options.night && !element.bright(),
+        [&] { draw_kind[element.kind()](cr, element, bitmaps); });
+    cairo_restore(cr);
+}
+
+Surface render_gauge(const Module& module, const Bitmaps& bitmaps, const RenderOptions& options) {
+    const DecodedBitmap* background =
+        module.elements().empty() ? nullptr : bitmaps.decoded(module.elements()[0].record->bitmap);
+    int32_t width = background ? background->width : 64;
+    int32_t height = background ? background->height : 64;
+    double scale = std::clamp(options.scale, 0.1, 16.0);
+    Surface surface = make_surface(static_cast<int32_t>(std::ceil(width * scale)),
+                                   static_cast<int32_t>(std::ceil(height * scale)));
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    for (const ElementView& element : module.elements()) draw_element(cr, element, bitmaps, options);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    return surface;
+}
+
+std::string artwork_directory(const std::string& module_path, const std::string& gauge_name) {
+    auto slash = module_path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : module_path.substr(0, slash);
+    return directory + "/../artwork/" + gauge_name;
+}
+
+std::string windows1252_to_utf8(const std::string& text) {
+    // 0x80 to 0x9F; the rest of the upper half is Latin-1.
+    static constexpr char16_t high[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string out;
+    for (unsigned char byte : text) {
+        char32_t c = byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace standin
