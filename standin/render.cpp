@@ -11,6 +11,12 @@
 #include "framework/conversion.h"
 #include "standin/needle_angle.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a few allocations of its font matching past exit; they are
+// its own, once per process, and not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace standin {
 
 namespace {
