@@ -121,7 +121,11 @@ void draw_string(cairo_t* cr, const ElementView& element, const Bitmaps&) {
     cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0);
     double baseline = e.y + (s.box_height - (font.ascent + font.descent)) / 2.0 + font.ascent;
     cairo_move_to(cr, e.x, baseline);
-    cairo_show_text(cr, windows1252_to_utf8(element.text).c_str());
+    std::string text = windows1252_to_utf8(element.text);
+    // The segment faces draw a blank of a digit's width as '!', so that a
+    // blank and a minus sign take the same place, as in a readout.
+    if (text_font_family().starts_with("DSEG")) std::replace(text.begin(), text.end(), ' ', '!');
+    cairo_show_text(cr, text.c_str());
     cairo_restore(cr);
 }
 
