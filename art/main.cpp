@@ -1,86 +1,73 @@
-// gauge-art MODULE OUTDIR: writes MODULE's bitmaps as OUTDIR/<id>.bmp and the
-// resource lines that embed them as OUTDIR/bitmaps.rc.
-//
-// The pictures are placeholders for now: each has its resource's number,
-// size and depth, a grey ground and a light frame.
+// gauge-art MODULE OUTDIR [--png]: writes MODULE's bitmaps as OUTDIR/<id>.bmp
+// and the resource lines that embed them as OUTDIR/bitmaps.rc. With --png it
+// also writes each finished bitmap as OUTDIR/<id>.png, to be looked at.
+#include <cairo.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <span>
 #include <string>
 #include <sys/stat.h>
 
 #include "art/bmp.h"
-#include "framework/bitmap_spec.h"
-#include "gauges/engine/Tarvek_EngRPM.h"
+#include "art/recipes.h"
 
 namespace {
-
-struct Recipe {
-    const char* module;
-    std::span<const BitmapSpec> bitmaps;
-};
-
-constexpr Recipe recipes[] = {
-    {"Tarvek_EngRPM", eng_rpm::BITMAPS},
-};
-
-constexpr Rgb GROUND{64, 64, 64};
-constexpr Rgb FRAME{200, 200, 200};
-
-bool is_frame(const BitmapSpec& bitmap, int32_t x, int32_t y) {
-    return x == 0 || y == 0 || x == bitmap.width - 1 || y == bitmap.height - 1;
-}
-
-std::vector<uint8_t> placeholder(const BitmapSpec& bitmap) {
-    if (bitmap.bits_per_pixel == 24) {
-        RgbImage image{bitmap.width, bitmap.height, {}};
-        image.pixels.resize(static_cast<size_t>(bitmap.width) * bitmap.height, GROUND);
-        for (int32_t y = 0; y < bitmap.height; ++y)
-            for (int32_t x = 0; x < bitmap.width; ++x)
-                if (is_frame(bitmap, x, y)) image.pixels[static_cast<size_t>(y) * bitmap.width + x] = FRAME;
-        return encode_bmp(image);
-    }
-    IndexedImage image;
-    image.width = bitmap.width;
-    image.height = bitmap.height;
-    image.palette[1] = GROUND;
-    image.palette[2] = FRAME;
-    image.pixels.resize(static_cast<size_t>(bitmap.width) * bitmap.height, 1);
-    for (int32_t y = 0; y < bitmap.height; ++y)
-        for (int32_t x = 0; x < bitmap.width; ++x)
-            if (is_frame(bitmap, x, y)) image.pixels[static_cast<size_t>(y) * bitmap.width + x] = 2;
-    return encode_bmp(image);
-}
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "gauge-art: %s\n", what.c_str());
     return 1;
 }
 
+// A decoded bitmap as a PNG, transparent black left black.
+bool write_png(const std::string& path, const DecodedBitmap& bitmap) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = 0; y < bitmap.height; ++y)
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            const Rgb& c = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
+            reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride)[x] =
+                uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+        }
+    cairo_surface_mark_dirty(surface);
+    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// Draws and writes every picture of the recipe and its bitmaps.rc.
+int write_pictures(const art::ModuleRecipe& recipe, const std::string& outdir, bool png) {
+    std::string rc = "// Pictures of " + std::string(recipe.module) + ", written by gauge-art.\n";
+    for (const art::Picture& picture : recipe.pictures) {
+        std::string path = outdir + "/" + std::to_string(picture.bitmap.id) + ".bmp";
+        std::vector<uint8_t> bytes = art::bmp_file(picture);
+        if (!write_file(path, bytes)) return fail("cannot write " + path + ": " + std::strerror(errno));
+        rc += std::to_string(picture.bitmap.id) + " BITMAP \"" + path + "\"\n";
+        std::string png_path = outdir + "/" + std::to_string(picture.bitmap.id) + ".png";
+        if (png && !write_png(png_path, decode_bmp(bytes).value())) return fail("cannot write " + png_path);
+    }
+    if (!write_file(outdir + "/bitmaps.rc", std::vector<uint8_t>(rc.begin(), rc.end())))
+        return fail("cannot write " + outdir + "/bitmaps.rc: " + std::strerror(errno));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return fail("usage: gauge-art MODULE OUTDIR");
+    bool png = argc == 4 && std::strcmp(argv[3], "--png") == 0;
+    if (argc != 3 && !png) return fail("usage: gauge-art MODULE OUTDIR [--png]");
     const std::string module = argv[1];
     const std::string outdir = argv[2];
 
-    const Recipe* recipe = nullptr;
-    for (const Recipe& r : recipes)
-        if (module == r.module) recipe = &r;
+    const art::ModuleRecipe* recipe = art::find_recipe(module);
     if (recipe == nullptr) return fail("no pictures for module '" + module + "'");
 
     if (mkdir(outdir.c_str(), 0777) != 0 && errno != EEXIST)
         return fail("cannot create " + outdir + ": " + std::strerror(errno));
 
-    std::string rc = "// Pictures of " + module + ", written by gauge-art.\n";
-    for (const BitmapSpec& bitmap : recipe->bitmaps) {
-        std::string file = std::to_string(bitmap.id) + ".bmp";
-        if (!write_file(outdir + "/" + file, placeholder(bitmap)))
-            return fail("cannot write " + outdir + "/" + file + ": " + std::strerror(errno));
-        rc += std::to_string(bitmap.id) + " BITMAP \"" + outdir + "/" + file + "\"\n";
-    }
-    if (!write_file(outdir + "/bitmaps.rc", std::vector<uint8_t>(rc.begin(), rc.end())))
-        return fail("cannot write " + outdir + "/bitmaps.rc: " + std::strerror(errno));
-    return 0;
+    std::string missing = art::load_fonts();
+    int status = missing.empty() ? write_pictures(*recipe, outdir, png) : fail(missing);
+    art::release_fonts();
+    return status;
 }

@@ -18,7 +18,16 @@ inline constexpr NonlinearityEntry SCALE[] = {
     {275, 226, 4000.0, 0.0},
 };
 inline constexpr double SCALE_TOP = 4000.0;
+inline constexpr double MAJOR_MARK_STEP = 500.0; // labelled
+inline constexpr double MINOR_MARK_STEP = 100.0;
 inline constexpr double RED_ARC_FROM = 3500.0;
+inline constexpr double RED_ARC_TO = SCALE_TOP;
+
+// The numbers count hundreds of RPM (the dial's legend says x100).
+inline constexpr round_gauge::ScaleLabel LABELS[] = {
+    {0.0, "0"},     {500.0, "5"},   {1000.0, "10"}, {1500.0, "15"}, {2000.0, "20"},
+    {2500.0, "25"}, {3000.0, "30"}, {3500.0, "35"}, {4000.0, "40"},
+};
 
 inline constexpr BitmapSpec BITMAPS[] = {
     {DIAL, 342, 338, 8},

@@ -9,6 +9,31 @@ namespace round_gauge {
 // Yellow "L" and white "R" needles: drawn pointing right, pivot disc at the left.
 inline constexpr Size LR_NEEDLE_SIZE{139, 31};
 inline constexpr Point LR_NEEDLE_PIVOT{9, 15};
+// From the pivot pixel to the tip pixel, the needle's last column.
+inline constexpr int32_t LR_NEEDLE_TIP_DISTANCE = LR_NEEDLE_SIZE.width - 1 - LR_NEEDLE_PIVOT.x;
+
+// Dial geometry shared by the round gauges, in pixels from the needle pivot,
+// which is the centre of the bezel and of every scale. A mark runs from its
+// inner radius out to MARK_OUTER_RADIUS, so the L/R needle's tip lies on the
+// mark of the value it shows.
+inline constexpr int32_t BEZEL_RADIUS = 164;
+inline constexpr int32_t FACE_RADIUS = 150;
+inline constexpr int32_t MARK_OUTER_RADIUS = 142;
+inline constexpr int32_t MAJOR_MARK_INNER_RADIUS = 116;
+inline constexpr int32_t MINOR_MARK_INNER_RADIUS = 125;
+inline constexpr int32_t MAJOR_MARK_WIDTH = 4;
+inline constexpr int32_t MINOR_MARK_WIDTH = 2;
+inline constexpr int32_t LABEL_RADIUS = 96;    // centre of a mark's number
+inline constexpr int32_t BAND_INNER_RADIUS = 134; // coloured arcs, under the marks' outer ends
+static_assert(MINOR_MARK_INNER_RADIUS + 2 <= LR_NEEDLE_TIP_DISTANCE &&
+              LR_NEEDLE_TIP_DISTANCE + 2 < BAND_INNER_RADIUS,
+              "the needle tip must land on the white part of every mark");
+
+// A number written beside the mark of its value.
+struct ScaleLabel {
+    double value;
+    const char* text;
+};
 
 } // namespace round_gauge
 

@@ -1,0 +1,38 @@
+// One recipe per module: its bitmaps and how each is drawn.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "art/quantise.h"
+#include "art/toolbox.h"
+#include "framework/bitmap_spec.h"
+
+namespace art {
+
+// One bitmap of a module: number, size and depth, what draws it on a
+// transparent canvas of its size, and how its pixels are finished.
+struct Picture {
+    BitmapSpec bitmap;
+    void (*draw)(Canvas& canvas);
+    Finish finish;
+};
+
+struct ModuleRecipe {
+    const char* module;
+    std::span<const Picture> pictures;
+};
+
+// Every module that has pictures.
+std::span<const ModuleRecipe* const> module_recipes();
+
+const ModuleRecipe* find_recipe(std::string_view module);
+
+// The picture as the bytes of its BMP file.
+std::vector<uint8_t> bmp_file(const Picture& picture);
+
+// The recipes of the modules, one source file each.
+extern const ModuleRecipe eng_rpm_recipe;
+
+} // namespace art

@@ -1,0 +1,278 @@
+#include "art/toolbox.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+#include "art/needle_angle.h"
+
+#ifndef GAUGE_FONT_DIR
+#define GAUGE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace art {
+
+Canvas::Canvas(int32_t width, int32_t height)
+    : width_(width), height_(height),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      cr_(cairo_create(surface_)) {
+    // Outlines only, no hinting: the same pixels on every machine and run.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
+}
+
+Canvas::~Canvas() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+}
+
+uint32_t Canvas::argb(int32_t x, int32_t y) const {
+    cairo_surface_flush(surface_);
+    const unsigned char* row = cairo_image_surface_get_data(surface_) +
+                               static_cast<size_t>(y) * cairo_image_surface_get_stride(surface_);
+    return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+namespace {
+
+// ---- Fonts: DejaVu files read through FreeType, so no font lookup can vary.
+
+struct FontFile {
+    Font font;
+    const char* file;
+};
+constexpr FontFile FONT_FILES[] = {
+    {Font::condensed_bold, GAUGE_FONT_DIR "/DejaVuSansCondensed-Bold.ttf"},
+    {Font::sans_bold, GAUGE_FONT_DIR "/DejaVuSans-Bold.ttf"},
+};
+
+FT_Library freetype = nullptr;
+cairo_font_face_t* faces[std::size(FONT_FILES)] = {};
+const cairo_user_data_key_t FACE_KEY{};
+
+// Cairo calls this when it lets go of a face: the FreeType face goes with it.
+void done_face(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+cairo_font_face_t* face_of(Font font) {
+    for (size_t i = 0; i < std::size(FONT_FILES); ++i)
+        if (FONT_FILES[i].font == font && faces[i] != nullptr) return faces[i];
+    assert(!"load_fonts() must succeed before drawing text");
+    return nullptr;
+}
+
+void set_colour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+void add_stop(cairo_pattern_t* pattern, double at, Colour c) {
+    cairo_pattern_add_color_stop_rgb(pattern, at, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
+
+// Cairo's coordinates of a gauge pixel's centre.
+double centre(int32_t pixel) { return pixel + 0.5; }
+
+// The screen direction a value points the scale's needles at.
+double angle_of(const Scale& scale, double value) {
+    return needle_angle(scale.table, scale.pivot.x, scale.pivot.y, value);
+}
+
+// Text centred on (x, y) by its ink, so digits and capitals sit alike.
+void centred_text(cairo_t* cr, const char* text, double x, double y, double size, Font font,
+                  Colour colour) {
+    cairo_set_font_face(cr, face_of(font));
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t ink;
+    cairo_text_extents(cr, text, &ink);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x - ink.x_bearing - ink.width / 2, y - ink.y_bearing - ink.height / 2);
+    cairo_text_path(cr, text);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
+// Calls draw(value) for from, from + step, ... up to to (a hair's width of
+// rounding included), counting steps so that no error accumulates.
+template <typename Draw>
+void for_each_mark(const MarkRun& run, Draw draw) {
+    assert(run.step > 0.0 && (run.to - run.from) / run.step < 10000.0);
+    for (int i = 0;; ++i) {
+        double value = run.from + i * run.step;
+        if (value > run.to + run.step * 1e-6) break;
+        draw(value);
+    }
+}
+
+// Whether a value falls on one of the run's marks.
+bool on_run(const MarkRun& run, double value) {
+    double steps = (value - run.from) / run.step;
+    return value >= run.from - run.step * 1e-6 && value <= run.to + run.step * 1e-6 &&
+           std::fabs(steps - std::round(steps)) < 1e-6;
+}
+
+// One mark: a line across the run's radii at the value's angle.
+void draw_mark(cairo_t* cr, const Scale& scale, const MarkRun& run, double value) {
+    double angle = angle_of(scale, value);
+    double cx = centre(scale.pivot.x), cy = centre(scale.pivot.y);
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx + run.inner_radius * std::cos(angle), cy + run.inner_radius * std::sin(angle));
+    cairo_line_to(cr, cx + run.outer_radius * std::cos(angle), cy + run.outer_radius * std::sin(angle));
+    cairo_set_line_width(cr, run.width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    set_colour(cr, MARKING);
+    cairo_stroke(cr);
+}
+
+void circle(cairo_t* cr, double x, double y, double radius) {
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, radius, 0.0, 2 * std::numbers::pi);
+}
+
+} // namespace
+
+std::string load_fonts() {
+    if (freetype == nullptr && FT_Init_FreeType(&freetype) != 0) return "cannot start FreeType";
+    for (size_t i = 0; i < std::size(FONT_FILES); ++i) {
+        if (faces[i] != nullptr) continue;
+        FT_Face face;
+        if (FT_New_Face(freetype, FONT_FILES[i].file, 0, &face) != 0)
+            return std::string("cannot read the font ") + FONT_FILES[i].file;
+        faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
+        cairo_font_face_set_user_data(faces[i], &FACE_KEY, face, done_face);
+    }
+    return "";
+}
+
+void release_fonts() {
+    for (cairo_font_face_t*& face : faces) {
+        cairo_font_face_destroy(face);
+        face = nullptr;
+    }
+    cairo_debug_reset_static_data(); // drops the cached fonts, which hold the faces
+    if (freetype != nullptr) FT_Done_FreeType(freetype);
+    freetype = nullptr;
+}
+
+// A light-to-dark metal ring lit from the upper left, a dark lip and the face.
+void draw_bezel(Canvas& canvas, Point pivot, const Bezel& bezel) {
+    cairo_t* cr = canvas.cr();
+    double x = centre(pivot.x), y = centre(pivot.y), r = bezel.outer_radius;
+
+    cairo_pattern_t* metal = cairo_pattern_create_linear(x - r, y - r, x + r, y + r);
+    add_stop(metal, 0.0, {178, 178, 182});
+    add_stop(metal, 0.5, {98, 98, 104});
+    add_stop(metal, 1.0, {44, 44, 48});
+    circle(cr, x, y, r);
+    cairo_set_source(cr, metal);
+    cairo_fill(cr);
+    cairo_pattern_destroy(metal);
+
+    double lip = bezel.face_radius + 4;
+    cairo_pattern_t* shade = cairo_pattern_create_linear(x - lip, y - lip, x + lip, y + lip);
+    add_stop(shade, 0.0, {36, 36, 40});
+    add_stop(shade, 1.0, {132, 132, 138});
+    circle(cr, x, y, lip);
+    cairo_set_source(cr, shade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
+
+    cairo_pattern_t* face = cairo_pattern_create_radial(x, y, 0, x, y, bezel.face_radius);
+    add_stop(face, 0.0, {FACE.r + 8, FACE.g + 8, FACE.b + 8});
+    add_stop(face, 1.0, {FACE.r - 6, FACE.g - 6, FACE.b - 6});
+    circle(cr, x, y, bezel.face_radius);
+    cairo_set_source(cr, face);
+    cairo_fill(cr);
+    cairo_pattern_destroy(face);
+}
+
+// Major marks, the minor marks between them, and the numbers.
+void draw_scale(Canvas& canvas, const Scale& scale) {
+    cairo_t* cr = canvas.cr();
+    for_each_mark(scale.minor, [&](double value) {
+        if (!on_run(scale.major, value)) draw_mark(cr, scale, scale.minor, value);
+    });
+    for_each_mark(scale.major, [&](double value) { draw_mark(cr, scale, scale.major, value); });
+    for (const round_gauge::ScaleLabel& label : scale.labels) {
+        double angle = angle_of(scale, label.value);
+        centred_text(cr, label.text, centre(scale.pivot.x) + scale.label_radius * std::cos(angle),
+                     centre(scale.pivot.y) + scale.label_radius * std::sin(angle), scale.label_size,
+                     Font::condensed_bold, MARKING);
+    }
+}
+
+// The band's outline follows the scale value by value, so it bends with a
+// table of three entries as the needle does.
+void draw_band(Canvas& canvas, const Scale& scale, const Band& band) {
+    constexpr int STEPS = 240;
+    cairo_t* cr = canvas.cr();
+    double x = centre(scale.pivot.x), y = centre(scale.pivot.y);
+    cairo_new_path(cr);
+    for (int i = 0; i <= STEPS; ++i) {
+        double angle = angle_of(scale, band.from + (band.to - band.from) * i / STEPS);
+        cairo_line_to(cr, x + band.outer_radius * std::cos(angle), y + band.outer_radius * std::sin(angle));
+    }
+    for (int i = STEPS; i >= 0; --i) {
+        double angle = angle_of(scale, band.from + (band.to - band.from) * i / STEPS);
+        cairo_line_to(cr, x + band.inner_radius * std::cos(angle), y + band.inner_radius * std::sin(angle));
+    }
+    cairo_close_path(cr);
+    set_colour(cr, band.colour);
+    cairo_fill(cr);
+}
+
+void draw_legend(Canvas& canvas, Point pivot, const Legend& legend) {
+    centred_text(canvas.cr(), legend.text, centre(pivot.x) + legend.dx, centre(pivot.y) + legend.dy,
+                 legend.size, legend.font, legend.colour);
+}
+
+// Body, pivot disc with a dark hub, and the letter, in the needle's own
+// frame: origin at the pivot, +x towards the tip.
+void draw_needle(Canvas& canvas, const Needle& needle) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_translate(cr, centre(needle.pivot.x), centre(needle.pivot.y));
+
+    cairo_new_path(cr);
+    for (const NeedleStation& station : needle.outline) cairo_line_to(cr, station.x, -station.half_width);
+    for (size_t i = needle.outline.size(); i-- > 0;)
+        cairo_line_to(cr, needle.outline[i].x, needle.outline[i].half_width);
+    cairo_close_path(cr);
+    set_colour(cr, needle.body);
+    cairo_fill(cr);
+
+    circle(cr, 0, 0, needle.disc_radius);
+    set_colour(cr, needle.body);
+    cairo_fill(cr);
+    circle(cr, 0, 0, needle.disc_radius * 0.55);
+    set_colour(cr, {70, 70, 74});
+    cairo_fill(cr);
+
+    if (needle.letter != nullptr)
+        centred_text(cr, needle.letter, needle.letter_x, 0, needle.letter_size, Font::sans_bold,
+                     NEEDLE_LETTER);
+    cairo_restore(cr);
+}
+
+namespace {
+
+// A slim shaft, a plate that carries the letter, and a long taper whose blunt
+// tip fills the bitmap's last column.
+constexpr double LR_TIP = round_gauge::LR_NEEDLE_TIP_DISTANCE + 0.5;
+constexpr NeedleStation LR_OUTLINE[] = {
+    {0.0, 3.0}, {34.0, 3.0}, {42.0, 7.5}, {76.0, 7.5}, {84.0, 2.8}, {LR_TIP, 1.4},
+};
+static_assert(round_gauge::LR_NEEDLE_PIVOT.x + 0.5 + LR_TIP == round_gauge::LR_NEEDLE_SIZE.width);
+
+} // namespace
+
+Needle lr_needle(Colour body, const char* letter) {
+    return {round_gauge::LR_NEEDLE_PIVOT, LR_OUTLINE, 8.0, body, letter, 59.0, 14.0};
+}
+
+} // namespace art
