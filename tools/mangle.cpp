@@ -1,0 +1,155 @@
+// gau-mangle FILE OUTDIR: writes damaged copies of a module file into OUTDIR,
+// one per case below (truncations, then corrupted words of the headers, the
+// directories and the records), and prints their paths. Each copy is one
+// that a reader must reject with a message rather than crash on. Exit 1 when
+// a case cannot be made from FILE.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pe_image.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put_u32(Bytes& bytes, uint64_t at, uint32_t value) {
+    if (at + 4 > bytes.size()) throw gau::FileError("word at " + gau::hex(at) + " lies outside the file");
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void put_u16(Bytes& bytes, uint64_t at, uint16_t value) {
+    if (at + 2 > bytes.size()) throw gau::FileError("half-word at " + gau::hex(at) + " lies outside the file");
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Offsets in the file of the structures the corruptions aim at.
+struct Landmarks {
+    const Bytes& file;
+    gau::PeImage image;
+    uint32_t pe = gau::read_u32(file, 0x3C);
+
+    uint64_t optional_header() const { return pe + 24; }
+    uint64_t data_directory(uint32_t i) const { return optional_header() + 96 + 8 * i; }
+    uint64_t section_table() const { return optional_header() + gau::read_u16(file, pe + 20); }
+
+    uint64_t at_address(uint32_t address, const char* what) const {
+        return image.file_offset(image.rva_of(address, what), what);
+    }
+    uint32_t word_at_address(uint32_t address, const char* what) const {
+        return gau::read_u32(file, at_address(address, what));
+    }
+    uint64_t linkage() const {
+        for (const gau::Export& e : image.exports())
+            if (e.name == "Linkage") return image.file_offset(e.rva, "Linkage");
+        throw gau::FileError("no Linkage export");
+    }
+    uint32_t gauge_header() const { return gau::read_u32(file, linkage() + 24); }
+    uint32_t first_element() const {
+        return word_at_address(word_at_address(gauge_header() + 8, "chain root"), "chain root word");
+    }
+    uint64_t resource_root() const { return image.file_offset(image.data_directory(2).first, "resources"); }
+    uint64_t version_resource() const {
+        for (const gau::Resource& r : image.resources())
+            if (r.type == gau::RESOURCE_TYPE_VERSION) return image.file_offset(r.rva, "version");
+        throw gau::FileError("no version resource");
+    }
+};
+
+struct Corruption {
+    const char* name;
+    std::function<void(const Landmarks&, Bytes&)> apply;
+};
+
+const Corruption corruptions[] = {
+    {"dos-magic", [](const Landmarks&, Bytes& b) { b[0] = 'X'; }},
+    {"pe-offset-past-end", [](const Landmarks&, Bytes& b) { put_u32(b, 0x3C, 0xFFFFFFF0); }},
+    {"pe-signature", [](const Landmarks& m, Bytes& b) { b[m.pe + 2] = 'X'; }},
+    {"not-pe32", [](const Landmarks& m, Bytes& b) { put_u16(b, m.optional_header(), 0x20B); }},
+    {"section-count", [](const Landmarks& m, Bytes& b) { put_u16(b, m.pe + 6, 0xFFFF); }},
+    {"section-past-end", [](const Landmarks& m, Bytes& b) { put_u32(b, m.section_table() + 16, 0x7FFFFFF0); }},
+    {"export-directory-outside", [](const Landmarks& m, Bytes& b) { put_u32(b, m.data_directory(0), 0xFFFFFF00); }},
+    {"import-directory-outside", [](const Landmarks& m, Bytes& b) { put_u32(b, m.data_directory(1), 0xFFFFFF00); }},
+    {"resource-directory-outside", [](const Landmarks& m, Bytes& b) { put_u32(b, m.data_directory(2), 0xFFFFFF00); }},
+    {"resource-entry-count", [](const Landmarks& m, Bytes& b) { put_u16(b, m.resource_root() + 14, 0xFFFF); }},
+    {"version-block-length", [](const Landmarks& m, Bytes& b) { put_u16(b, m.version_resource(), 0xFFFF); }},
+    {"gauge-header-below-base", [](const Landmarks& m, Bytes& b) { put_u32(b, m.linkage() + 24, 0x10); }},
+    {"gauge-name-outside", [](const Landmarks& m, Bytes& b) {
+         put_u32(b, m.at_address(m.gauge_header() + 4, "gauge name"), 0xFFFFFFF0);
+     }},
+    {"element-kind", [](const Landmarks& m, Bytes& b) {
+         put_u32(b, m.at_address(m.first_element(), "first element"), 99);
+     }},
+    {"chain-loop", [](const Landmarks& m, Bytes& b) {
+         const uint32_t element = m.first_element();
+         const uint32_t next_list = m.word_at_address(element + 40, "first next list");
+         if (!next_list) throw gau::FileError("a single element: no next list to loop");
+         put_u32(b, m.at_address(next_list, "first next list"), element);
+     }},
+    {"failure-list-outside", [](const Landmarks& m, Bytes& b) {
+         put_u32(b, m.at_address(m.first_element() + 44, "failure list"), 0xFFFFFFF0);
+     }},
+    {"mouse-list-outside", [](const Landmarks& m, Bytes& b) {
+         put_u32(b, m.at_address(m.gauge_header() + 80, "mouse area list"), 0xFFFFFFF0);
+     }},
+};
+
+// Lengths to cut the file to: inside each header, at the section table and
+// in the middle and at the end of the data.
+std::set<uint64_t> truncation_lengths(const Bytes& file) {
+    const uint64_t pe = file.size() >= 64 ? gau::read_u32(file, 0x3C) : 0;
+    std::set<uint64_t> lengths = {0, 1, 2, 63, 64, pe + 2, pe + 24, pe + 24 + 50, pe + 24 + 224,
+                                  file.size() / 2, file.size() - 1};
+    std::erase_if(lengths, [&](uint64_t n) { return n >= file.size(); });
+    return lengths;
+}
+
+bool write(const std::string& path, const Bytes& bytes, size_t length) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(length));
+    if (!out) std::fprintf(stderr, "gau-mangle: cannot write %s\n", path.c_str());
+    else std::printf("%s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: gau-mangle FILE OUTDIR\n", stderr);
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        std::fprintf(stderr, "gau-mangle: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    const std::string out = argv[2];
+    bool complete = true;
+    for (uint64_t length : truncation_lengths(file))
+        complete &= write(out + "/truncated-" + std::to_string(length) + ".gau", file, length);
+    try {
+        const Landmarks landmarks{file, gau::PeImage(file)};
+        for (const Corruption& c : corruptions) {
+            Bytes copy = file;
+            try {
+                c.apply(landmarks, copy);
+                complete &= write(out + "/" + c.name + ".gau", copy, copy.size());
+            } catch (const gau::FileError& e) {
+                std::fprintf(stderr, "gau-mangle: %s: case %s: %s\n", argv[1], c.name, e.what());
+                complete = false;
+            }
+        }
+    } catch (const gau::FileError& e) {
+        std::fprintf(stderr, "gau-mangle: %s: %s\n", argv[1], e.what());
+        complete = false;
+    }
+    return complete ? 0 : 1;
+}

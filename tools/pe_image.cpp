@@ -1,0 +1,287 @@
+#include "pe_image.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace gau {
+
+namespace {
+
+// Bounds of the walks over lists whose end the file itself decides.
+constexpr uint32_t MAX_SECTIONS = 96;
+constexpr uint32_t MAX_EXPORTS = 4096;
+constexpr uint32_t MAX_IMPORT_DLLS = 256;
+constexpr uint32_t MAX_IMPORTED_FUNCTIONS = 4096;
+constexpr uint32_t MAX_RESOURCE_ENTRIES = 4096; // per directory
+constexpr uint32_t MAX_RESOURCES = 65536;
+constexpr uint32_t MAX_NAME_LENGTH = 512;
+
+constexpr uint32_t SECTION_CODE = 0x20;
+constexpr uint32_t SECTION_EXECUTE = 0x20000000;
+constexpr uint32_t RESOURCE_SUBDIRECTORY = 0x80000000;
+
+void need(std::span<const uint8_t> bytes, uint64_t at, uint64_t n) {
+    if (at > bytes.size() || n > bytes.size() - at)
+        throw FileError("read of " + std::to_string(n) + " bytes at " + hex(at) + " past the end (" +
+                        std::to_string(bytes.size()) + " bytes)");
+}
+
+} // namespace
+
+std::string hex(uint64_t value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+uint16_t read_u16(std::span<const uint8_t> bytes, uint64_t at) {
+    need(bytes, at, 2);
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+uint32_t read_u32(std::span<const uint8_t> bytes, uint64_t at) {
+    need(bytes, at, 4);
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+int32_t read_i32(std::span<const uint8_t> bytes, uint64_t at) {
+    return static_cast<int32_t>(read_u32(bytes, at));
+}
+
+double read_f64(std::span<const uint8_t> bytes, uint64_t at) {
+    uint64_t low = read_u32(bytes, at);
+    uint64_t high = read_u32(bytes, at + 4);
+    return std::bit_cast<double>(high << 32 | low);
+}
+
+float read_f32(std::span<const uint8_t> bytes, uint64_t at) {
+    return std::bit_cast<float>(read_u32(bytes, at));
+}
+
+bool Section::executable() const {
+    return (characteristics & (SECTION_CODE | SECTION_EXECUTE)) != 0;
+}
+
+// DOS header -> "PE\0\0" -> file header -> PE32 optional header -> sections.
+PeImage::PeImage(std::span<const uint8_t> file) : file_(file) {
+    if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
+        throw FileError("not a Windows executable: no MZ header");
+    const uint32_t pe = read_u32(file, 0x3C);
+    if (uint64_t{pe} + 24 > file.size())
+        throw FileError("PE header offset " + hex(pe) + " lies past the end of the file");
+    if (std::memcmp(&file[pe], "PE\0\0", 4) != 0)
+        throw FileError("no PE signature at " + hex(pe));
+    machine_ = read_u16(file, pe + 4);
+    const uint32_t section_count = read_u16(file, pe + 6);
+    timestamp_ = read_u32(file, pe + 8);
+    const uint32_t optional_size = read_u16(file, pe + 20);
+    characteristics_ = read_u16(file, pe + 22);
+    const uint64_t optional = uint64_t{pe} + 24;
+    if (optional_size < 96 || optional + optional_size > file.size())
+        throw FileError("optional header cut short");
+    optional_magic_ = read_u16(file, optional);
+    if (optional_magic_ != OPTIONAL_MAGIC_PE32)
+        throw FileError("not a PE32 image (optional header magic " + hex(optional_magic_) + ")");
+    entry_point_ = read_u32(file, optional + 16);
+    image_base_ = read_u32(file, optional + 28);
+    const uint32_t directory_count = std::min(read_u32(file, optional + 92), uint32_t{16});
+    if (96 + 8 * uint64_t{directory_count} > optional_size)
+        throw FileError("optional header too small for its data directories");
+    for (uint32_t i = 0; i < directory_count; ++i)
+        directories_.emplace_back(read_u32(file, optional + 96 + 8 * i),
+                                  read_u32(file, optional + 100 + 8 * i));
+
+    if (section_count == 0 || section_count > MAX_SECTIONS)
+        throw FileError("implausible section count " + std::to_string(section_count));
+    const uint64_t table = optional + optional_size;
+    if (table + 40 * uint64_t{section_count} > file.size())
+        throw FileError("section table cut short");
+    for (uint32_t i = 0; i < section_count; ++i) {
+        const uint64_t at = table + 40 * uint64_t{i};
+        Section s;
+        const char* name = reinterpret_cast<const char*>(&file[at]);
+        s.name.assign(name, strnlen(name, 8));
+        s.virtual_size = read_u32(file, at + 8);
+        s.virtual_address = read_u32(file, at + 12);
+        s.raw_size = read_u32(file, at + 16);
+        s.raw_offset = read_u32(file, at + 20);
+        s.characteristics = read_u32(file, at + 36);
+        if (s.raw_size && uint64_t{s.raw_offset} + s.raw_size > file.size())
+            throw FileError("section " + s.name + " ends at " + hex(uint64_t{s.raw_offset} + s.raw_size) +
+                            ", past the end of the file (" + std::to_string(file.size()) +
+                            " bytes): the file is truncated");
+        sections_.push_back(s);
+    }
+}
+
+const Section* PeImage::section_of(uint32_t rva) const {
+    for (const Section& s : sections_)
+        if (rva >= s.virtual_address && uint64_t{rva} < uint64_t{s.virtual_address} + s.span()) return &s;
+    return nullptr;
+}
+
+std::vector<uint8_t> PeImage::read(uint32_t rva, uint32_t n, const std::string& what) const {
+    const Section* s = section_of(rva);
+    if (!s) throw FileError(what + ": address " + hex(rva) + " (image-relative) is outside every section");
+    const uint64_t inside = rva - s->virtual_address;
+    if (inside + n > s->span())
+        throw FileError(what + ": " + std::to_string(n) + " bytes at " + hex(rva) +
+                        " (image-relative) run past the end of section " + s->name);
+    std::vector<uint8_t> bytes(n, 0);
+    if (n && inside < s->raw_size) {
+        const uint64_t from_file = std::min<uint64_t>(n, s->raw_size - inside);
+        std::memcpy(bytes.data(), file_.data() + s->raw_offset + inside, from_file);
+    }
+    return bytes;
+}
+
+uint32_t PeImage::rva_of(uint32_t address, const std::string& what) const {
+    if (address < image_base_)
+        throw FileError(what + ": address " + hex(address) + " lies below the image base " + hex(image_base_));
+    return address - image_base_;
+}
+
+std::string PeImage::c_string(uint32_t rva, uint32_t max_length, const std::string& what) const {
+    const Section* s = section_of(rva);
+    if (!s) throw FileError(what + ": address " + hex(rva) + " (image-relative) is outside every section");
+    const uint64_t left = uint64_t{s->virtual_address} + s->span() - rva;
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, uint64_t{max_length} + 1));
+    const std::vector<uint8_t> bytes = read(rva, n, what);
+    const auto end = std::find(bytes.begin(), bytes.end(), 0);
+    if (end == bytes.end())
+        throw FileError(what + ": no NUL within " + std::to_string(max_length) + " bytes at " + hex(rva));
+    return std::string(bytes.begin(), end);
+}
+
+uint64_t PeImage::file_offset(uint32_t rva, const std::string& what) const {
+    const Section* s = section_of(rva);
+    if (!s || rva - s->virtual_address >= s->raw_size)
+        throw FileError(what + ": address " + hex(rva) + " (image-relative) has no bytes in the file");
+    return uint64_t{s->raw_offset} + (rva - s->virtual_address);
+}
+
+bool PeImage::is_code_address(uint32_t address) const {
+    if (address < image_base_) return false;
+    const Section* s = section_of(address - image_base_);
+    return s && s->executable();
+}
+
+std::pair<uint32_t, uint32_t> PeImage::data_directory(uint32_t index) const {
+    return index < directories_.size() ? directories_[index] : std::pair<uint32_t, uint32_t>{0, 0};
+}
+
+std::string PeImage::export_dll_name() const {
+    const auto [rva, size] = data_directory(0);
+    if (!rva) throw FileError("no export directory");
+    const std::vector<uint8_t> directory = read(rva, 40, "export directory");
+    return c_string(read_u32(directory, 12), MAX_NAME_LENGTH, "export directory's DLL name");
+}
+
+// The name pointer table, each name with the address its ordinal leads to.
+std::vector<Export> PeImage::exports() const {
+    const auto [rva, size] = data_directory(0);
+    if (!rva) throw FileError("no export directory");
+    const std::vector<uint8_t> directory = read(rva, 40, "export directory");
+    const uint32_t function_count = read_u32(directory, 20);
+    const uint32_t name_count = read_u32(directory, 24);
+    if (function_count > MAX_EXPORTS || name_count > MAX_EXPORTS)
+        throw FileError("export directory claims " + std::to_string(name_count) + " names and " +
+                        std::to_string(function_count) + " functions");
+    const std::vector<uint8_t> functions = read(read_u32(directory, 28), 4 * function_count, "export address table");
+    const std::vector<uint8_t> names = read(read_u32(directory, 32), 4 * name_count, "export name table");
+    const std::vector<uint8_t> ordinals = read(read_u32(directory, 36), 2 * name_count, "export ordinal table");
+    std::vector<Export> out;
+    for (uint32_t i = 0; i < name_count; ++i) {
+        const uint16_t ordinal = read_u16(ordinals, 2 * i);
+        if (ordinal >= function_count)
+            throw FileError("export " + std::to_string(i) + " names function " + std::to_string(ordinal) +
+                            " of " + std::to_string(function_count));
+        out.push_back({c_string(read_u32(names, 4 * i), MAX_NAME_LENGTH, "export name"),
+                       read_u32(functions, 4 * ordinal)});
+    }
+    return out;
+}
+
+// Import descriptors up to the all-zero one; function names from the lookup
+// table (or the address table where the lookup table is absent).
+std::vector<Import> PeImage::imports() const {
+    const auto [rva, size] = data_directory(1);
+    std::vector<Import> out;
+    if (!rva) return out;
+    for (uint32_t i = 0;; ++i) {
+        if (i == MAX_IMPORT_DLLS) throw FileError("import directory has no end within " + std::to_string(i) + " entries");
+        const std::vector<uint8_t> descriptor = read(rva + 20 * i, 20, "import descriptor");
+        if (std::all_of(descriptor.begin(), descriptor.end(), [](uint8_t b) { return b == 0; })) break;
+        Import import;
+        import.dll = c_string(read_u32(descriptor, 12), MAX_NAME_LENGTH, "imported DLL name");
+        uint32_t thunk = read_u32(descriptor, 0);
+        if (!thunk) thunk = read_u32(descriptor, 16);
+        for (uint32_t k = 0;; ++k) {
+            if (k == MAX_IMPORTED_FUNCTIONS)
+                throw FileError("imports from " + import.dll + " have no end within " + std::to_string(k) + " entries");
+            const uint32_t entry = read_u32(read(thunk + 4 * k, 4, "import lookup table of " + import.dll), 0);
+            if (!entry) break;
+            if (entry & 0x80000000u)
+                import.functions.push_back("#" + std::to_string(entry & 0xFFFF));
+            else
+                import.functions.push_back(c_string(entry + 2, MAX_NAME_LENGTH, "imported function name"));
+        }
+        out.push_back(std::move(import));
+    }
+    return out;
+}
+
+// Three fixed levels (type, id, language), each directory's entries bounded;
+// entries with string names are skipped. No recursion, so a directory that
+// points back at an ancestor cannot loop.
+std::vector<Resource> PeImage::resources() const {
+    const auto [root, size] = data_directory(2);
+    std::vector<Resource> out;
+    if (!root) return out;
+
+    struct Entry {
+        uint32_t id;
+        uint32_t target;
+        bool named;
+        bool subdirectory;
+    };
+    auto entries_of = [&](uint32_t offset, const std::string& what) {
+        const std::vector<uint8_t> head = read(root + offset, 16, what);
+        const uint32_t count = uint32_t{read_u16(head, 12)} + read_u16(head, 14);
+        if (count > MAX_RESOURCE_ENTRIES)
+            throw FileError(what + " claims " + std::to_string(count) + " entries");
+        const std::vector<uint8_t> list = read(root + offset + 16, 8 * count, what);
+        std::vector<Entry> entries;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t name = read_u32(list, 8 * i);
+            const uint32_t target = read_u32(list, 8 * i + 4);
+            entries.push_back({name, target & ~RESOURCE_SUBDIRECTORY, (name & 0x80000000u) != 0,
+                               (target & RESOURCE_SUBDIRECTORY) != 0});
+        }
+        return entries;
+    };
+    auto subdirectory = [](const Entry& e, const std::string& what) {
+        if (!e.subdirectory) throw FileError(what + " is a data entry where a directory belongs");
+        return e.target;
+    };
+
+    for (const Entry& type : entries_of(0, "resource root directory")) {
+        if (type.named) continue;
+        const std::string type_what = "resource type " + std::to_string(type.id);
+        for (const Entry& name : entries_of(subdirectory(type, type_what), type_what + " directory")) {
+            if (name.named) continue;
+            const std::string name_what = type_what + " id " + std::to_string(name.id);
+            for (const Entry& language : entries_of(subdirectory(name, name_what), name_what + " directory")) {
+                if (language.subdirectory) throw FileError(name_what + ": a directory where its data belongs");
+                const std::vector<uint8_t> data = read(root + language.target, 16, name_what + " data entry");
+                if (out.size() == MAX_RESOURCES) throw FileError("more than " + std::to_string(MAX_RESOURCES) + " resources");
+                out.push_back({type.id, name.id, language.id, read_u32(data, 0), read_u32(data, 4)});
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace gau
