@@ -259,6 +259,18 @@ void draw_needle(Canvas& canvas, const Needle& needle) {
     cairo_restore(cr);
 }
 
+void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 1 / 255.0);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 namespace {
 
 // A slim shaft, a plate that carries the letter, and a long taper whose blunt

@@ -124,6 +124,10 @@ struct Needle {
 };
 void draw_needle(Canvas& canvas, const Needle& needle);
 
+// A mask's window: a rectangle of exactly (1, 1, 1), its edges on whole
+// pixels, unblended, so that the quantiser keeps it as the window colour.
+void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
+
 // The yellow "L" (engine 1) and the white "R" (engine 2) needles of the
 // round gauges.
 Needle lr_needle(Colour body, const char* letter);

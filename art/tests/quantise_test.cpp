@@ -54,10 +54,8 @@ void draw_busy_picture(Canvas& canvas) {
     cairo_set_source(cr, rainbow);
     cairo_fill(cr);
     cairo_pattern_destroy(rainbow);
+    draw_window(canvas, 30, 20, 21, 13);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(cr, 30, 20, 21, 13);
-    cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 1 / 255.0);
-    cairo_fill(cr);
     cairo_rectangle(cr, 60, 45, 9, 9);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);
@@ -84,6 +82,8 @@ TEST(Quantise, KeepsTransparencyWindowsAndShownPixelsApart) {
                 ASSERT_EQ(exact == TRANSPARENT, !shown);
                 ASSERT_EQ(quantised == WINDOW, window);
                 ASSERT_EQ(exact == WINDOW, window);
+                bool in_window = x >= 30 && x < 51 && y >= 20 && y < 33;
+                ASSERT_EQ(window, finish.is_mask && in_window);
             }
     }
 }
