@@ -1,0 +1,96 @@
+// The manifest format and the comparison: values by number or text,
+// missing and unlisted values, problems as differences, malformed rows.
+#include <gtest/gtest.h>
+
+#include "manifest_check.h"
+#include "sample_gau.h"
+
+namespace {
+
+std::string all_differences(const char* manifest_text, const sample::SampleFile& f = sample::build()) {
+    const gau::Inspection inspection = gau::inspect(f.bytes, "sample.gau");
+    std::string out;
+    for (const std::string& d : gau::compare(inspection, gau::parse_manifest(manifest_text, "test.manifest")))
+        out += d + "\n";
+    return out;
+}
+
+struct Comparison {
+    const char* name;
+    const char* manifest;
+    const char* present; // a line expected among the differences
+    const char* absent;  // text expected nowhere in them
+};
+
+const Comparison comparisons[] = {
+    {"text differs", "gauge.name = \"Other\"", "gauge.name: expected \"Other\", found \"Sample_Gauge\"\n", nullptr},
+    {"number differs", "elements[1].bitmap = 0x201", "elements[1].bitmap: expected 513, found 512\n", nullptr},
+    {"hex equals decimal", "linkage.module_id = 0x13", nullptr, "linkage.module_id"},
+    {"integer equals real", "elements[1].table[1].value = 4000", nullptr, "table[1].value"},
+    {"real equals integer", "elements[1].x = 11.0", nullptr, "elements[1].x:"},
+    {"type differs", "pe.dll = 1", "pe.dll: expected 1, found true\n", nullptr},
+    {"missing from the file", "gauge.colour = 3", "gauge.colour: expected 3, not in the file\n", nullptr},
+    {"unlisted in the manifest", "", "mouse_areas[2].callback: found true, not in the manifest\n", nullptr},
+    {"informational never compared", "", nullptr, "address"},
+    {"imported functions never compared", "", nullptr, "functions"},
+};
+
+class ManifestComparison : public testing::TestWithParam<Comparison> {};
+
+TEST_P(ManifestComparison, ListsEachDifferenceOnce) {
+    const std::string differences = all_differences(GetParam().manifest);
+    if (GetParam().present) EXPECT_NE(differences.find(GetParam().present), std::string::npos) << differences;
+    if (GetParam().absent) EXPECT_EQ(differences.find(GetParam().absent), std::string::npos) << differences;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ManifestComparison, testing::ValuesIn(comparisons),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(Manifest, ProblemsOfTheFileAreDifferences) {
+    sample::SampleFile f = sample::build();
+    f.put_u32(f.gauge_header + 12, 1);
+    EXPECT_NE(all_differences("", f).find("problem: gauge header: unlisted bytes 12 to 12 are not 0\n"),
+              std::string::npos);
+}
+
+TEST(Manifest, RefusesMalformedRowsByLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"# header\n\ngauge.name \"x\"", "test.manifest:3: expected 'path = value'"},
+        {"a = 1\n = 2", "test.manifest:2: cannot read"},
+        {"a = \"open", "test.manifest:1: cannot read"},
+        {"a = \"bad \\q escape\"", "test.manifest:1: cannot read"},
+        {"a = 12abc", "test.manifest:1: cannot read"},
+        {"a = 0x", "test.manifest:1: cannot read"},
+        {"a = 99999999999999999999", "test.manifest:1: cannot read"},
+        {"a = 1e999", "test.manifest:1: cannot read"},
+        {"a = 1\r\nb = 2\na = 3", "test.manifest:3: a is already given on line 1"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            gau::parse_manifest(text, "test.manifest");
+            ADD_FAILURE() << "accepted";
+        } catch (const gau::ManifestError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Manifest, ReadsEveryValueForm) {
+    const auto entries = gau::parse_manifest(
+        "  s = \"a \\\"q\\\" \\u0041\"  \n# c\nh = -0x10\nd = -7\nr = 2.5e1\nb = false\nn = null\n", "m");
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0].expected.as_text(), "a \"q\" A");
+    EXPECT_EQ(entries[1].expected.as_integer(), -16);
+    EXPECT_EQ(entries[2].expected.as_integer(), -7);
+    EXPECT_EQ(entries[3].expected.as_real(), 25.0);
+    EXPECT_EQ(entries[4].line, 6);
+    EXPECT_EQ(entries[5].expected.type(), gau::Value::Type::Null);
+}
+
+} // namespace
