@@ -173,7 +173,7 @@ std::pair<uint32_t, uint32_t> PeImage::data_directory(uint32_t index) const {
 }
 
 std::string PeImage::export_dll_name() const {
-    const auto [rva, size] = data_directory(0);
+    const uint32_t rva = data_directory(0).first;
     if (!rva) throw FileError("no export directory");
     const std::vector<uint8_t> directory = read(rva, 40, "export directory");
     return c_string(read_u32(directory, 12), MAX_NAME_LENGTH, "export directory's DLL name");
@@ -181,7 +181,7 @@ std::string PeImage::export_dll_name() const {
 
 // The name pointer table, each name with the address its ordinal leads to.
 std::vector<Export> PeImage::exports() const {
-    const auto [rva, size] = data_directory(0);
+    const uint32_t rva = data_directory(0).first;
     if (!rva) throw FileError("no export directory");
     const std::vector<uint8_t> directory = read(rva, 40, "export directory");
     const uint32_t function_count = read_u32(directory, 20);
@@ -207,7 +207,7 @@ std::vector<Export> PeImage::exports() const {
 // Import descriptors up to the all-zero one; function names from the lookup
 // table (or the address table where the lookup table is absent).
 std::vector<Import> PeImage::imports() const {
-    const auto [rva, size] = data_directory(1);
+    const uint32_t rva = data_directory(1).first;
     std::vector<Import> out;
     if (!rva) return out;
     for (uint32_t i = 0;; ++i) {
@@ -237,7 +237,7 @@ std::vector<Import> PeImage::imports() const {
 // entries with string names are skipped. No recursion, so a directory that
 // points back at an ancestor cannot loop.
 std::vector<Resource> PeImage::resources() const {
-    const auto [root, size] = data_directory(2);
+    const uint32_t root = data_directory(2).first;
     std::vector<Resource> out;
     if (!root) return out;
 

@@ -35,6 +35,8 @@ const Comparison comparisons[] = {
     {"imported functions never compared", "", nullptr, "functions"},
 };
 
+void PrintTo(const Comparison& row, std::ostream* os) { *os << row.name; }
+
 class ManifestComparison : public testing::TestWithParam<Comparison> {};
 
 TEST_P(ManifestComparison, ListsEachDifferenceOnce) {

@@ -130,6 +130,8 @@ const Damage damages[] = {
     {"version child too long", [](SampleFile& f) { f.put_u16(f.version_data + 92, 0xFFF0); }, "version block at"},
 };
 
+void PrintTo(const Damage& row, std::ostream* os) { *os << row.name; }
+
 class DamagedSample : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedSample, IsRefusedWithAMessage) {
@@ -170,6 +172,8 @@ const RuleBreak rule_breaks[] = {
      "bitmap 256: 40 bytes, its header announces 1072"},
     {"unknown mouse type", [](SampleFile& f) { f.put_u32(f.mouse_areas + 44, 9); }, "unknown type 9"},
 };
+
+void PrintTo(const RuleBreak& row, std::ostream* os) { *os << row.name; }
 
 class BrokenRule : public testing::TestWithParam<RuleBreak> {};
 
