@@ -71,7 +71,7 @@ static std::string real_text(double d) {
     if (std::isinf(d)) return d > 0 ? "\"Infinity\"" : "\"-Infinity\"";
     char buffer[64];
     const bool fixed = d == 0 || (std::fabs(d) >= 1e-5 && std::fabs(d) < 1e15);
-    for (int precision = fixed ? 0 : 1; precision <= 17; ++precision) {
+    for (int precision = fixed ? 0 : 1; precision <= (fixed ? 22 : 17); ++precision) {
         std::snprintf(buffer, sizeof buffer, fixed ? "%.*f" : "%.*g", precision, d);
         if (std::strtod(buffer, nullptr) == d) break;
     }

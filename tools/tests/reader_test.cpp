@@ -207,6 +207,7 @@ TEST(Json, WritesNumbersAndTextThatReadBack) {
     const std::pair<gau::Value, const char*> cases[] = {
         {gau::Value::real(4000.0), "4000.0"},
         {gau::Value::real(0.1), "0.1"},
+        {gau::Value::real(1.2345678901234567e-5), "0.000012345678901234568"},
         {gau::Value::real(-2.25), "-2.25"},
         {gau::Value::real(1e-300), "1e-300"},
         {gau::Value::real(1e300), "1e+300"},
