@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "art/needle_angle.h"
+#include "standin/needle_angle.h"
 
 #ifndef GAUGE_FONT_DIR
 #define GAUGE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -80,7 +80,7 @@ double centre(int32_t pixel) { return pixel + 0.5; }
 
 // The screen direction a value points the scale's needles at.
 double angle_of(const Scale& scale, double value) {
-    return needle_angle(scale.table, scale.pivot.x, scale.pivot.y, value);
+    return needle_geometry::angle_of(scale.table, scale.pivot.x, scale.pivot.y, value);
 }
 
 // Text centred on (x, y) by its ink, so digits and capitals sit alike.

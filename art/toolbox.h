@@ -5,7 +5,7 @@
 //
 // Positions are gauge pixels as the host counts them: a whole-number point
 // names the centre of that pixel. Every scale is centred on its needles'
-// pivot and places each mark with needle::angle_of, the mapping the host
+// pivot and places each mark with needle_geometry::angle_of, the mapping the host
 // turns the needles with, so a needle points exactly at the mark of its value.
 #pragma once
 

@@ -8,7 +8,7 @@
 
 #include "framework/records.h"
 
-namespace needle {
+namespace needle_geometry {
 
 inline constexpr double FULL_TURN = 2.0 * std::numbers::pi;
 
@@ -55,4 +55,4 @@ inline double angle_of(std::span<const NonlinearityEntry> table, double pivot_x,
     return std::isfinite(angle) ? angle : std::nan("");
 }
 
-} // namespace needle
+} // namespace needle_geometry

@@ -93,7 +93,7 @@ void draw_needle(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps
     cairo_surface_t* picture = bitmaps.picture(e.bitmap);
     if (picture == nullptr || n.table == nullptr) return;
     std::span<const NonlinearityEntry> table(n.table, std::min<uint32_t>(n.table_entries, 16));
-    double angle = needle::angle_of(table, e.x, e.y, element.values[0]);
+    double angle = needle_geometry::angle_of(table, e.x, e.y, element.values[0]);
     if (!std::isfinite(angle)) return;
     cairo_save(cr);
     cairo_translate(cr, e.x + 0.5, e.y + 0.5); // pixel centres

@@ -19,7 +19,7 @@ double screen_degrees(double dx, double dy) {
 
 // Screen degrees, clockwise from +x (so 90 is straight down, 270 straight up).
 double degrees(std::span<const NonlinearityEntry> table, double px, double py, double value) {
-    return needle::angle_of(table, px, py, value) / DEG;
+    return needle_geometry::angle_of(table, px, py, value) / DEG;
 }
 
 struct Row {
@@ -96,9 +96,9 @@ TEST(NeedleAngle, NotFiniteValuesGiveNoAngle) {
     for (double v : {std::numeric_limits<double>::quiet_NaN(),
                      std::numeric_limits<double>::infinity(),
                      -std::numeric_limits<double>::infinity()})
-        EXPECT_TRUE(std::isnan(needle::angle_of(table, 176, 169, v)));
-    EXPECT_TRUE(std::isnan(needle::angle_of(std::span(table, 1), 176, 169, 0.0)));
-    EXPECT_TRUE(std::isfinite(needle::angle_of(table, 176, 169, 1e300))) << "huge, finite: wraps";
+        EXPECT_TRUE(std::isnan(needle_geometry::angle_of(table, 176, 169, v)));
+    EXPECT_TRUE(std::isnan(needle_geometry::angle_of(std::span(table, 1), 176, 169, 0.0)));
+    EXPECT_TRUE(std::isfinite(needle_geometry::angle_of(table, 176, 169, 1e300))) << "huge, finite: wraps";
 }
 
 } // namespace

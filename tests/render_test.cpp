@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NeedleDrawingRule, TwoThousandIsNearlyStraightUp) {
-    double up = needle::angle_of(RISING, 176, 169, 2000.0) * 180.0 / std::numbers::pi;
+    double up = needle_geometry::angle_of(RISING, 176, 169, 2000.0) * 180.0 / std::numbers::pi;
     EXPECT_NEAR(up, 270.0, 1.5);
 }
 

@@ -7,7 +7,7 @@
 
 #include "art/recipes.h"
 #include "gauges/engine/Tarvek_EngRPM.h"
-#include "art/needle_angle.h"
+#include "standin/needle_angle.h"
 
 namespace art {
 namespace {
@@ -145,7 +145,7 @@ protected:
 
     // The dial's pixel at a radius along the direction the needle shows a value in.
     static Rgb along(double value, double radius) {
-        double angle = needle_angle(eng_rpm::SCALE, eng_rpm::NEEDLE_POSITION.x, eng_rpm::NEEDLE_POSITION.y, value);
+        double angle = needle_geometry::angle_of(eng_rpm::SCALE, eng_rpm::NEEDLE_POSITION.x, eng_rpm::NEEDLE_POSITION.y, value);
         int32_t x = static_cast<int32_t>(std::floor(eng_rpm::NEEDLE_POSITION.x + 0.5 + radius * std::cos(angle)));
         int32_t y = static_cast<int32_t>(std::floor(eng_rpm::NEEDLE_POSITION.y + 0.5 + radius * std::sin(angle)));
         return dial->pixels[y * dial->width + x];
