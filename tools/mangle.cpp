@@ -86,11 +86,11 @@ const Corruption corruptions[] = {
     {"element-kind", [](const Landmarks& m, Bytes& b) {
          put_u32(b, m.at_address(m.first_element(), "first element"), 99);
      }},
+    // The first element's next list becomes the chain root word, which leads
+    // back to the first element: a loop in chains of any length.
     {"chain-loop", [](const Landmarks& m, Bytes& b) {
-         const uint32_t element = m.first_element();
-         const uint32_t next_list = m.word_at_address(element + 40, "first next list");
-         if (!next_list) throw gau::FileError("a single element: no next list to loop");
-         put_u32(b, m.at_address(next_list, "first next list"), element);
+         const uint32_t chain_root = m.word_at_address(m.gauge_header() + 8, "chain root");
+         put_u32(b, m.at_address(m.first_element() + 40, "first element"), chain_root);
      }},
     {"failure-list-outside", [](const Landmarks& m, Bytes& b) {
          put_u32(b, m.at_address(m.first_element() + 44, "failure list"), 0xFFFFFFF0);

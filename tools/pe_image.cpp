@@ -224,7 +224,7 @@ std::vector<Import> PeImage::imports() const {
             const uint32_t entry = read_u32(read(thunk + 4 * k, 4, "import lookup table of " + import.dll), 0);
             if (!entry) break;
             if (entry & 0x80000000u)
-                import.functions.push_back("#" + std::to_string(entry & 0xFFFF));
+                import.functions.push_back(std::string(1, '#').append(std::to_string(entry & 0xFFFF)));
             else
                 import.functions.push_back(c_string(entry + 2, MAX_NAME_LENGTH, "imported function name"));
         }

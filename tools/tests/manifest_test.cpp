@@ -41,8 +41,12 @@ class ManifestComparison : public testing::TestWithParam<Comparison> {};
 
 TEST_P(ManifestComparison, ListsEachDifferenceOnce) {
     const std::string differences = all_differences(GetParam().manifest);
-    if (GetParam().present) EXPECT_NE(differences.find(GetParam().present), std::string::npos) << differences;
-    if (GetParam().absent) EXPECT_EQ(differences.find(GetParam().absent), std::string::npos) << differences;
+    if (GetParam().present) {
+        EXPECT_NE(differences.find(GetParam().present), std::string::npos) << differences;
+    }
+    if (GetParam().absent) {
+        EXPECT_EQ(differences.find(GetParam().absent), std::string::npos) << differences;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ManifestComparison, testing::ValuesIn(comparisons),
