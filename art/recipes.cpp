@@ -3,7 +3,10 @@
 namespace art {
 
 std::span<const ModuleRecipe* const> module_recipes() {
-    static constexpr const ModuleRecipe* all[] = {&eng_rpm_recipe};
+    static constexpr const ModuleRecipe* all[] = {
+        &eng_rpm_recipe, &prop_rpm_recipe, &torque_recipe,  &boost_recipe,      &cht_wt_recipe,
+        &oil_recipe,     &egt_suc_recipe,  &g_meter_recipe, &amps_volts_recipe,
+    };
     return all;
 }
 

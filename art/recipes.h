@@ -34,5 +34,13 @@ std::vector<uint8_t> bmp_file(const Picture& picture);
 
 // The recipes of the modules, one source file each.
 extern const ModuleRecipe eng_rpm_recipe;
+extern const ModuleRecipe prop_rpm_recipe;
+extern const ModuleRecipe torque_recipe;
+extern const ModuleRecipe boost_recipe;
+extern const ModuleRecipe cht_wt_recipe;
+extern const ModuleRecipe oil_recipe;
+extern const ModuleRecipe egt_suc_recipe;
+extern const ModuleRecipe g_meter_recipe;
+extern const ModuleRecipe amps_volts_recipe;
 
 } // namespace art

@@ -1,0 +1,28 @@
+// Constants of the turbo boost gauge that its artwork shares.
+#pragma once
+
+#include "framework/bitmap_spec.h"
+#include "gauges/engine/round_gauge.h"
+
+namespace boost {
+
+inline constexpr int32_t DIAL = 5632;
+inline constexpr int32_t LEFT_NEEDLE = 5888;  // yellow, engine 1
+inline constexpr int32_t RIGHT_NEEDLE = 6144; // white, engine 2
+
+inline constexpr Point NEEDLE_POSITION{174, 169};
+
+// Percent, marked 0 to 10 (x10), clockwise over the top from the lower left.
+inline constexpr NonlinearityEntry SCALE[] = {
+    {76, 228, 0.0, 0.0},
+    {274, 227, 100.0, 0.0},
+};
+inline constexpr double SCALE_TOP = 100.0;
+
+inline constexpr BitmapSpec BITMAPS[] = {
+    {DIAL, 342, 338, 8},
+    {LEFT_NEEDLE, round_gauge::LR_NEEDLE_SIZE.width, round_gauge::LR_NEEDLE_SIZE.height, 8},
+    {RIGHT_NEEDLE, round_gauge::LR_NEEDLE_SIZE.width, round_gauge::LR_NEEDLE_SIZE.height, 8},
+};
+
+} // namespace boost

@@ -1,0 +1,28 @@
+// Constants of the propeller RPM gauge that its artwork shares.
+#pragma once
+
+#include "framework/bitmap_spec.h"
+#include "gauges/engine/round_gauge.h"
+
+namespace prop_rpm {
+
+inline constexpr int32_t DIAL = 5888;
+inline constexpr int32_t LEFT_NEEDLE = 6144;  // yellow, engine 1
+inline constexpr int32_t RIGHT_NEEDLE = 6400; // white, engine 2
+
+inline constexpr Point NEEDLE_POSITION{174, 168};
+
+// Marked 0 to 20 (x100 RPM), clockwise over the top from the lower left.
+inline constexpr NonlinearityEntry SCALE[] = {
+    {75, 228, 0.0, 0.0},
+    {275, 226, 2000.0, 0.0},
+};
+inline constexpr double SCALE_TOP = 2000.0;
+
+inline constexpr BitmapSpec BITMAPS[] = {
+    {DIAL, 342, 338, 8},
+    {LEFT_NEEDLE, round_gauge::LR_NEEDLE_SIZE.width, round_gauge::LR_NEEDLE_SIZE.height, 8},
+    {RIGHT_NEEDLE, round_gauge::LR_NEEDLE_SIZE.width, round_gauge::LR_NEEDLE_SIZE.height, 8},
+};
+
+} // namespace prop_rpm
