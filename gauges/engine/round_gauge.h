@@ -37,7 +37,8 @@ struct ScaleLabel {
 
 } // namespace round_gauge
 
-// Where a needle's value comes from and the scale it is held to.
+// Where a needle's value comes from and the scale it is held to. A rule
+// without a token converts nothing: its conversion reads a gauge slot.
 struct NeedleRule {
     const MODULE_VAR* token;
     double (*convert)(double token_value);
@@ -52,7 +53,9 @@ struct RuledNeedle {
     NeedleRule rule;
 };
 
+// Conversions of token values to scale units, in 64-bit floats.
 double as_is(double token_value);
+double rankine_to_celsius(double rankine); // (R - 459.7 - 32.0) * 0.5556
 
 // The converted token value held to [bottom, top], 0 while the power flag is
 // 0. Every scale holds 0, so dropping to 0 before or after the hold gives

@@ -1,0 +1,54 @@
+// Alternator load of both engines (left-hand scale, 0 to 60: yellow L for
+// engine 1, white R for engine 2) and the bus voltage (right-hand scale, 0 to
+// 30, a plain white needle) on one dial.
+#include "framework/module_manifest.h"
+#include "gauges/engine/Tarvek_AmpsVolts.h"
+
+namespace {
+
+constexpr const ModuleInfo& module = module_manifest[module_id::Tarvek_AmpsVolts];
+
+enum : int { POWER, ENGINE1_LOAD, ENGINE2_LOAD, BUS_VOLTAGE };
+
+constinit MODULE_VAR module_vars[] = {{769}, {762}, {764}, {759}};
+
+constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
+
+using namespace amps_volts;
+using round_gauge::LR_NEEDLE_PIVOT;
+
+constinit NonlinearityEntry load_scale[] = {LOAD_SCALE[0], LOAD_SCALE[1]};
+constinit NonlinearityEntry voltage_scale[] = {VOLTAGE_SCALE[0], VOLTAGE_SCALE[1]};
+
+constexpr NeedleRule load1   = {&module_vars[ENGINE1_LOAD], as_is, 0.0, LOAD_TOP};
+constexpr NeedleRule load2   = {&module_vars[ENGINE2_LOAD], as_is, 0.0, LOAD_TOP};
+constexpr NeedleRule voltage = {&module_vars[BUS_VOLTAGE],  as_is, 0.0, VOLTAGE_TOP};
+
+struct Chain {
+    StaticImageElement dial;          NextList to_left_load;
+    RuledNeedle        left_load;     NextList to_right_load;
+    RuledNeedle        right_load;    NextList to_voltage;
+    RuledNeedle        voltage;
+};
+
+constinit Chain chain = {
+    static_image(DIAL, {0, 0}, &chain.to_left_load),
+    next(chain.left_load),
+    round_needle(LEFT_LOAD_NEEDLE,  NEEDLE_POSITION, LR_NEEDLE_PIVOT,      load_scale,    load1, &chain.to_right_load),
+    next(chain.right_load),
+    round_needle(RIGHT_LOAD_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT,      load_scale,    load2, &chain.to_voltage),
+    next(chain.voltage),
+    round_needle(VOLTAGE_NEEDLE,    NEEDLE_POSITION, VOLTAGE_NEEDLE_PIVOT, voltage_scale, voltage),
+};
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    tooltip(module.tooltip),
+    end_of_parent(),
+    end_of_list(),
+};
+
+} // namespace
+
+constinit GaugeRegistration gauge =
+    registration(module.name, chain.dial, mouse_areas, module_vars, computed_slots);

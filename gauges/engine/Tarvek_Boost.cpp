@@ -1,0 +1,50 @@
+// Turbo boost of both engines on one dial, in percent: the token values are
+// fractions, shown times 100.
+#include "framework/module_manifest.h"
+#include "gauges/engine/Tarvek_Boost.h"
+
+namespace {
+
+constexpr const ModuleInfo& module = module_manifest[module_id::Tarvek_Boost];
+
+enum : int { POWER, ENGINE1_BOOST, ENGINE2_BOOST };
+
+constinit MODULE_VAR module_vars[] = {{769}, {410}, {449}};
+
+constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
+
+double percent(double fraction) { return fraction * 100.0; }
+
+using namespace boost;
+using round_gauge::LR_NEEDLE_PIVOT;
+
+constinit NonlinearityEntry boost_scale[] = {SCALE[0], SCALE[1]};
+
+constexpr NeedleRule engine1 = {&module_vars[ENGINE1_BOOST], percent, 0.0, SCALE_TOP};
+constexpr NeedleRule engine2 = {&module_vars[ENGINE2_BOOST], percent, 0.0, SCALE_TOP};
+
+struct Chain {
+    StaticImageElement dial;          NextList to_left_needle;
+    RuledNeedle        left_needle;   NextList to_right_needle;
+    RuledNeedle        right_needle;
+};
+
+constinit Chain chain = {
+    static_image(DIAL, {0, 0}, &chain.to_left_needle),
+    next(chain.left_needle),
+    round_needle(LEFT_NEEDLE,  NEEDLE_POSITION, LR_NEEDLE_PIVOT, boost_scale, engine1, &chain.to_right_needle),
+    next(chain.right_needle),
+    round_needle(RIGHT_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, boost_scale, engine2),
+};
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    tooltip(module.tooltip),
+    end_of_parent(),
+    end_of_list(),
+};
+
+} // namespace
+
+constinit GaugeRegistration gauge =
+    registration(module.name, chain.dial, mouse_areas, module_vars, computed_slots);

@@ -1,0 +1,48 @@
+// Propeller torque of both engines on one dial, 0 to 3500 foot-pounds: the
+// yellow L needle for engine 1, the white R needle for engine 2 over it.
+#include "framework/module_manifest.h"
+#include "gauges/engine/Tarvek_Torque.h"
+
+namespace {
+
+constexpr const ModuleInfo& module = module_manifest[module_id::Tarvek_Torque];
+
+enum : int { POWER, ENGINE1_TORQUE, ENGINE2_TORQUE };
+
+constinit MODULE_VAR module_vars[] = {{769}, {404}, {443}};
+
+constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
+
+using namespace torque;
+using round_gauge::LR_NEEDLE_PIVOT;
+
+constinit NonlinearityEntry torque_scale[] = {SCALE[0], SCALE[1]};
+
+constexpr NeedleRule engine1 = {&module_vars[ENGINE1_TORQUE], as_is,   0.0, SCALE_TOP};
+constexpr NeedleRule engine2 = {&module_vars[ENGINE2_TORQUE], as_is,   0.0, SCALE_TOP};
+
+struct Chain {
+    StaticImageElement dial;          NextList to_left_needle;
+    RuledNeedle        left_needle;   NextList to_right_needle;
+    RuledNeedle        right_needle;
+};
+
+constinit Chain chain = {
+    static_image(DIAL, {0, 0}, &chain.to_left_needle),
+    next(chain.left_needle),
+    round_needle(LEFT_NEEDLE,  NEEDLE_POSITION, LR_NEEDLE_PIVOT, torque_scale, engine1, &chain.to_right_needle),
+    next(chain.right_needle),
+    round_needle(RIGHT_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, torque_scale, engine2),
+};
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    tooltip(module.tooltip),
+    end_of_parent(),
+    end_of_list(),
+};
+
+} // namespace
+
+constinit GaugeRegistration gauge =
+    registration(module.name, chain.dial, mouse_areas, module_vars, computed_slots);
