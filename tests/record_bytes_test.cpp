@@ -163,33 +163,100 @@ void expect_tooltip(Bytes record, const char* tooltip) {
     expect_record("tooltip arguments", at(word(record, 40)), 4, {});
 }
 
-TEST(RecordBytes, EngineRpm) {
-    LoadedRecords module(module_path("Tarvek_EngRPM"));
+// A round gauge as its records must be: the dial, then needles with their
+// pivot and table, and the tooltip.
+struct TablePoint {
+    int32_t x, y;
+    double value;
+};
+
+struct RoundNeedle {
+    int32_t bitmap;
+    int32_t pivot_x, pivot_y;
+    std::vector<TablePoint> table;
+};
+
+struct RoundGaugeRecords {
+    const char* module;
+    const char* tooltip;
+    int32_t dial;
+    int32_t x, y; // every needle's position
+    std::vector<RoundNeedle> needles;
+};
+
+std::ostream& operator<<(std::ostream& out, const RoundGaugeRecords& g) { return out << g.module; }
+
+const std::vector<TablePoint> RPM{{78, 228, 0.0}, {275, 226, 4000.0}};
+const std::vector<TablePoint> PROP{{75, 228, 0.0}, {275, 226, 2000.0}};
+const std::vector<TablePoint> TORQUE{{68, 198, 0.0}, {286, 199, 3500.0}};
+const std::vector<TablePoint> COOLANT{{232, 69, 120.0}, {233, 268, 0.0}};
+const std::vector<TablePoint> CHT{{118, 268, 0.0}, {117, 71, 300.0}};
+const std::vector<TablePoint> OIL_TEMPERATURE{{231, 70, 120.0}, {233, 270, 0.0}};
+const std::vector<TablePoint> OIL_PRESSURE{{87, 243, 0.0}, {84, 95, 80.0}};
+const std::vector<TablePoint> EXHAUST{{223, 66, 650.0}, {223, 273, 0.0}};
+const std::vector<TablePoint> MANIFOLD{{101, 259, 0.0}, {101, 83, 100.0}};
+const std::vector<TablePoint> BOOST{{76, 228, 0.0}, {274, 227, 100.0}};
+const std::vector<TablePoint> G{{174, 284, -6.0}, {63, 169, 0.0}, {273, 113, 10.0}};
+const std::vector<TablePoint> LOAD{{121, 268, 0.0}, {121, 71, 60.0}};
+const std::vector<TablePoint> VOLTS{{273, 111, 30.0}, {273, 226, 0.0}};
+
+const RoundGaugeRecords ROUND_GAUGES[] = {
+    {"Tarvek_EngRPM", "Engine RPM", 6144, 176, 169, {{6400, 9, 15, RPM}, {8192, 9, 15, RPM}}},
+    {"Tarvek_PropRPM", "Prop RPM", 5888, 174, 168, {{6144, 9, 15, PROP}, {6400, 9, 15, PROP}}},
+    {"Tarvek_Torque", "Prop Torque", 6400, 176, 170, {{5888, 9, 15, TORQUE}, {6144, 9, 15, TORQUE}}},
+    {"Tarvek_CHTWT", "CHT + Coolant Temp", 6400, 174, 168,
+     {{8192, 9, 15, COOLANT}, {8448, 9, 15, COOLANT}, {8704, 9, 15, CHT}, {8960, 9, 15, CHT}}},
+    {"Tarvek_oil", "Oil temp + pressure", 5376, 174, 168,
+     {{5632, 9, 15, OIL_TEMPERATURE}, {5888, 9, 15, OIL_TEMPERATURE},
+      {6144, 9, 15, OIL_PRESSURE}, {6400, 9, 15, OIL_PRESSURE}}},
+    {"Tarvek_EGTSUC", "EGT + Manifold Pressure", 6144, 174, 168,
+     {{6400, 9, 15, EXHAUST}, {8192, 9, 15, EXHAUST}, {8448, 9, 15, MANIFOLD}, {8704, 9, 15, MANIFOLD}}},
+    {"Tarvek_Boost", "Boost", 5632, 174, 169, {{5888, 9, 15, BOOST}, {6144, 9, 15, BOOST}}},
+    {"Tarvek_Gmeter", "G Meter", 8192, 174, 170, {{8448, 13, 11, G}}},
+    {"Tarvek_AmpsVolts", "Alternator Load + Bus Volts", 8192, 176, 168,
+     {{5888, 9, 15, LOAD}, {6144, 9, 15, LOAD}, {8448, 11, 11, VOLTS}}},
+};
+
+class RoundGaugeBytes : public ::testing::TestWithParam<RoundGaugeRecords> {};
+
+TEST_P(RoundGaugeBytes, RecordsAtTheirOffsets) {
+    const RoundGaugeRecords& expected = GetParam();
+    LoadedRecords module(module_path(expected.module));
     ASSERT_TRUE(module.loaded());
-    Chain chain = read_registration(module, "Tarvek_EngRPM");
-    ASSERT_EQ(chain.elements.size(), 3u);
+    Chain chain = read_registration(module, expected.module);
+    ASSERT_EQ(chain.elements.size(), expected.needles.size() + 1);
     uint32_t gauge = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain.header));
     const std::vector<Bytes>& e = chain.elements;
 
-    expect_record("dial", e[0], 96, element(0, 6144, 0, 0, 0, 0, gauge, false, chain.failures));
-    auto needle = [&](int32_t bitmap, bool last) {
-        return element(1, bitmap, 176, 169, 9, 15, gauge, last, chain.failures) +
-               std::vector<Field>{address(112), w(116, 2), address(224)};
-    };
-    expect_record("engine-1 needle", e[1], 236, needle(6400, false));
-    expect_record("engine-2 needle", e[2], 236, needle(8192, true));
-    EXPECT_EQ(word(e[1], 112), word(e[2], 112)) << "one table";
-    EXPECT_EQ(word(e[1], 224), word(e[2], 224)) << "one callback";
-    expect_record("table", at(word(e[1], 112)), 48,
-                  {w(0, 78), w(4, 228), f64(8, 0.0), w(24, 275), w(28, 226), f64(32, 4000.0)});
+    expect_record("dial", e[0], 96, element(0, expected.dial, 0, 0, 0, 0, gauge, false, chain.failures));
+    for (size_t i = 0; i < expected.needles.size(); ++i) {
+        const RoundNeedle& n = expected.needles[i];
+        SCOPED_TRACE(testing::Message() << "needle " << n.bitmap);
+        bool last = i + 1 == expected.needles.size();
+        expect_record("needle", e[i + 1], 236,
+                      element(1, n.bitmap, expected.x, expected.y, n.pivot_x, n.pivot_y, gauge, last,
+                              chain.failures) +
+                          std::vector<Field>{address(112), w(116, uint32_t(n.table.size())), address(224)});
+        std::vector<Field> table;
+        for (size_t k = 0; k < n.table.size(); ++k) {
+            table.push_back(w(24 * k, n.table[k].x));
+            table.push_back(w(24 * k + 4, n.table[k].y));
+            table.push_back(f64(24 * k + 8, n.table[k].value));
+        }
+        expect_record("table", at(word(e[i + 1], 112)), 24 * n.table.size(), table);
+        EXPECT_EQ(word(e[i + 1], 224), word(e[1], 224)) << "one callback for every needle";
+    }
 
     std::vector<Bytes> mouse = mouse_records(chain.header);
     ASSERT_EQ(mouse.size(), 4u);
     expect_record("parent", mouse[0], 44, {w(0, 1), w(20, NO_CURSOR)});
-    expect_tooltip(mouse[1], "Engine RPM");
+    expect_tooltip(mouse[1], expected.tooltip);
     expect_record("end of parent", mouse[2], 44, {w(0, 3), w(20, NO_CURSOR)});
     expect_record("end of list", mouse[3], 44, {w(20, NO_CURSOR)});
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, RoundGaugeBytes, ::testing::ValuesIn(ROUND_GAUGES),
+                         [](const auto& info) { return std::string(info.param.module); });
 
 // Every kind's fields as the framework's builders lay them out.
 TEST(RecordBytes, EveryElementKind) {
