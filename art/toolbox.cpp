@@ -116,17 +116,23 @@ bool on_run(const MarkRun& run, double value) {
            std::fabs(steps - std::round(steps)) < 1e-6;
 }
 
-// One mark: a line across the run's radii at the value's angle.
-void draw_mark(cairo_t* cr, const Scale& scale, const MarkRun& run, double value) {
+// A radial line across two radii at the value's angle.
+void radial_line(cairo_t* cr, const Scale& scale, double value, double inner_radius, double outer_radius,
+                 double width, Colour colour) {
     double angle = angle_of(scale, value);
     double cx = centre(scale.pivot.x), cy = centre(scale.pivot.y);
     cairo_new_path(cr);
-    cairo_move_to(cr, cx + run.inner_radius * std::cos(angle), cy + run.inner_radius * std::sin(angle));
-    cairo_line_to(cr, cx + run.outer_radius * std::cos(angle), cy + run.outer_radius * std::sin(angle));
-    cairo_set_line_width(cr, run.width);
+    cairo_move_to(cr, cx + inner_radius * std::cos(angle), cy + inner_radius * std::sin(angle));
+    cairo_line_to(cr, cx + outer_radius * std::cos(angle), cy + outer_radius * std::sin(angle));
+    cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    set_colour(cr, MARKING);
+    set_colour(cr, colour);
     cairo_stroke(cr);
+}
+
+// One mark: a line across the run's radii at the value's angle.
+void draw_mark(cairo_t* cr, const Scale& scale, const MarkRun& run, double value) {
+    radial_line(cr, scale, value, run.inner_radius, run.outer_radius, run.width, MARKING);
 }
 
 void circle(cairo_t* cr, double x, double y, double radius) {
@@ -224,6 +230,10 @@ void draw_band(Canvas& canvas, const Scale& scale, const Band& band) {
     cairo_close_path(cr);
     set_colour(cr, band.colour);
     cairo_fill(cr);
+}
+
+void draw_single_mark(Canvas& canvas, const Scale& scale, const SingleMark& mark) {
+    radial_line(canvas.cr(), scale, mark.value, mark.inner_radius, mark.outer_radius, mark.width, mark.colour);
 }
 
 void draw_legend(Canvas& canvas, Point pivot, const Legend& legend) {

@@ -96,6 +96,16 @@ struct Band {
 };
 void draw_band(Canvas& canvas, const Scale& scale, const Band& band);
 
+// One mark of its own colour at a value of the scale (a red line), across the
+// radii; drawn after the scale, it covers the white mark beneath it there.
+struct SingleMark {
+    double value;
+    double inner_radius, outer_radius;
+    double width;
+    Colour colour;
+};
+void draw_single_mark(Canvas& canvas, const Scale& scale, const SingleMark& mark);
+
 // A line of text centred at an offset from the pivot.
 struct Legend {
     const char* text;

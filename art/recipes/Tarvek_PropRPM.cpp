@@ -1,4 +1,5 @@
-// The propeller RPM gauge: for now a bezel and the needles; its scales follow.
+// Propeller RPM: one dial 0 to 20 (x100 RPM) with a red arc at its top end,
+// and the yellow L and white R needles that turn over it.
 #include "art/recipes.h"
 #include "gauges/engine/Tarvek_PropRPM.h"
 
@@ -9,18 +10,40 @@ namespace {
 using namespace prop_rpm;
 using namespace round_gauge;
 
-void draw_dial(Canvas& canvas) { draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS}); }
+//                                   from  to          step             inner radius             outer radius       width
+constexpr MarkRun MAJOR_MARKS{0.0, SCALE_TOP, MAJOR_MARK_STEP, MAJOR_MARK_INNER_RADIUS, MARK_OUTER_RADIUS, MAJOR_MARK_WIDTH};
+constexpr MarkRun MINOR_MARKS{0.0, SCALE_TOP, MINOR_MARK_STEP, MINOR_MARK_INNER_RADIUS, MARK_OUTER_RADIUS, MINOR_MARK_WIDTH};
+
+constexpr Scale RPM_SCALE{SCALE, NEEDLE_POSITION, MAJOR_MARKS, MINOR_MARKS, LABELS, LABEL_RADIUS, 24.0};
+
+constexpr Band RED_ARC{RED_ARC_FROM, RED_ARC_TO, BAND_INNER_RADIUS, MARK_OUTER_RADIUS, WARNING_RED};
+
+//                           text        dx    dy    size  font                  colour
+constexpr Legend LEGENDS[] = {
+    {"x100",     0.0, -50.0, 17.0, Font::condensed_bold, MARKING},
+    {"PROP RPM", 0.0,  58.0, 19.0, Font::condensed_bold, MARKING},
+};
+
+void draw_dial(Canvas& canvas) {
+    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
+    draw_band(canvas, RPM_SCALE, RED_ARC);
+    draw_scale(canvas, RPM_SCALE);
+    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
+}
+
 void draw_left_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE1_YELLOW, "L")); }
 void draw_right_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE2_WHITE, "R")); }
 
+// Edges blend into the dark face that the needles turn over.
 constexpr Finish ON_PANEL{{40, 40, 42}, false};
 constexpr Finish ON_FACE{FACE, false};
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial, ON_PANEL},
-    {BITMAPS[1], draw_left_needle, ON_FACE},
+    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
 };
+static_assert(BITMAPS[0].id == DIAL && BITMAPS[1].id == LEFT_NEEDLE && BITMAPS[2].id == RIGHT_NEEDLE);
 
 } // namespace
 

@@ -1,4 +1,5 @@
-// The propeller torque gauge: for now a bezel and the needles; its scales follow.
+// Propeller torque: one dial 0 to 35 (x100 foot-pounds) with a red line at
+// the limit, 35, and the yellow L and white R needles that turn over it.
 #include "art/recipes.h"
 #include "gauges/engine/Tarvek_Torque.h"
 
@@ -9,18 +10,43 @@ namespace {
 using namespace torque;
 using namespace round_gauge;
 
-void draw_dial(Canvas& canvas) { draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS}); }
+//                                   from  to          step             inner radius             outer radius       width
+constexpr MarkRun MAJOR_MARKS{0.0, SCALE_TOP, MAJOR_MARK_STEP, MAJOR_MARK_INNER_RADIUS, MARK_OUTER_RADIUS, MAJOR_MARK_WIDTH};
+constexpr MarkRun MINOR_MARKS{0.0, SCALE_TOP, MINOR_MARK_STEP, MINOR_MARK_INNER_RADIUS, MARK_OUTER_RADIUS, MINOR_MARK_WIDTH};
+
+constexpr Scale TORQUE_SCALE{SCALE, NEEDLE_POSITION, MAJOR_MARKS, MINOR_MARKS, LABELS, LABEL_RADIUS, 24.0};
+
+// Over the outer end of the limit's white mark and out towards the bezel;
+// the white part below it stays where the needle tip lands.
+constexpr SingleMark RED_LINE{RED_MARK, BAND_INNER_RADIUS, FACE_RADIUS - 2, 7.0, WARNING_RED};
+
+//                              text           dx    dy    size  font                  colour
+constexpr Legend LEGENDS[] = {
+    {"x100",        0.0, -56.0, 17.0, Font::condensed_bold, MARKING},
+    {"FT-LB",       0.0, -36.0, 17.0, Font::condensed_bold, MARKING},
+    {"PROP TORQUE", 0.0,  66.0, 19.0, Font::condensed_bold, MARKING},
+};
+
+void draw_dial(Canvas& canvas) {
+    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
+    draw_scale(canvas, TORQUE_SCALE);
+    draw_single_mark(canvas, TORQUE_SCALE, RED_LINE);
+    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
+}
+
 void draw_left_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE1_YELLOW, "L")); }
 void draw_right_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE2_WHITE, "R")); }
 
+// Edges blend into the dark face that the needles turn over.
 constexpr Finish ON_PANEL{{40, 40, 42}, false};
 constexpr Finish ON_FACE{FACE, false};
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial, ON_PANEL},
-    {BITMAPS[1], draw_left_needle, ON_FACE},
+    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
 };
+static_assert(BITMAPS[0].id == DIAL && BITMAPS[1].id == LEFT_NEEDLE && BITMAPS[2].id == RIGHT_NEEDLE);
 
 } // namespace
 

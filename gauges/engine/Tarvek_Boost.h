@@ -18,6 +18,14 @@ inline constexpr NonlinearityEntry SCALE[] = {
     {274, 227, 100.0, 0.0},
 };
 inline constexpr double SCALE_TOP = 100.0;
+inline constexpr double MAJOR_MARK_STEP = 10.0; // labelled
+inline constexpr double MINOR_MARK_STEP = 5.0;
+
+// The numbers count tens of percent (the dial's legend says x10).
+inline constexpr round_gauge::ScaleLabel LABELS[] = {
+    {0.0, "0"},  {10.0, "1"}, {20.0, "2"}, {30.0, "3"}, {40.0, "4"},  {50.0, "5"},
+    {60.0, "6"}, {70.0, "7"}, {80.0, "8"}, {90.0, "9"}, {100.0, "10"},
+};
 
 inline constexpr BitmapSpec BITMAPS[] = {
     {DIAL, 342, 338, 8},

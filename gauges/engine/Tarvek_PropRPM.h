@@ -18,6 +18,16 @@ inline constexpr NonlinearityEntry SCALE[] = {
     {275, 226, 2000.0, 0.0},
 };
 inline constexpr double SCALE_TOP = 2000.0;
+inline constexpr double MAJOR_MARK_STEP = 200.0; // labelled
+inline constexpr double MINOR_MARK_STEP = 50.0;
+inline constexpr double RED_ARC_FROM = 1900.0;
+inline constexpr double RED_ARC_TO = SCALE_TOP;
+
+// The numbers count hundreds of RPM (the dial's legend says x100).
+inline constexpr round_gauge::ScaleLabel LABELS[] = {
+    {0.0, "0"},     {200.0, "2"},   {400.0, "4"},   {600.0, "6"},   {800.0, "8"},   {1000.0, "10"},
+    {1200.0, "12"}, {1400.0, "14"}, {1600.0, "16"}, {1800.0, "18"}, {2000.0, "20"},
+};
 
 inline constexpr BitmapSpec BITMAPS[] = {
     {DIAL, 342, 338, 8},

@@ -18,6 +18,15 @@ inline constexpr NonlinearityEntry SCALE[] = {
     {286, 199, 3500.0, 0.0},
 };
 inline constexpr double SCALE_TOP = 3500.0;
+inline constexpr double MAJOR_MARK_STEP = 500.0; // labelled
+inline constexpr double MINOR_MARK_STEP = 100.0;
+inline constexpr double RED_MARK = SCALE_TOP; // the limit, a red line
+
+// The numbers count hundreds of foot-pounds (the dial's legend says x100).
+inline constexpr round_gauge::ScaleLabel LABELS[] = {
+    {0.0, "0"},     {500.0, "5"},   {1000.0, "10"}, {1500.0, "15"},
+    {2000.0, "20"}, {2500.0, "25"}, {3000.0, "30"}, {3500.0, "35"},
+};
 
 inline constexpr BitmapSpec BITMAPS[] = {
     {DIAL, 342, 338, 8},
