@@ -1,0 +1,155 @@
+// The round gauges as the host draws them: at both ends of every scale and at
+// values between, each needle's tip lands on the dial's mark for its value
+// (needles and marks share one mapping; this looks at the pixels).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "standin/needle_angle.h"
+#include "standin/render.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using standin::Surface;
+
+// Token values that put a needle on its marks, from the needle's value.
+double as_is(double v) { return v; }
+double rankine(double celsius) { return celsius / 0.5556 + 459.7 + 32.0; }
+double pounds_per_square_foot_of_psi(double psi) { return psi / 0.00694; }
+double pounds_per_square_foot_of_inches(double inches) { return inches * 70.72619; }
+double fraction(double percent) { return percent / 100.0; }
+double g_units(double g) { return g * 624.0; }
+double negated(double rpm) { return -rpm; }
+
+struct DrawnNeedle {
+    int element;     // in chain order, the dial being 0
+    uint32_t token;  // the token that moves it
+    double (*token_for)(double value);
+    std::vector<double> values; // both ends of the scale and marks between
+};
+
+struct DrawnGauge {
+    const char* module;
+    std::vector<DrawnNeedle> needles;
+};
+
+std::ostream& operator<<(std::ostream& out, const DrawnGauge& g) { return out << g.module; }
+
+const DrawnGauge GAUGES[] = {
+    {"Tarvek_EngRPM", {{1, 390, as_is, {0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000}},
+                       {2, 429, as_is, {0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000}}}},
+    {"Tarvek_PropRPM", {{1, 700, negated, {0, 500, 1000, 1500, 2000}},
+                        {2, 708, as_is, {0, 500, 1000, 1500, 2000}}}},
+    {"Tarvek_Torque", {{1, 404, as_is, {0, 1000, 2000, 3500}}, {2, 443, as_is, {0, 1500, 2500, 3500}}}},
+    {"Tarvek_CHTWT", {{1, 417, rankine, {0, 60, 120}}, {2, 456, rankine, {0, 60, 120}},
+                      {3, 415, rankine, {0, 150, 300}}, {4, 454, rankine, {0, 150, 300}}}},
+    {"Tarvek_oil", {{1, 561, rankine, {0, 60, 120}}, {2, 571, rankine, {0, 60, 120}},
+                    {3, 562, pounds_per_square_foot_of_psi, {0, 40, 80}},
+                    {4, 572, pounds_per_square_foot_of_psi, {0, 40, 80}}}},
+    {"Tarvek_EGTSUC", {{1, 567, rankine, {0, 300, 650}}, {2, 577, rankine, {0, 300, 650}},
+                       {3, 391, pounds_per_square_foot_of_inches, {0, 50, 100}},
+                       {4, 430, pounds_per_square_foot_of_inches, {0, 50, 100}}}},
+    {"Tarvek_Boost", {{1, 410, fraction, {0, 50, 100}}, {2, 449, fraction, {0, 50, 100}}}},
+    {"Tarvek_Gmeter", {{1, 351, g_units, {-6, -2, 0, 4, 10}}}},
+    {"Tarvek_AmpsVolts", {{1, 762, as_is, {0, 30, 60}}, {2, 764, as_is, {0, 30, 60}},
+                          {3, 759, as_is, {0, 10, 20, 30}}}},
+};
+
+struct Pixels {
+    Surface surface;
+    Rgb at(int x, int y) const {
+        cairo_surface_flush(surface.get());
+        int stride = cairo_image_surface_get_stride(surface.get());
+        uint32_t p;
+        std::memcpy(&p, cairo_image_surface_get_data(surface.get()) + y * stride + 4 * x, 4);
+        return {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+    }
+    int width() const { return cairo_image_surface_get_width(surface.get()); }
+    int height() const { return cairo_image_surface_get_height(surface.get()); }
+};
+
+bool whitish(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+
+class RoundGaugeDrawing : public ::testing::TestWithParam<DrawnGauge> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(all.load_directory(standin::artwork_directory(path, gauge.name())));
+        int32_t dial_id = gauge.elements()[0].record->bitmap;
+        const DecodedBitmap& dial_picture = *all.decoded(dial_id);
+        standin::Bitmaps dial_only;
+        dial_only.add(dial_id, dial_picture);
+        dial = Pixels{standin::render_gauge(gauge, dial_only, {})};
+        DecodedBitmap transparent{dial_picture.width, dial_picture.height, 8,
+                                  std::vector<Rgb>(dial_picture.pixels.size(), Rgb{0, 0, 0})};
+        for (size_t i = 1; i < gauge.elements().size(); ++i) {
+            int32_t id = gauge.elements()[i].record->bitmap;
+            needle_only[id].add(dial_id, transparent);
+            needle_only[id].add(id, *all.decoded(id));
+        }
+    }
+
+    // The needle's tip: the middle of its drawn pixels within 2.5 pixels of
+    // the farthest one from the pivot.
+    std::pair<double, double> tip(const Pixels& frame, double px, double py) {
+        std::vector<std::tuple<double, double, double>> drawn; // distance, x, y
+        double farthest = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                Rgb c = frame.at(x, y);
+                if (c.r + c.g + c.b < 150) continue;
+                double d = std::hypot(x + 0.5 - px, y + 0.5 - py);
+                drawn.emplace_back(d, x + 0.5, y + 0.5);
+                farthest = std::max(farthest, d);
+            }
+        double sum_x = 0, sum_y = 0;
+        int n = 0;
+        for (auto [d, x, y] : drawn)
+            if (d >= farthest - 2.5) sum_x += x, sum_y += y, ++n;
+        return {sum_x / std::max(n, 1), sum_y / std::max(n, 1)};
+    }
+
+    const std::string path = module_path(GetParam().module);
+    standin::Simulation simulation;
+    standin::Module gauge{path, simulation};
+    standin::Bitmaps all;
+    std::map<int32_t, standin::Bitmaps> needle_only;
+    Pixels dial{Surface(nullptr, cairo_surface_destroy)};
+};
+
+TEST_P(RoundGaugeDrawing, NeedleTipsLandOnTheirMarks) {
+    simulation.set_variable(769, 1);
+    for (const DrawnNeedle& needle : GetParam().needles) {
+        const auto& n = *reinterpret_cast<const NeedleElement*>(gauge.elements()[needle.element].record);
+        const ElementHeader& e = n.head.header;
+        const DecodedBitmap& picture = *all.decoded(e.bitmap);
+        const double px = e.x + 0.5, py = e.y + 0.5;
+        for (double value : needle.values) {
+            SCOPED_TRACE(testing::Message() << "needle " << e.bitmap << " at " << value);
+            simulation.set_variable(needle.token, needle.token_for(value));
+            gauge.run_frame();
+            ASSERT_NEAR(gauge.elements()[needle.element].values[0], value, 1e-6);
+            Pixels frame{standin::render_gauge(gauge, needle_only[e.bitmap], {})};
+            auto [x, y] = tip(frame, px, py);
+
+            EXPECT_NEAR(std::hypot(x - px, y - py), picture.width - 1 - e.offset_x, 2.0);
+            double expected = needle_geometry::angle_of({n.table, n.table_entries}, e.x, e.y, value);
+            EXPECT_NEAR(std::remainder(std::atan2(y - py, x - px) - expected, 2 * std::numbers::pi), 0.0,
+                        0.015)
+                << "tip at (" << x << ", " << y << ")";
+            EXPECT_TRUE(whitish(dial.at(int(x), int(y))))
+                << "no white mark under the tip at (" << x << ", " << y << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, RoundGaugeDrawing, ::testing::ValuesIn(GAUGES),
+                         [](const auto& info) { return std::string(info.param.module); });
+
+} // namespace
