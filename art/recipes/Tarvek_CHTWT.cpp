@@ -1,4 +1,6 @@
-// The cylinder-head and coolant temperature gauge: for now a bezel and the needles; its scales follow.
+// Cylinder-head and coolant temperatures: the CHT scale 0 to 30 on the left and
+// the WT scale 0 to 12 on the right (both x10 degrees C), each with a red arc
+// at its top end, and a yellow L and a white R needle for each scale.
 #include "art/recipes.h"
 #include "gauges/engine/Tarvek_CHTWT.h"
 
@@ -9,20 +11,51 @@ namespace {
 using namespace cht_wt;
 using namespace round_gauge;
 
-void draw_dial(Canvas& canvas) { draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS}); }
+//                                 from  to          step                     inner radius             outer radius       width
+constexpr MarkRun CHT_MAJOR{0.0, CHT_TOP, CHT_MAJOR_MARK_STEP, MAJOR_MARK_INNER_RADIUS, MARK_OUTER_RADIUS, MAJOR_MARK_WIDTH};
+constexpr MarkRun CHT_MINOR{0.0, CHT_TOP, CHT_MINOR_MARK_STEP, MINOR_MARK_INNER_RADIUS, MARK_OUTER_RADIUS, MINOR_MARK_WIDTH};
+constexpr MarkRun COOLANT_MAJOR{0.0, COOLANT_TOP, COOLANT_MAJOR_MARK_STEP, MAJOR_MARK_INNER_RADIUS, MARK_OUTER_RADIUS, MAJOR_MARK_WIDTH};
+constexpr MarkRun COOLANT_MINOR{0.0, COOLANT_TOP, COOLANT_MINOR_MARK_STEP, MINOR_MARK_INNER_RADIUS, MARK_OUTER_RADIUS, MINOR_MARK_WIDTH};
+
+constexpr Scale CHT{CHT_SCALE, NEEDLE_POSITION, CHT_MAJOR, CHT_MINOR, CHT_LABELS, LABEL_RADIUS, 22.0};
+constexpr Scale COOLANT{COOLANT_SCALE, NEEDLE_POSITION, COOLANT_MAJOR, COOLANT_MINOR, COOLANT_LABELS, LABEL_RADIUS, 22.0};
+
+constexpr Band CHT_RED_ARC{CHT_RED_ARC_FROM, CHT_RED_ARC_TO, BAND_INNER_RADIUS, MARK_OUTER_RADIUS, WARNING_RED};
+constexpr Band COOLANT_RED_ARC{COOLANT_RED_ARC_FROM, COOLANT_RED_ARC_TO, BAND_INNER_RADIUS, MARK_OUTER_RADIUS, WARNING_RED};
+
+//                           text              dx     dy    size  font                  colour
+constexpr Legend LEGENDS[] = {
+    {"\u00B0C x10",   0.0, -58.0, 17.0, Font::condensed_bold, MARKING},
+    {"CHT",         -46.0, -22.0, 19.0, Font::condensed_bold, MARKING},
+    {"WT",           46.0, -22.0, 19.0, Font::condensed_bold, MARKING},
+};
+
+void draw_dial(Canvas& canvas) {
+    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
+    draw_band(canvas, CHT, CHT_RED_ARC);
+    draw_band(canvas, COOLANT, COOLANT_RED_ARC);
+    draw_scale(canvas, CHT);
+    draw_scale(canvas, COOLANT);
+    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
+}
+
 void draw_left_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE1_YELLOW, "L")); }
 void draw_right_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE2_WHITE, "R")); }
 
+// Edges blend into the dark face that the needles turn over.
 constexpr Finish ON_PANEL{{40, 40, 42}, false};
 constexpr Finish ON_FACE{FACE, false};
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial, ON_PANEL},
-    {BITMAPS[1], draw_left_needle, ON_FACE},
+    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
-    {BITMAPS[3], draw_left_needle, ON_FACE},
+    {BITMAPS[3], draw_left_needle,  ON_FACE},
     {BITMAPS[4], draw_right_needle, ON_FACE},
 };
+static_assert(BITMAPS[0].id == DIAL && BITMAPS[1].id == LEFT_COOLANT_NEEDLE &&
+              BITMAPS[2].id == RIGHT_COOLANT_NEEDLE && BITMAPS[3].id == LEFT_CHT_NEEDLE &&
+              BITMAPS[4].id == RIGHT_CHT_NEEDLE);
 
 } // namespace
 

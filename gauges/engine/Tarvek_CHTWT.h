@@ -21,6 +21,15 @@ inline constexpr NonlinearityEntry COOLANT_SCALE[] = {
     {233, 268, 0.0, 0.0},
 };
 inline constexpr double COOLANT_TOP = 120.0;
+inline constexpr double COOLANT_MAJOR_MARK_STEP = 20.0; // labelled
+inline constexpr double COOLANT_MINOR_MARK_STEP = 5.0;
+inline constexpr double COOLANT_RED_ARC_FROM = 110.0;
+inline constexpr double COOLANT_RED_ARC_TO = COOLANT_TOP;
+
+// The numbers count tens of degrees (the dial's legend says x10).
+inline constexpr round_gauge::ScaleLabel COOLANT_LABELS[] = {
+    {0.0, "0"}, {20.0, "2"}, {40.0, "4"}, {60.0, "6"}, {80.0, "8"}, {100.0, "10"}, {120.0, "12"},
+};
 
 // Cylinder head, left-hand scale 0 to 300 degrees C, clockwise from the lower left.
 inline constexpr NonlinearityEntry CHT_SCALE[] = {
@@ -28,6 +37,14 @@ inline constexpr NonlinearityEntry CHT_SCALE[] = {
     {117, 71, 300.0, 0.0},
 };
 inline constexpr double CHT_TOP = 300.0;
+inline constexpr double CHT_MAJOR_MARK_STEP = 50.0; // labelled
+inline constexpr double CHT_MINOR_MARK_STEP = 10.0;
+inline constexpr double CHT_RED_ARC_FROM = 260.0;
+inline constexpr double CHT_RED_ARC_TO = CHT_TOP;
+
+inline constexpr round_gauge::ScaleLabel CHT_LABELS[] = {
+    {0.0, "0"}, {50.0, "5"}, {100.0, "10"}, {150.0, "15"}, {200.0, "20"}, {250.0, "25"}, {300.0, "30"},
+};
 
 inline constexpr BitmapSpec BITMAPS[] = {
     {DIAL, 342, 338, 8},

@@ -22,6 +22,15 @@ inline constexpr NonlinearityEntry EXHAUST_SCALE[] = {
     {223, 273, 0.0, 0.0},
 };
 inline constexpr double EXHAUST_TOP = 650.0;
+inline constexpr double EXHAUST_MAJOR_MARK_STEP = 100.0; // labelled, 0 to 600
+inline constexpr double EXHAUST_MAJOR_MARK_TOP = 600.0;
+inline constexpr double EXHAUST_MINOR_MARK_STEP = 25.0;  // on to the scale's end
+inline constexpr double EXHAUST_RED_MARK = EXHAUST_TOP;
+
+// The numbers count hundreds of degrees (the dial's legend says x100).
+inline constexpr round_gauge::ScaleLabel EXHAUST_LABELS[] = {
+    {0.0, "0"}, {100.0, "1"}, {200.0, "2"}, {300.0, "3"}, {400.0, "4"}, {500.0, "5"}, {600.0, "6"},
+};
 
 // Manifold pressure, left-hand scale 0 to 100 (marked 0 to 10, inches of
 // mercury), clockwise from the lower left.
@@ -30,6 +39,13 @@ inline constexpr NonlinearityEntry MANIFOLD_SCALE[] = {
     {101, 83, 100.0, 0.0},
 };
 inline constexpr double MANIFOLD_TOP = 100.0;
+inline constexpr double MANIFOLD_MAJOR_MARK_STEP = 10.0; // every second one labelled
+inline constexpr double MANIFOLD_MINOR_MARK_STEP = 5.0;
+
+// The numbers count tens of the value, as the marks 0 to 10 stand for 0 to 100.
+inline constexpr round_gauge::ScaleLabel MANIFOLD_LABELS[] = {
+    {0.0, "0"}, {20.0, "2"}, {40.0, "4"}, {60.0, "6"}, {80.0, "8"}, {100.0, "10"},
+};
 
 inline constexpr BitmapSpec BITMAPS[] = {
     {DIAL, 342, 338, 8},

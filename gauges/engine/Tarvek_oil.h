@@ -21,6 +21,15 @@ inline constexpr NonlinearityEntry TEMPERATURE_SCALE[] = {
     {233, 270, 0.0, 0.0},
 };
 inline constexpr double TEMPERATURE_TOP = 120.0;
+inline constexpr double TEMPERATURE_MAJOR_MARK_STEP = 20.0; // labelled
+inline constexpr double TEMPERATURE_MINOR_MARK_STEP = 5.0;
+inline constexpr double TEMPERATURE_YELLOW_ARC_FROM = 0.0; // oil too cold for high power
+inline constexpr double TEMPERATURE_YELLOW_ARC_TO = 40.0;
+inline constexpr double TEMPERATURE_RED_MARK = TEMPERATURE_TOP;
+
+inline constexpr round_gauge::ScaleLabel TEMPERATURE_LABELS[] = {
+    {0.0, "0"}, {20.0, "20"}, {40.0, "40"}, {60.0, "60"}, {80.0, "80"}, {100.0, "100"}, {120.0, "120"},
+};
 
 // Pressure, left-hand scale 0 to 80 PSI (marked 0 to 8, x10), clockwise from the lower left.
 inline constexpr NonlinearityEntry PRESSURE_SCALE[] = {
@@ -28,6 +37,18 @@ inline constexpr NonlinearityEntry PRESSURE_SCALE[] = {
     {84, 95, 80.0, 0.0},
 };
 inline constexpr double PRESSURE_TOP = 80.0;
+inline constexpr double PRESSURE_MAJOR_MARK_STEP = 10.0; // every second one labelled
+inline constexpr double PRESSURE_MINOR_MARK_STEP = 5.0;
+// Red below the idle minimum and above the maximum, yellow between them and the normal range.
+inline constexpr double PRESSURE_LOW_RED_TO = 10.0;
+inline constexpr double PRESSURE_LOW_YELLOW_TO = 25.0;
+inline constexpr double PRESSURE_HIGH_YELLOW_FROM = 60.0;
+inline constexpr double PRESSURE_HIGH_RED_FROM = 70.0;
+
+// The numbers count tens of PSI (the dial's legend says x10).
+inline constexpr round_gauge::ScaleLabel PRESSURE_LABELS[] = {
+    {0.0, "0"}, {20.0, "2"}, {40.0, "4"}, {60.0, "6"}, {80.0, "8"},
+};
 
 inline constexpr BitmapSpec BITMAPS[] = {
     {DIAL, 342, 338, 8},
