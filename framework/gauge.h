@@ -4,6 +4,7 @@
 // the host writes into some of their fields, so none of them is const.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "framework/conversion.h"
@@ -62,7 +63,7 @@ constexpr ComputedSlot power_flag_from(const MODULE_VAR& electrical_power) {
 // ---- registration ---------------------------------------------------------
 
 constexpr GaugeRegistration registration(const char* name, StaticImageElement& background,
-                                         MouseArea* mouse_areas,
+                                         std::span<MouseArea> mouse_areas,
                                          std::span<MODULE_VAR> module_vars = {},
                                          std::span<const ComputedSlot> computed_slots = {}) {
     GaugeRegistration r{};
@@ -70,7 +71,7 @@ constexpr GaugeRegistration registration(const char* name, StaticImageElement& b
     r.header.name = name;
     r.header.chain_root = &gauge.chain_root;
     r.header.default_width_mm = GAUGE_DEFAULT_WIDTH_MM;
-    r.header.mouse_areas = mouse_areas;
+    r.header.mouse_areas = mouse_areas.data();
     r.header.service = standard_service_routine;
     r.chain_root = &background.header;
     r.module_vars = module_vars;
@@ -237,6 +238,12 @@ constexpr MouseArea tooltip(const char* text) {
     m.target.text = text;
     m.arguments = &no_tooltip_arguments;
     return m;
+}
+
+// The mouse areas of a gauge that reacts to no mouse event but shows its
+// tooltip while the pointer is over it.
+constexpr std::array<MouseArea, 4> tooltip_only(const char* text) {
+    return {parent_area(), tooltip(text), end_of_parent(), end_of_list()};
 }
 
 struct Box {

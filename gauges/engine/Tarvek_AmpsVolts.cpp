@@ -41,12 +41,7 @@ constinit Chain chain = {
     round_needle(VOLTAGE_NEEDLE,    NEEDLE_POSITION, VOLTAGE_NEEDLE_PIVOT, voltage_scale, voltage),
 };
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip(module.tooltip),
-    end_of_parent(),
-    end_of_list(),
-};
+constinit auto mouse_areas = tooltip_only(module.tooltip);
 
 } // namespace
 

@@ -48,12 +48,7 @@ constinit Chain chain = {
     round_needle(RIGHT_MANIFOLD_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, manifold_scale, manifold2_rule),
 };
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip(module.tooltip),
-    end_of_parent(),
-    end_of_list(),
-};
+constinit auto mouse_areas = tooltip_only(module.tooltip);
 
 } // namespace
 

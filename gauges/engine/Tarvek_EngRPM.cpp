@@ -36,12 +36,7 @@ constinit Chain chain = {
     round_needle(RIGHT_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, engine2),
 };
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip(module.tooltip),
-    end_of_parent(),
-    end_of_list(),
-};
+constinit auto mouse_areas = tooltip_only(module.tooltip);
 
 } // namespace
 

@@ -33,12 +33,7 @@ constinit Chain chain = {
     round_needle(NEEDLE, NEEDLE_POSITION, NEEDLE_PIVOT, g_scale, load_factor),
 };
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip(module.tooltip),
-    end_of_parent(),
-    end_of_list(),
-};
+constinit auto mouse_areas = tooltip_only(module.tooltip);
 
 } // namespace
 
