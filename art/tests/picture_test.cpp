@@ -1,13 +1,9 @@
 // The pictures of every recipe: listed numbers, sizes and depths, the same
-// bytes on every run, nothing shown in pure black, and dial marks exactly
-// where the needles point.
+// bytes on every run, nothing shown in pure black. The dials and needles are
+// read back pixel by pixel in dials_test.cpp.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "art/recipes.h"
-#include "gauges/engine/Tarvek_EngRPM.h"
-#include "standin/needle_angle.h"
 
 namespace art {
 namespace {
@@ -122,90 +118,6 @@ TEST_F(Pictures, ShowEveryDrawnPixelAndNoOther) {
             EXPECT_GT(shown, canvas.width() * canvas.height() / 10) << "hardly anything drawn";
         }
 }
-
-bool is_yellow(Rgb c) { return c.r > 200 && c.g > 160 && c.b < 100; }
-bool is_white(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
-bool is_red(Rgb c) { return c.r > 180 && c.g < 80 && c.b < 80; }
-bool is_dark(Rgb c) { return c.r < 90 && c.g < 90 && c.b < 90 && c != TRANSPARENT; }
-
-struct NeedleCase {
-    const char* module;
-    int32_t id;
-    Point pivot;
-    int32_t tip_distance;
-    bool (*body)(Rgb);
-};
-
-const NeedleCase NEEDLES[] = {
-    {"Tarvek_EngRPM", eng_rpm::LEFT_NEEDLE, round_gauge::LR_NEEDLE_PIVOT, round_gauge::LR_NEEDLE_TIP_DISTANCE, is_yellow},
-    {"Tarvek_EngRPM", eng_rpm::RIGHT_NEEDLE, round_gauge::LR_NEEDLE_PIVOT, round_gauge::LR_NEEDLE_TIP_DISTANCE, is_white},
-};
-
-// The needle lies along its pivot's row in its body colour, from the pivot
-// out to the tip pixel, which is the bitmap's last column.
-TEST_F(Pictures, NeedlesReachFromPivotToTip) {
-    for (const NeedleCase& c : NEEDLES) {
-        SCOPED_TRACE(testing::Message() << c.module << " " << c.id);
-        std::optional<DecodedBitmap> needle = decode_bmp(bmp_file(*find_picture(c.module, c.id)));
-        ASSERT_TRUE(needle);
-        auto at = [&](int32_t x, int32_t y) { return needle->pixels[y * needle->width + x]; };
-        int32_t tip_x = c.pivot.x + c.tip_distance;
-        EXPECT_EQ(tip_x, needle->width - 1);
-        EXPECT_TRUE(c.body(at(tip_x, c.pivot.y)));
-        EXPECT_TRUE(c.body(at(tip_x - 20, c.pivot.y)));
-        EXPECT_NE(at(c.pivot.x, c.pivot.y), TRANSPARENT);
-        for (int32_t y = 0; y < needle->height; ++y) {
-            if (std::abs(y - c.pivot.y) > 1) {
-                EXPECT_EQ(at(tip_x, y), TRANSPARENT) << "tip column, row " << y;
-            }
-        }
-    }
-}
-
-// The engine RPM dial, value by value (every 100 RPM): a white mark across
-// its radii at the value's angle, the needle tip's distance included; dark
-// face half-way to the next mark; red at the outer band from 3500 on.
-class EngRpmDial : public Pictures, public testing::WithParamInterface<double> {
-protected:
-    static void SetUpTestSuite() {
-        Pictures::SetUpTestSuite();
-        dial = new DecodedBitmap(decode_bmp(bmp_file(*find_picture("Tarvek_EngRPM", eng_rpm::DIAL))).value());
-    }
-    static void TearDownTestSuite() { delete dial; }
-
-    // The dial's pixel at a radius along the direction the needle shows a value in.
-    static Rgb along(double value, double radius) {
-        double angle = needle_geometry::angle_of(eng_rpm::SCALE, eng_rpm::NEEDLE_POSITION.x, eng_rpm::NEEDLE_POSITION.y, value);
-        int32_t x = static_cast<int32_t>(std::floor(eng_rpm::NEEDLE_POSITION.x + 0.5 + radius * std::cos(angle)));
-        int32_t y = static_cast<int32_t>(std::floor(eng_rpm::NEEDLE_POSITION.y + 0.5 + radius * std::sin(angle)));
-        return dial->pixels[y * dial->width + x];
-    }
-    static inline DecodedBitmap* dial = nullptr;
-};
-
-TEST_P(EngRpmDial, MarksSitWhereTheNeedlePoints) {
-    using namespace round_gauge;
-    double value = GetParam();
-    bool major = std::fmod(value, eng_rpm::MAJOR_MARK_STEP) == 0.0;
-    int32_t inner = major ? MAJOR_MARK_INNER_RADIUS : MINOR_MARK_INNER_RADIUS;
-    for (int32_t r = inner + 1; r <= MARK_OUTER_RADIUS - 1; ++r) {
-        Rgb c = along(value, r);
-        EXPECT_TRUE(is_white(c) || (r > BAND_INNER_RADIUS && c.r > 200 && c.g > 120))
-            << "radius " << r << ": " << int{c.r} << ", " << int{c.g} << ", " << int{c.b};
-    }
-    EXPECT_TRUE(is_white(along(value, LR_NEEDLE_TIP_DISTANCE)));
-    if (value >= eng_rpm::SCALE_TOP) return;
-    double between = value + eng_rpm::MINOR_MARK_STEP / 2;
-    EXPECT_TRUE(is_dark(along(between, LR_NEEDLE_TIP_DISTANCE)));
-    bool red = between >= eng_rpm::RED_ARC_FROM && between <= eng_rpm::RED_ARC_TO;
-    Rgb band = along(between, (BAND_INNER_RADIUS + MARK_OUTER_RADIUS) / 2.0);
-    EXPECT_TRUE(red ? is_red(band) : is_dark(band));
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryHundredRpm, EngRpmDial, testing::Range(0.0, 4001.0, 100.0),
-                         [](const testing::TestParamInfo<double>& info) {
-                             return std::to_string(static_cast<int>(info.param)) + "rpm";
-                         });
 
 } // namespace
 } // namespace art
