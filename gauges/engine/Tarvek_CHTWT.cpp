@@ -16,7 +16,6 @@ constinit MODULE_VAR module_vars[] = {{769}, {417}, {415}, {456}, {454}};
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
 using namespace cht_wt;
-using round_gauge::LR_NEEDLE_PIVOT;
 
 constinit NonlinearityEntry coolant_scale[] = {COOLANT_SCALE[0], COOLANT_SCALE[1]};
 constinit NonlinearityEntry cht_scale[] = {CHT_SCALE[0], CHT_SCALE[1]};
@@ -27,23 +26,17 @@ constexpr NeedleRule cht1_rule     = {&module_vars[ENGINE1_CHT],     rankine_to_
 constexpr NeedleRule cht2_rule     = {&module_vars[ENGINE2_CHT],     rankine_to_celsius, 0.0, CHT_TOP};
 
 struct Chain {
-    StaticImageElement dial;    NextList to_coolant1;
-    RuledNeedle        coolant1;   NextList to_coolant2;
-    RuledNeedle        coolant2;   NextList to_cht1;
-    RuledNeedle        cht1;   NextList to_cht2;
-    RuledNeedle        cht2;
+    StaticImageElement dial;     NextList to_coolant;
+    NeedlePair         coolant;  NextList to_cht;
+    NeedlePair         cht;
 };
 
 constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_coolant1),
-    next(chain.coolant1),
-    round_needle(LEFT_COOLANT_NEEDLE , NEEDLE_POSITION, LR_NEEDLE_PIVOT, coolant_scale, coolant1_rule, &chain.to_coolant2),
-    next(chain.coolant2),
-    round_needle(RIGHT_COOLANT_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, coolant_scale, coolant2_rule, &chain.to_cht1),
-    next(chain.cht1),
-    round_needle(LEFT_CHT_NEEDLE     , NEEDLE_POSITION, LR_NEEDLE_PIVOT, cht_scale, cht1_rule, &chain.to_cht2),
-    next(chain.cht2),
-    round_needle(RIGHT_CHT_NEEDLE    , NEEDLE_POSITION, LR_NEEDLE_PIVOT, cht_scale, cht2_rule),
+    static_image(DIAL, {0, 0}, &chain.to_coolant),
+    next(chain.coolant),
+    needle_pair(chain.coolant, LEFT_COOLANT_NEEDLE, RIGHT_COOLANT_NEEDLE, NEEDLE_POSITION, coolant_scale, coolant1_rule, coolant2_rule, &chain.to_cht),
+    next(chain.cht),
+    needle_pair(chain.cht, LEFT_CHT_NEEDLE, RIGHT_CHT_NEEDLE, NEEDLE_POSITION, cht_scale, cht1_rule, cht2_rule),
 };
 
 constinit auto mouse_areas = tooltip_only(module.tooltip);

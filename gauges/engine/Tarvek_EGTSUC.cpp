@@ -18,7 +18,6 @@ constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 double inches_of_mercury(double pounds_per_square_foot) { return pounds_per_square_foot / 70.72619; }
 
 using namespace egt_suc;
-using round_gauge::LR_NEEDLE_PIVOT;
 
 constinit NonlinearityEntry exhaust_scale[] = {EXHAUST_SCALE[0], EXHAUST_SCALE[1]};
 constinit NonlinearityEntry manifold_scale[] = {MANIFOLD_SCALE[0], MANIFOLD_SCALE[1]};
@@ -29,23 +28,17 @@ constexpr NeedleRule manifold1_rule = {&module_vars[ENGINE1_MANIFOLD], inches_of
 constexpr NeedleRule manifold2_rule = {&module_vars[ENGINE2_MANIFOLD], inches_of_mercury,  0.0, MANIFOLD_TOP};
 
 struct Chain {
-    StaticImageElement dial;    NextList to_exhaust1;
-    RuledNeedle        exhaust1;   NextList to_exhaust2;
-    RuledNeedle        exhaust2;   NextList to_manifold1;
-    RuledNeedle        manifold1;   NextList to_manifold2;
-    RuledNeedle        manifold2;
+    StaticImageElement dial;      NextList to_exhaust;
+    NeedlePair         exhaust;   NextList to_manifold;
+    NeedlePair         manifold;
 };
 
 constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_exhaust1),
-    next(chain.exhaust1),
-    round_needle(LEFT_EXHAUST_NEEDLE  , NEEDLE_POSITION, LR_NEEDLE_PIVOT, exhaust_scale, exhaust1_rule, &chain.to_exhaust2),
-    next(chain.exhaust2),
-    round_needle(RIGHT_EXHAUST_NEEDLE , NEEDLE_POSITION, LR_NEEDLE_PIVOT, exhaust_scale, exhaust2_rule, &chain.to_manifold1),
-    next(chain.manifold1),
-    round_needle(LEFT_MANIFOLD_NEEDLE , NEEDLE_POSITION, LR_NEEDLE_PIVOT, manifold_scale, manifold1_rule, &chain.to_manifold2),
-    next(chain.manifold2),
-    round_needle(RIGHT_MANIFOLD_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, manifold_scale, manifold2_rule),
+    static_image(DIAL, {0, 0}, &chain.to_exhaust),
+    next(chain.exhaust),
+    needle_pair(chain.exhaust, LEFT_EXHAUST_NEEDLE, RIGHT_EXHAUST_NEEDLE, NEEDLE_POSITION, exhaust_scale, exhaust1_rule, exhaust2_rule, &chain.to_manifold),
+    next(chain.manifold),
+    needle_pair(chain.manifold, LEFT_MANIFOLD_NEEDLE, RIGHT_MANIFOLD_NEEDLE, NEEDLE_POSITION, manifold_scale, manifold1_rule, manifold2_rule),
 };
 
 constinit auto mouse_areas = tooltip_only(module.tooltip);

@@ -14,7 +14,6 @@ constinit MODULE_VAR module_vars[] = {{769}, {390}, {429}};
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
 using namespace eng_rpm;
-using round_gauge::LR_NEEDLE_PIVOT;
 
 constinit NonlinearityEntry rpm_scale[] = {SCALE[0], SCALE[1]};
 
@@ -23,17 +22,14 @@ constexpr NeedleRule engine1 = {&module_vars[ENGINE1_RPM], as_is,      0.0, SCAL
 constexpr NeedleRule engine2 = {&module_vars[ENGINE2_RPM], as_is,      0.0, SCALE_TOP};
 
 struct Chain {
-    StaticImageElement dial;          NextList to_left_needle;
-    RuledNeedle        left_needle;   NextList to_right_needle;
-    RuledNeedle        right_needle;
+    StaticImageElement dial;  NextList to_needles;
+    NeedlePair         needles;
 };
 
 constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_left_needle),
-    next(chain.left_needle),
-    round_needle(LEFT_NEEDLE,  NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, engine1, &chain.to_right_needle),
-    next(chain.right_needle),
-    round_needle(RIGHT_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, engine2),
+    static_image(DIAL, {0, 0}, &chain.to_needles),
+    next(chain.needles),
+    needle_pair(chain.needles, LEFT_NEEDLE, RIGHT_NEEDLE, NEEDLE_POSITION, rpm_scale, engine1, engine2),
 };
 
 constinit auto mouse_areas = tooltip_only(module.tooltip);

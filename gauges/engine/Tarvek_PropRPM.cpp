@@ -29,7 +29,6 @@ constinit ComputedSlot computed_slots[] = {
 double negated_engine1_speed(double) { return propeller_slot + double{-2000.0f}; }
 
 using namespace prop_rpm;
-using round_gauge::LR_NEEDLE_PIVOT;
 
 constinit NonlinearityEntry rpm_scale[] = {SCALE[0], SCALE[1]};
 
@@ -38,17 +37,14 @@ constexpr NeedleRule engine1 = {nullptr,                          negated_engine
 constexpr NeedleRule engine2 = {&module_vars[ENGINE2_PROPELLER], as_is,                 0.0, SCALE_TOP};
 
 struct Chain {
-    StaticImageElement dial;          NextList to_left_needle;
-    RuledNeedle        left_needle;   NextList to_right_needle;
-    RuledNeedle        right_needle;
+    StaticImageElement dial;  NextList to_needles;
+    NeedlePair         needles;
 };
 
 constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_left_needle),
-    next(chain.left_needle),
-    round_needle(LEFT_NEEDLE,  NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, engine1, &chain.to_right_needle),
-    next(chain.right_needle),
-    round_needle(RIGHT_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, rpm_scale, engine2),
+    static_image(DIAL, {0, 0}, &chain.to_needles),
+    next(chain.needles),
+    needle_pair(chain.needles, LEFT_NEEDLE, RIGHT_NEEDLE, NEEDLE_POSITION, rpm_scale, engine1, engine2),
 };
 
 constinit auto mouse_areas = tooltip_only(module.tooltip);

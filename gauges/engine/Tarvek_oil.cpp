@@ -18,7 +18,6 @@ constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 double psi(double pounds_per_square_foot) { return 0.00694 * pounds_per_square_foot; }
 
 using namespace oil;
-using round_gauge::LR_NEEDLE_PIVOT;
 
 constinit NonlinearityEntry temperature_scale[] = {TEMPERATURE_SCALE[0], TEMPERATURE_SCALE[1]};
 constinit NonlinearityEntry pressure_scale[] = {PRESSURE_SCALE[0], PRESSURE_SCALE[1]};
@@ -29,23 +28,17 @@ constexpr NeedleRule pressure1_rule    = {&module_vars[ENGINE1_PRESSURE],    psi
 constexpr NeedleRule pressure2_rule    = {&module_vars[ENGINE2_PRESSURE],    psi,               0.0, PRESSURE_TOP};
 
 struct Chain {
-    StaticImageElement dial;    NextList to_temperature1;
-    RuledNeedle        temperature1;   NextList to_temperature2;
-    RuledNeedle        temperature2;   NextList to_pressure1;
-    RuledNeedle        pressure1;   NextList to_pressure2;
-    RuledNeedle        pressure2;
+    StaticImageElement dial;         NextList to_temperature;
+    NeedlePair         temperature;  NextList to_pressure;
+    NeedlePair         pressure;
 };
 
 constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_temperature1),
-    next(chain.temperature1),
-    round_needle(LEFT_TEMPERATURE_NEEDLE , NEEDLE_POSITION, LR_NEEDLE_PIVOT, temperature_scale, temperature1_rule, &chain.to_temperature2),
-    next(chain.temperature2),
-    round_needle(RIGHT_TEMPERATURE_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT, temperature_scale, temperature2_rule, &chain.to_pressure1),
-    next(chain.pressure1),
-    round_needle(LEFT_PRESSURE_NEEDLE    , NEEDLE_POSITION, LR_NEEDLE_PIVOT, pressure_scale, pressure1_rule, &chain.to_pressure2),
-    next(chain.pressure2),
-    round_needle(RIGHT_PRESSURE_NEEDLE   , NEEDLE_POSITION, LR_NEEDLE_PIVOT, pressure_scale, pressure2_rule),
+    static_image(DIAL, {0, 0}, &chain.to_temperature),
+    next(chain.temperature),
+    needle_pair(chain.temperature, LEFT_TEMPERATURE_NEEDLE, RIGHT_TEMPERATURE_NEEDLE, NEEDLE_POSITION, temperature_scale, temperature1_rule, temperature2_rule, &chain.to_pressure),
+    next(chain.pressure),
+    needle_pair(chain.pressure, LEFT_PRESSURE_NEEDLE, RIGHT_PRESSURE_NEEDLE, NEEDLE_POSITION, pressure_scale, pressure1_rule, pressure2_rule),
 };
 
 constinit auto mouse_areas = tooltip_only(module.tooltip);

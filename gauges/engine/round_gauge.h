@@ -72,3 +72,22 @@ constexpr RuledNeedle round_needle(int32_t bitmap, Point position, Point pivot,
     return {needle(bitmap, position, pivot, table, ruled_needle, next_list), rule};
 }
 
+// The L/R needles of both engines on one scale: engine 2's drawn over engine 1's.
+struct NeedlePair {
+    RuledNeedle left;  NextList to_right;
+    RuledNeedle right;
+};
+
+constexpr ElementHeader& header_of(NeedlePair& pair) { return header_of(pair.left); }
+
+// The pair at its place in a chain (self), turned through one table by its
+// two rules, followed by next_list.
+template <std::size_t N>
+constexpr NeedlePair needle_pair(NeedlePair& self, int32_t left_bitmap, int32_t right_bitmap,
+                                 Point position, NonlinearityEntry (&table)[N], NeedleRule left_rule,
+                                 NeedleRule right_rule, NextList* next_list = nullptr) {
+    using round_gauge::LR_NEEDLE_PIVOT;
+    return {round_needle(left_bitmap, position, LR_NEEDLE_PIVOT, table, left_rule, &self.to_right),
+            next(self.right),
+            round_needle(right_bitmap, position, LR_NEEDLE_PIVOT, table, right_rule, next_list)};
+}
