@@ -15,7 +15,6 @@ constinit MODULE_VAR module_vars[] = {{769}, {762}, {764}, {759}};
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
 using namespace amps_volts;
-using round_gauge::LR_NEEDLE_PIVOT;
 
 constinit NonlinearityEntry load_scale[] = {LOAD_SCALE[0], LOAD_SCALE[1]};
 constinit NonlinearityEntry voltage_scale[] = {VOLTAGE_SCALE[0], VOLTAGE_SCALE[1]};
@@ -25,20 +24,17 @@ constexpr NeedleRule load2   = {&module_vars[ENGINE2_LOAD], as_is, 0.0, LOAD_TOP
 constexpr NeedleRule voltage = {&module_vars[BUS_VOLTAGE],  as_is, 0.0, VOLTAGE_TOP};
 
 struct Chain {
-    StaticImageElement dial;          NextList to_left_load;
-    RuledNeedle        left_load;     NextList to_right_load;
-    RuledNeedle        right_load;    NextList to_voltage;
+    StaticImageElement dial;   NextList to_loads;
+    NeedlePair         loads;  NextList to_voltage;
     RuledNeedle        voltage;
 };
 
 constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_left_load),
-    next(chain.left_load),
-    round_needle(LEFT_LOAD_NEEDLE,  NEEDLE_POSITION, LR_NEEDLE_PIVOT,      load_scale,    load1, &chain.to_right_load),
-    next(chain.right_load),
-    round_needle(RIGHT_LOAD_NEEDLE, NEEDLE_POSITION, LR_NEEDLE_PIVOT,      load_scale,    load2, &chain.to_voltage),
+    static_image(DIAL, {0, 0}, &chain.to_loads),
+    next(chain.loads),
+    needle_pair(chain.loads, LEFT_LOAD_NEEDLE, RIGHT_LOAD_NEEDLE, NEEDLE_POSITION, load_scale, load1, load2, &chain.to_voltage),
     next(chain.voltage),
-    round_needle(VOLTAGE_NEEDLE,    NEEDLE_POSITION, VOLTAGE_NEEDLE_PIVOT, voltage_scale, voltage),
+    round_needle(VOLTAGE_NEEDLE, NEEDLE_POSITION, VOLTAGE_NEEDLE_PIVOT, voltage_scale, voltage),
 };
 
 constinit auto mouse_areas = tooltip_only(module.tooltip);
