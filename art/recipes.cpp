@@ -2,6 +2,9 @@
 
 namespace art {
 
+void draw_left_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE1_YELLOW, "L")); }
+void draw_right_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE2_WHITE, "R")); }
+
 std::span<const ModuleRecipe* const> module_recipes() {
     static constexpr const ModuleRecipe* all[] = {
         &eng_rpm_recipe, &prop_rpm_recipe, &torque_recipe,  &boost_recipe,      &cht_wt_recipe,

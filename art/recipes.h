@@ -19,6 +19,15 @@ struct Picture {
     Finish finish;
 };
 
+// Dials blend their edges into the panel; needles into the dark face they
+// turn over.
+inline constexpr Finish ON_PANEL{{40, 40, 42}, false};
+inline constexpr Finish ON_FACE{FACE, false};
+
+// The yellow "L" (engine 1) and white "R" (engine 2) needles of the round gauges.
+void draw_left_needle(Canvas& canvas);
+void draw_right_needle(Canvas& canvas);
+
 struct ModuleRecipe {
     const char* module;
     std::span<const Picture> pictures;

@@ -36,9 +36,6 @@ void draw_dial(Canvas& canvas) {
     for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
 }
 
-void draw_left_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE1_YELLOW, "L")); }
-void draw_right_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE2_WHITE, "R")); }
-
 // A short tail behind the pivot and a straight taper whose blunt tip fills
 // the bitmap's last column.
 constexpr double VOLTAGE_TIP = VOLTAGE_NEEDLE_TIP_DISTANCE + 0.5;
@@ -48,10 +45,6 @@ static_assert(VOLTAGE_NEEDLE_PIVOT.x + 0.5 + VOLTAGE_TIP == VOLTAGE_NEEDLE_SIZE.
 void draw_plain_needle(Canvas& canvas) {
     draw_needle(canvas, {VOLTAGE_NEEDLE_PIVOT, PLAIN_OUTLINE, 6.0, ENGINE2_WHITE, nullptr, 0.0, 0.0});
 }
-
-// Edges blend into the dark face that the needles turn over.
-constexpr Finish ON_PANEL{{40, 40, 42}, false};
-constexpr Finish ON_FACE{FACE, false};
 
 constexpr Picture PICTURES[] = {
     {BITMAPS[0], draw_dial,         ON_PANEL},

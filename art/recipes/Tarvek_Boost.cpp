@@ -29,13 +29,6 @@ void draw_dial(Canvas& canvas) {
     for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
 }
 
-void draw_left_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE1_YELLOW, "L")); }
-void draw_right_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE2_WHITE, "R")); }
-
-// Edges blend into the dark face that the needles turn over.
-constexpr Finish ON_PANEL{{40, 40, 42}, false};
-constexpr Finish ON_FACE{FACE, false};
-
 constexpr Picture PICTURES[] = {
     {BITMAPS[0], draw_dial,         ON_PANEL},
     {BITMAPS[1], draw_left_needle,  ON_FACE},

@@ -41,10 +41,6 @@ void draw_plain_needle(Canvas& canvas) {
     draw_needle(canvas, {NEEDLE_PIVOT, PLAIN_OUTLINE, 7.0, ENGINE2_WHITE, nullptr, 0.0, 0.0});
 }
 
-// Edges blend into the dark face that the needle turns over.
-constexpr Finish ON_PANEL{{40, 40, 42}, false};
-constexpr Finish ON_FACE{FACE, false};
-
 constexpr Picture PICTURES[] = {
     {BITMAPS[0], draw_dial,         ON_PANEL},
     {BITMAPS[1], draw_plain_needle, ON_FACE},
