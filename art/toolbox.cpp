@@ -293,6 +293,14 @@ static_assert(round_gauge::LR_NEEDLE_PIVOT.x + 0.5 + LR_TIP == round_gauge::LR_N
 
 } // namespace
 
+void draw_dial(Canvas& canvas, const Dial& dial) {
+    draw_bezel(canvas, dial.pivot, {round_gauge::BEZEL_RADIUS, round_gauge::FACE_RADIUS});
+    for (const ScaleBand& band : dial.bands) draw_band(canvas, *band.scale, *band.band);
+    for (const Scale* scale : dial.scales) draw_scale(canvas, *scale);
+    for (const ScaleLine& line : dial.lines) draw_single_mark(canvas, *line.scale, *line.mark);
+    for (const Legend& legend : dial.legends) draw_legend(canvas, dial.pivot, legend);
+}
+
 Needle lr_needle(Colour body, const char* letter) {
     return {round_gauge::LR_NEEDLE_PIVOT, LR_OUTLINE, 8.0, body, letter, 59.0, 14.0};
 }

@@ -116,6 +116,31 @@ struct Legend {
 };
 void draw_legend(Canvas& canvas, Point pivot, const Legend& legend);
 
+// A band or a single mark of one of a dial's scales.
+struct ScaleBand {
+    const Scale* scale;
+    const Band* band;
+};
+struct ScaleLine {
+    const Scale* scale;
+    const SingleMark* mark;
+};
+
+// A round dial as data, drawn in this order: the round gauges' bezel and face
+// about the pivot, the coloured bands, the scales over them, the single marks
+// over the scales, then the legends.
+struct Dial {
+    Point pivot;
+    std::span<const Scale* const> scales;
+    std::span<const ScaleBand> bands;
+    std::span<const ScaleLine> lines;
+    std::span<const Legend> legends;
+};
+void draw_dial(Canvas& canvas, const Dial& dial);
+
+// The drawing function of a picture that is the given dial.
+template <const Dial& dial> void dial_picture(Canvas& canvas) { draw_dial(canvas, dial); }
+
 // A needle drawn pointing right with its pivot disc at the bitmap's pivot
 // pixel. Its outline is a table of stations along the needle: at distance x
 // from the pivot the body is 2 * half_width wide, straight between stations;

@@ -29,12 +29,8 @@ constexpr Legend LEGENDS[] = {
     {"VOLTS",    38.0, -12.0, 16.0, Font::condensed_bold, MARKING},
 };
 
-void draw_dial(Canvas& canvas) {
-    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
-    draw_scale(canvas, LOAD);
-    draw_scale(canvas, VOLTAGE);
-    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
-}
+constexpr const Scale* SCALES[] = {&LOAD, &VOLTAGE};
+constexpr Dial FACE{NEEDLE_POSITION, SCALES, {}, {}, LEGENDS};
 
 // A short tail behind the pivot and a straight taper whose blunt tip fills
 // the bitmap's last column.
@@ -47,7 +43,7 @@ void draw_plain_needle(Canvas& canvas) {
 }
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[0], dial_picture<FACE>,         ON_PANEL},
     {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
     {BITMAPS[3], draw_plain_needle, ON_FACE},

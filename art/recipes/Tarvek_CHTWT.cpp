@@ -30,17 +30,12 @@ constexpr Legend LEGENDS[] = {
     {"WT",           46.0, -22.0, 19.0, Font::condensed_bold, MARKING},
 };
 
-void draw_dial(Canvas& canvas) {
-    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
-    draw_band(canvas, CHT, CHT_RED_ARC);
-    draw_band(canvas, COOLANT, COOLANT_RED_ARC);
-    draw_scale(canvas, CHT);
-    draw_scale(canvas, COOLANT);
-    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
-}
+constexpr const Scale* SCALES[] = {&CHT, &COOLANT};
+constexpr ScaleBand BANDS[] = {{&CHT, &CHT_RED_ARC}, {&COOLANT, &COOLANT_RED_ARC}};
+constexpr Dial FACE{NEEDLE_POSITION, SCALES, BANDS, {}, LEGENDS};
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[0], dial_picture<FACE>,         ON_PANEL},
     {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
     {BITMAPS[3], draw_left_needle,  ON_FACE},

@@ -31,16 +31,12 @@ constexpr Legend LEGENDS[] = {
     {"\u00B0C x100", 46.0,  2.0, 15.0, Font::condensed_bold, MARKING},
 };
 
-void draw_dial(Canvas& canvas) {
-    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
-    draw_scale(canvas, MANIFOLD);
-    draw_scale(canvas, EXHAUST);
-    draw_single_mark(canvas, EXHAUST, EXHAUST_RED_LINE);
-    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
-}
+constexpr const Scale* SCALES[] = {&MANIFOLD, &EXHAUST};
+constexpr ScaleLine LINES[] = {{&EXHAUST, &EXHAUST_RED_LINE}};
+constexpr Dial FACE{NEEDLE_POSITION, SCALES, {}, LINES, LEGENDS};
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[0], dial_picture<FACE>,         ON_PANEL},
     {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
     {BITMAPS[3], draw_left_needle,  ON_FACE},

@@ -24,15 +24,12 @@ constexpr Legend LEGENDS[] = {
     {"ENG RPM", 0.0,  58.0, 19.0, Font::condensed_bold, MARKING},
 };
 
-void draw_dial(Canvas& canvas) {
-    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
-    draw_band(canvas, RPM_SCALE, RED_ARC);
-    draw_scale(canvas, RPM_SCALE);
-    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
-}
+constexpr const Scale* SCALES[] = {&RPM_SCALE};
+constexpr ScaleBand BANDS[] = {{&RPM_SCALE, &RED_ARC}};
+constexpr Dial FACE{NEEDLE_POSITION, SCALES, BANDS, {}, LEGENDS};
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[0], dial_picture<FACE>,         ON_PANEL},
     {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
 };

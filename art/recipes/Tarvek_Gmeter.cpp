@@ -22,14 +22,11 @@ constexpr Band RED_ARCS[] = {
 };
 
 // In the open quarter between -6 and +10.
-constexpr Legend UNIT{"G", 48.0, 48.0, 26.0, Font::sans_bold, MARKING};
+constexpr Legend LEGENDS[] = {{"G", 48.0, 48.0, 26.0, Font::sans_bold, MARKING}};
 
-void draw_dial(Canvas& canvas) {
-    draw_bezel(canvas, NEEDLE_POSITION, {round_gauge::BEZEL_RADIUS, round_gauge::FACE_RADIUS});
-    for (const Band& arc : RED_ARCS) draw_band(canvas, G_SCALE, arc);
-    draw_scale(canvas, G_SCALE);
-    draw_legend(canvas, NEEDLE_POSITION, UNIT);
-}
+constexpr const Scale* SCALES[] = {&G_SCALE};
+constexpr ScaleBand BANDS[] = {{&G_SCALE, &RED_ARCS[0]}, {&G_SCALE, &RED_ARCS[1]}};
+constexpr Dial FACE{NEEDLE_POSITION, SCALES, BANDS, {}, LEGENDS};
 
 // A counterweight behind the pivot, then a steady taper to a blunt tip that
 // fills the bitmap's last column.
@@ -42,7 +39,7 @@ void draw_plain_needle(Canvas& canvas) {
 }
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[0], dial_picture<FACE>,         ON_PANEL},
     {BITMAPS[1], draw_plain_needle, ON_FACE},
 };
 static_assert(BITMAPS[0].id == DIAL && BITMAPS[1].id == NEEDLE);

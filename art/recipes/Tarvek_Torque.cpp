@@ -27,15 +27,12 @@ constexpr Legend LEGENDS[] = {
     {"PROP TORQUE", 0.0,  66.0, 19.0, Font::condensed_bold, MARKING},
 };
 
-void draw_dial(Canvas& canvas) {
-    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
-    draw_scale(canvas, TORQUE_SCALE);
-    draw_single_mark(canvas, TORQUE_SCALE, RED_LINE);
-    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
-}
+constexpr const Scale* SCALES[] = {&TORQUE_SCALE};
+constexpr ScaleLine LINES[] = {{&TORQUE_SCALE, &RED_LINE}};
+constexpr Dial FACE{NEEDLE_POSITION, SCALES, {}, LINES, LEGENDS};
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[0], dial_picture<FACE>,         ON_PANEL},
     {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
 };

@@ -42,18 +42,13 @@ constexpr Legend LEGENDS[] = {
     {"\u00B0C",     46.0, -22.0, 19.0, Font::condensed_bold, MARKING},
 };
 
-void draw_dial(Canvas& canvas) {
-    draw_bezel(canvas, NEEDLE_POSITION, {BEZEL_RADIUS, FACE_RADIUS});
-    for (const Band& band : PRESSURE_BANDS) draw_band(canvas, PRESSURE, band);
-    draw_band(canvas, TEMPERATURE, TEMPERATURE_YELLOW_ARC);
-    draw_scale(canvas, PRESSURE);
-    draw_scale(canvas, TEMPERATURE);
-    draw_single_mark(canvas, TEMPERATURE, TEMPERATURE_RED_LINE);
-    for (const Legend& legend : LEGENDS) draw_legend(canvas, NEEDLE_POSITION, legend);
-}
+constexpr const Scale* SCALES[] = {&PRESSURE, &TEMPERATURE};
+constexpr ScaleBand BANDS[] = {{&PRESSURE, &PRESSURE_BANDS[0]}, {&PRESSURE, &PRESSURE_BANDS[1]}, {&PRESSURE, &PRESSURE_BANDS[2]}, {&PRESSURE, &PRESSURE_BANDS[3]}, {&TEMPERATURE, &TEMPERATURE_YELLOW_ARC}};
+constexpr ScaleLine LINES[] = {{&TEMPERATURE, &TEMPERATURE_RED_LINE}};
+constexpr Dial FACE{NEEDLE_POSITION, SCALES, BANDS, LINES, LEGENDS};
 
 constexpr Picture PICTURES[] = {
-    {BITMAPS[0], draw_dial,         ON_PANEL},
+    {BITMAPS[0], dial_picture<FACE>,         ON_PANEL},
     {BITMAPS[1], draw_left_needle,  ON_FACE},
     {BITMAPS[2], draw_right_needle, ON_FACE},
     {BITMAPS[3], draw_left_needle,  ON_FACE},
