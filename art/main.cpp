@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "art/bmp.h"
+#include "drawing/bmp.h"
 #include "art/recipes.h"
 
 namespace {
@@ -38,7 +38,7 @@ bool write_png(const std::string& path, const DecodedBitmap& bitmap) {
 
 // Draws and writes every picture of the recipe and its bitmaps.rc.
 int write_pictures(const art::ModuleRecipe& recipe, const std::string& outdir, bool png) {
-    std::string rc = "// Pictures of " + std::string(recipe.module) + ", written by gauge-art.\n";
+    std::string rc = "// Pictures of " + std::string(recipe.module->name) + ", written by gauge-art.\n";
     for (const art::Picture& picture : recipe.pictures) {
         std::string path = outdir + "/" + std::to_string(picture.bitmap.id) + ".bmp";
         std::vector<uint8_t> bytes = art::bmp_file(picture);

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "art/bmp.h"
+#include "drawing/bmp.h"
 #include "art/toolbox.h"
 
 namespace art {

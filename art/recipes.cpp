@@ -1,21 +1,26 @@
 #include "art/recipes.h"
 
+#include "drawing/bmp.h"
+
 namespace art {
 
-void draw_left_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE1_YELLOW, "L")); }
-void draw_right_needle(Canvas& canvas) { draw_needle(canvas, lr_needle(ENGINE2_WHITE, "R")); }
+// The recipes the build found, one GAUGE_RECIPE(Name) line each.
+#define GAUGE_RECIPE(name) template <> std::span<const Picture> pictures_of<module_id::name>();
+#include "art/recipe_list.inc"
+#undef GAUGE_RECIPE
 
-std::span<const ModuleRecipe* const> module_recipes() {
-    static constexpr const ModuleRecipe* all[] = {
-        &eng_rpm_recipe, &prop_rpm_recipe, &torque_recipe,  &boost_recipe,      &cht_wt_recipe,
-        &oil_recipe,     &egt_suc_recipe,  &g_meter_recipe, &amps_volts_recipe,
+std::span<const ModuleRecipe> module_recipes() {
+    static const ModuleRecipe all[] = {
+#define GAUGE_RECIPE(name) {&module_manifest[module_id::name], pictures_of<module_id::name>()},
+#include "art/recipe_list.inc"
+#undef GAUGE_RECIPE
     };
     return all;
 }
 
 const ModuleRecipe* find_recipe(std::string_view module) {
-    for (const ModuleRecipe* recipe : module_recipes())
-        if (module == recipe->module) return recipe;
+    for (const ModuleRecipe& recipe : module_recipes())
+        if (module == recipe.module->name) return &recipe;
     return nullptr;
 }
 

@@ -1,4 +1,7 @@
-// One recipe per module: its bitmaps and how each is drawn.
+// One recipe per module: its bitmaps and how each is drawn. A recipe is
+// art/recipes/<Name>.cpp for a row of the manifest, which defines
+// pictures_of<module_id::<Name>>(); the build lists every recipe there is,
+// nothing else registers one.
 #pragma once
 
 #include <span>
@@ -7,7 +10,8 @@
 
 #include "art/quantise.h"
 #include "art/toolbox.h"
-#include "framework/bitmap_spec.h"
+#include "host/bitmap_spec.h"
+#include "manifest/module_manifest.h"
 
 namespace art {
 
@@ -24,32 +28,28 @@ struct Picture {
 inline constexpr Finish ON_PANEL{{40, 40, 42}, false};
 inline constexpr Finish ON_FACE{FACE, false};
 
-// The yellow "L" (engine 1) and white "R" (engine 2) needles of the round gauges.
-void draw_left_needle(Canvas& canvas);
-void draw_right_needle(Canvas& canvas);
+// The bitmap of the given number among a module's bitmaps. Not a constant
+// expression for a number the list lacks, so a recipe naming one fails to build.
+constexpr BitmapSpec bitmap(std::span<const BitmapSpec> bitmaps, int32_t id) {
+    for (const BitmapSpec& b : bitmaps)
+        if (b.id == id) return b;
+    throw "no bitmap of that number";
+}
+
+// A module's pictures: defined by its recipe, for its row of the manifest.
+template <module_id::ModuleId module> std::span<const Picture> pictures_of();
 
 struct ModuleRecipe {
-    const char* module;
+    const ModuleInfo* module;
     std::span<const Picture> pictures;
 };
 
-// Every module that has pictures.
-std::span<const ModuleRecipe* const> module_recipes();
+// Every module that has a recipe, in the manifest's order.
+std::span<const ModuleRecipe> module_recipes();
 
 const ModuleRecipe* find_recipe(std::string_view module);
 
 // The picture as the bytes of its BMP file.
 std::vector<uint8_t> bmp_file(const Picture& picture);
-
-// The recipes of the modules, one source file each.
-extern const ModuleRecipe eng_rpm_recipe;
-extern const ModuleRecipe prop_rpm_recipe;
-extern const ModuleRecipe torque_recipe;
-extern const ModuleRecipe boost_recipe;
-extern const ModuleRecipe cht_wt_recipe;
-extern const ModuleRecipe oil_recipe;
-extern const ModuleRecipe egt_suc_recipe;
-extern const ModuleRecipe g_meter_recipe;
-extern const ModuleRecipe amps_volts_recipe;
 
 } // namespace art

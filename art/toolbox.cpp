@@ -8,8 +8,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "standin/needle_angle.h"
-
 #ifndef GAUGE_FONT_DIR
 #define GAUGE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
@@ -69,21 +67,19 @@ cairo_font_face_t* face_of(Font font) {
     return nullptr;
 }
 
-void set_colour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
-
 void add_stop(cairo_pattern_t* pattern, double at, Colour c) {
     cairo_pattern_add_color_stop_rgb(pattern, at, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
-// Cairo's coordinates of a gauge pixel's centre.
-double centre(int32_t pixel) { return pixel + 0.5; }
-
-// The screen direction a value points the scale's needles at.
-double angle_of(const Scale& scale, double value) {
-    return needle_geometry::angle_of(scale.table, scale.pivot.x, scale.pivot.y, value);
+void circle(cairo_t* cr, double x, double y, double radius) {
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, radius, 0.0, 2 * std::numbers::pi);
 }
 
-// Text centred on (x, y) by its ink, so digits and capitals sit alike.
+} // namespace
+
+void set_colour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
 void centred_text(cairo_t* cr, const char* text, double x, double y, double size, Font font,
                   Colour colour) {
     cairo_set_font_face(cr, face_of(font));
@@ -97,30 +93,9 @@ void centred_text(cairo_t* cr, const char* text, double x, double y, double size
     cairo_fill(cr);
 }
 
-// Calls draw(value) for from, from + step, ... up to to (a hair's width of
-// rounding included), counting steps so that no error accumulates.
-template <typename Draw>
-void for_each_mark(const MarkRun& run, Draw draw) {
-    assert(run.step > 0.0 && (run.to - run.from) / run.step < 10000.0);
-    for (int i = 0;; ++i) {
-        double value = run.from + i * run.step;
-        if (value > run.to + run.step * 1e-6) break;
-        draw(value);
-    }
-}
-
-// Whether a value falls on one of the run's marks.
-bool on_run(const MarkRun& run, double value) {
-    double steps = (value - run.from) / run.step;
-    return value >= run.from - run.step * 1e-6 && value <= run.to + run.step * 1e-6 &&
-           std::fabs(steps - std::round(steps)) < 1e-6;
-}
-
-// A radial line across two radii at the value's angle.
-void radial_line(cairo_t* cr, const Scale& scale, double value, double inner_radius, double outer_radius,
+void radial_line(cairo_t* cr, Point pivot, double angle, double inner_radius, double outer_radius,
                  double width, Colour colour) {
-    double angle = angle_of(scale, value);
-    double cx = centre(scale.pivot.x), cy = centre(scale.pivot.y);
+    double cx = centre(pivot.x), cy = centre(pivot.y);
     cairo_new_path(cr);
     cairo_move_to(cr, cx + inner_radius * std::cos(angle), cy + inner_radius * std::sin(angle));
     cairo_line_to(cr, cx + outer_radius * std::cos(angle), cy + outer_radius * std::sin(angle));
@@ -129,18 +104,6 @@ void radial_line(cairo_t* cr, const Scale& scale, double value, double inner_rad
     set_colour(cr, colour);
     cairo_stroke(cr);
 }
-
-// One mark: a line across the run's radii at the value's angle.
-void draw_mark(cairo_t* cr, const Scale& scale, const MarkRun& run, double value) {
-    radial_line(cr, scale, value, run.inner_radius, run.outer_radius, run.width, MARKING);
-}
-
-void circle(cairo_t* cr, double x, double y, double radius) {
-    cairo_new_path(cr);
-    cairo_arc(cr, x, y, radius, 0.0, 2 * std::numbers::pi);
-}
-
-} // namespace
 
 std::string load_fonts() {
     if (freetype == nullptr && FT_Init_FreeType(&freetype) != 0) return "cannot start FreeType";
@@ -197,45 +160,6 @@ void draw_bezel(Canvas& canvas, Point pivot, const Bezel& bezel) {
     cairo_pattern_destroy(face);
 }
 
-// Major marks, the minor marks between them, and the numbers.
-void draw_scale(Canvas& canvas, const Scale& scale) {
-    cairo_t* cr = canvas.cr();
-    for_each_mark(scale.minor, [&](double value) {
-        if (!on_run(scale.major, value)) draw_mark(cr, scale, scale.minor, value);
-    });
-    for_each_mark(scale.major, [&](double value) { draw_mark(cr, scale, scale.major, value); });
-    for (const round_gauge::ScaleLabel& label : scale.labels) {
-        double angle = angle_of(scale, label.value);
-        centred_text(cr, label.text, centre(scale.pivot.x) + scale.label_radius * std::cos(angle),
-                     centre(scale.pivot.y) + scale.label_radius * std::sin(angle), scale.label_size,
-                     Font::condensed_bold, MARKING);
-    }
-}
-
-// The band's outline follows the scale value by value, so it bends with a
-// table of three entries as the needle does.
-void draw_band(Canvas& canvas, const Scale& scale, const Band& band) {
-    constexpr int STEPS = 240;
-    cairo_t* cr = canvas.cr();
-    double x = centre(scale.pivot.x), y = centre(scale.pivot.y);
-    cairo_new_path(cr);
-    for (int i = 0; i <= STEPS; ++i) {
-        double angle = angle_of(scale, band.from + (band.to - band.from) * i / STEPS);
-        cairo_line_to(cr, x + band.outer_radius * std::cos(angle), y + band.outer_radius * std::sin(angle));
-    }
-    for (int i = STEPS; i >= 0; --i) {
-        double angle = angle_of(scale, band.from + (band.to - band.from) * i / STEPS);
-        cairo_line_to(cr, x + band.inner_radius * std::cos(angle), y + band.inner_radius * std::sin(angle));
-    }
-    cairo_close_path(cr);
-    set_colour(cr, band.colour);
-    cairo_fill(cr);
-}
-
-void draw_single_mark(Canvas& canvas, const Scale& scale, const SingleMark& mark) {
-    radial_line(canvas.cr(), scale, mark.value, mark.inner_radius, mark.outer_radius, mark.width, mark.colour);
-}
-
 void draw_legend(Canvas& canvas, Point pivot, const Legend& legend) {
     centred_text(canvas.cr(), legend.text, centre(pivot.x) + legend.dx, centre(pivot.y) + legend.dy,
                  legend.size, legend.font, legend.colour);
@@ -279,30 +203,6 @@ void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t he
     cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 1 / 255.0);
     cairo_fill(cr);
     cairo_restore(cr);
-}
-
-namespace {
-
-// A slim shaft, a plate that carries the letter, and a long taper whose blunt
-// tip fills the bitmap's last column.
-constexpr double LR_TIP = round_gauge::LR_NEEDLE_TIP_DISTANCE + 0.5;
-constexpr NeedleStation LR_OUTLINE[] = {
-    {0.0, 3.0}, {34.0, 3.0}, {42.0, 7.5}, {76.0, 7.5}, {84.0, 2.8}, {LR_TIP, 1.4},
-};
-static_assert(round_gauge::LR_NEEDLE_PIVOT.x + 0.5 + LR_TIP == round_gauge::LR_NEEDLE_SIZE.width);
-
-} // namespace
-
-void draw_dial(Canvas& canvas, const Dial& dial) {
-    draw_bezel(canvas, dial.pivot, {round_gauge::BEZEL_RADIUS, round_gauge::FACE_RADIUS});
-    for (const ScaleBand& band : dial.bands) draw_band(canvas, *band.scale, *band.band);
-    for (const Scale* scale : dial.scales) draw_scale(canvas, *scale);
-    for (const ScaleLine& line : dial.lines) draw_single_mark(canvas, *line.scale, *line.mark);
-    for (const Legend& legend : dial.legends) draw_legend(canvas, dial.pivot, legend);
-}
-
-Needle lr_needle(Colour body, const char* letter) {
-    return {round_gauge::LR_NEEDLE_PIVOT, LR_OUTLINE, 8.0, body, letter, 59.0, 14.0};
 }
 
 } // namespace art

@@ -1,12 +1,10 @@
 // The drawing toolbox of every gauge picture: a transparent canvas and the
-// parts of an instrument (bezel, face, scales with marks and numbers, coloured
-// bands, legends, needles), drawn in one style across the panel: dark faces,
-// white marks and numbers, colours named by each gauge.
+// parts of an instrument (bezel, face, radial marks, legends, needles, mask
+// windows), drawn in one style across the panel: dark faces, white marks and
+// numbers, colours named by each gauge.
 //
 // Positions are gauge pixels as the host counts them: a whole-number point
-// names the centre of that pixel. Every scale is centred on its needles'
-// pivot and places each mark with needle_geometry::angle_of, the mapping the host
-// turns the needles with, so a needle points exactly at the mark of its value.
+// names the centre of that pixel.
 #pragma once
 
 #include <cairo.h>
@@ -14,8 +12,7 @@
 #include <span>
 #include <string>
 
-#include "framework/gauge.h"
-#include "gauges/engine/round_gauge.h"
+#include "host/records.h"
 
 namespace art {
 
@@ -68,43 +65,18 @@ struct Bezel {
 };
 void draw_bezel(Canvas& canvas, Point pivot, const Bezel& bezel);
 
-// Marks at from, from + step, ..., to, each a line across the given radii.
-struct MarkRun {
-    double from, to, step;
-    double inner_radius, outer_radius;
-    double width;
-};
+// Cairo's coordinates of a gauge pixel's centre.
+constexpr double centre(int32_t pixel) { return pixel + 0.5; }
 
-// A scale: where its needles point (table and pivot), its marks and numbers.
-// Minor marks are left out where a major mark stands.
-struct Scale {
-    std::span<const NonlinearityEntry> table;
-    Point pivot;
-    MarkRun major;
-    MarkRun minor;
-    std::span<const round_gauge::ScaleLabel> labels;
-    double label_radius;
-    double label_size; // pixels, the font's em
-};
-void draw_scale(Canvas& canvas, const Scale& scale);
+void set_colour(cairo_t* cr, Colour colour);
 
-// A coloured arc of the scale from one value to another, across the radii.
-struct Band {
-    double from, to;
-    double inner_radius, outer_radius;
-    Colour colour;
-};
-void draw_band(Canvas& canvas, const Scale& scale, const Band& band);
+// Text centred on (x, y) by its ink, so digits and capitals sit alike.
+void centred_text(cairo_t* cr, const char* text, double x, double y, double size, Font font, Colour colour);
 
-// One mark of its own colour at a value of the scale (a red line), across the
-// radii; drawn after the scale, it covers the white mark beneath it there.
-struct SingleMark {
-    double value;
-    double inner_radius, outer_radius;
-    double width;
-    Colour colour;
-};
-void draw_single_mark(Canvas& canvas, const Scale& scale, const SingleMark& mark);
+// A line from the pivot's centre outwards at a screen angle (radians,
+// clockwise from +x), across two radii, with square-cut ends.
+void radial_line(cairo_t* cr, Point pivot, double angle, double inner_radius, double outer_radius,
+                 double width, Colour colour);
 
 // A line of text centred at an offset from the pivot.
 struct Legend {
@@ -115,31 +87,6 @@ struct Legend {
     Colour colour;
 };
 void draw_legend(Canvas& canvas, Point pivot, const Legend& legend);
-
-// A band or a single mark of one of a dial's scales.
-struct ScaleBand {
-    const Scale* scale;
-    const Band* band;
-};
-struct ScaleLine {
-    const Scale* scale;
-    const SingleMark* mark;
-};
-
-// A round dial as data, drawn in this order: the round gauges' bezel and face
-// about the pivot, the coloured bands, the scales over them, the single marks
-// over the scales, then the legends.
-struct Dial {
-    Point pivot;
-    std::span<const Scale* const> scales;
-    std::span<const ScaleBand> bands;
-    std::span<const ScaleLine> lines;
-    std::span<const Legend> legends;
-};
-void draw_dial(Canvas& canvas, const Dial& dial);
-
-// The drawing function of a picture that is the given dial.
-template <const Dial& dial> void dial_picture(Canvas& canvas) { draw_dial(canvas, dial); }
 
 // A needle drawn pointing right with its pivot disc at the bitmap's pivot
 // pixel. Its outline is a table of stations along the needle: at distance x
@@ -162,9 +109,5 @@ void draw_needle(Canvas& canvas, const Needle& needle);
 // A mask's window: a rectangle of exactly (1, 1, 1), its edges on whole
 // pixels, unblended, so that the quantiser keeps it as the window colour.
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
-
-// The yellow "L" (engine 1) and the white "R" (engine 2) needles of the
-// round gauges.
-Needle lr_needle(Colour body, const char* letter);
 
 } // namespace art

@@ -1,28 +1,9 @@
-# The gauge modules, from the manifest gauges/modules.def: a module is built
+# The gauge modules, from the manifest manifest/modules.def: a module is built
 # when gauges/<group>/<Name>.cpp exists. Other .cpp files of a group are shared
 # by the group's modules.
 
-set(GAUGE_MANIFEST ${CMAKE_SOURCE_DIR}/gauges/modules.def)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GAUGE_MANIFEST})
-
-# Reads the manifest rows into GAUGE_MODULES (names) and, per module,
-# GAUGE_<name>_GROUP, _DESCRIPTION and _VERSION.
-function(gauge_read_manifest)
-    file(STRINGS ${GAUGE_MANIFEST} rows REGEX "^GAUGE_MODULE\\(")
-    set(names "")
-    foreach(row IN LISTS rows)
-        if(NOT row MATCHES "^GAUGE_MODULE\\(([A-Za-z0-9_]+), *([a-z_]+), *\"([^\"]*)\", *\"([^\"]*)\",")
-            message(FATAL_ERROR "gauges/modules.def: cannot read row: ${row}")
-        endif()
-        list(APPEND names ${CMAKE_MATCH_1})
-        set(GAUGE_${CMAKE_MATCH_1}_GROUP ${CMAKE_MATCH_2} PARENT_SCOPE)
-        set(GAUGE_${CMAKE_MATCH_1}_DESCRIPTION ${CMAKE_MATCH_3} PARENT_SCOPE)
-        set(GAUGE_${CMAKE_MATCH_1}_VERSION ${CMAKE_MATCH_4} PARENT_SCOPE)
-    endforeach()
-    set(GAUGE_MODULES ${names} PARENT_SCOPE)
-endfunction()
-
-gauge_read_manifest()
+include(${CMAKE_SOURCE_DIR}/cmake/manifest.cmake)
+gauge_read_manifest(${CMAKE_SOURCE_DIR})
 
 # Every module is built like this, whatever the flavour.
 set(GAUGE_MODULE_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fvisibility=hidden)

@@ -5,20 +5,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
+#include <type_traits>
 
 #include "framework/conversion.h"
-#include "framework/records.h"
-
-struct Point {
-    int32_t x;
-    int32_t y;
-};
-
-struct Size {
-    int32_t width;
-    int32_t height;
-};
+#include "host/records.h"
 
 // A gauge state slot computed by the service routine after each refresh and
 // cleared at the first draw. A slot without a compute function is only
@@ -121,18 +113,42 @@ constexpr StaticImageElement static_image(int32_t bitmap, Point position,
     return {element_header(ELEMENT_STATIC_IMAGE, bitmap, position, {0, 0}, next_list), {}};
 }
 
+// A needle turned through its own nonlinearity table (the host writes into
+// the entries, so the table is the module's static data, not a constant).
 template <std::size_t N>
 constexpr NeedleElement needle(int32_t bitmap, Point position, Point pivot,
-                               NonlinearityEntry (&table)[N], UpdateCallback update,
+                               std::span<NonlinearityEntry, N> table, UpdateCallback update,
                                NextList* next_list = nullptr) {
     static_assert(N == 2 || N == 3, "a needle table has two or three entries");
     NeedleElement e{};
     e.head = sourced_header(ELEMENT_NEEDLE, bitmap, position, pivot, next_list);
-    e.table = table;
+    e.table = table.data();
     e.table_entries = N;
     e.update = update;
     return e;
 }
+
+template <std::size_t N>
+constexpr NeedleElement needle(int32_t bitmap, Point position, Point pivot,
+                               NonlinearityEntry (&table)[N], UpdateCallback update,
+                               NextList* next_list = nullptr) {
+    return needle(bitmap, position, pivot, std::span<NonlinearityEntry, N>(table), update, next_list);
+}
+
+template <std::size_t N>
+constexpr NeedleElement needle(int32_t bitmap, Point position, Point pivot,
+                               std::array<NonlinearityEntry, N>& table, UpdateCallback update,
+                               NextList* next_list = nullptr) {
+    return needle(bitmap, position, pivot, std::span<NonlinearityEntry, N>(table), update, next_list);
+}
+
+// A module's own copy of a constant nonlinearity table, for its needles.
+template <const auto& entries>
+inline constinit std::array<NonlinearityEntry, std::size(entries)> table_copy = [] {
+    std::array<NonlinearityEntry, std::size(entries)> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = entries[i];
+    return table;
+}();
 
 inline constexpr char TEXT_FONT_FACE[] = "Quartz";
 inline constexpr uint32_t TEXT_FONT_WEIGHT = 400;
@@ -213,6 +229,42 @@ constexpr SpriteElement sprite(int32_t bitmap, Point position, Point texture_cen
     return e;
 }
 
+// ---- rules beside records ---------------------------------------------------
+
+// An element record followed by the rule its callbacks read. The host reads
+// only the record; a callback reaches the rule from the element header it is
+// given through rule_of. A rule names the kind of record it sits beside as
+// Rule::Record.
+template <class Record, class Rule>
+struct Ruled {
+    Record record;
+    Rule rule;
+};
+
+template <class Record, class Rule> constexpr bool ruled_layout_holds() {
+    using Pair = Ruled<Record, Rule>;
+    static_assert(std::is_standard_layout_v<Pair>, "a ruled record is plain data");
+    static_assert(offsetof(Pair, record) == 0, "the record comes first: its header is the pair's address");
+    static_assert(std::is_same_v<typename Rule::Record, Record>, "the rule sits beside its own kind of record");
+    return true;
+}
+
+template <class Record, class Rule> constexpr Ruled<Record, Rule> ruled(Record record, Rule rule) {
+    static_assert(ruled_layout_holds<Record, Rule>());
+    return {record, rule};
+}
+
+template <class Record, class Rule> constexpr ElementHeader& header_of(Ruled<Record, Rule>& element) {
+    return header_of(element.record);
+}
+
+// The rule beside the record whose header the host passed to a callback.
+template <class Rule> const Rule& rule_of(const ElementHeader* element) {
+    using Pair = Ruled<typename Rule::Record, Rule>;
+    static_assert(ruled_layout_holds<typename Rule::Record, Rule>());
+    return reinterpret_cast<const Pair*>(element)->rule;
+}
+
 // The element with its own source variable naming a token, which the host
 // refreshes before calling the element's callbacks.
 template <class Element> constexpr Element with_source(Element element, uint32_t token) {
@@ -245,10 +297,6 @@ constexpr MouseArea tooltip(const char* text) {
 constexpr std::array<MouseArea, 4> tooltip_only(const char* text) {
     return {parent_area(), tooltip(text), end_of_parent(), end_of_list()};
 }
-
-struct Box {
-    int32_t x, y, width, height;
-};
 
 constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCallback callback) {
     MouseArea m = mouse_record(MOUSE_CHILD);

@@ -14,8 +14,10 @@ namespace {
 constexpr int MAX_ELEMENTS = 1024;
 constexpr int MAX_MOUSE_RECORDS = 1024;
 
-// The host table calls into whichever simulation the module was called for.
-Simulation* active_simulation = nullptr;
+// The host table has no room for a context: its calls go to the simulation
+// state of the module that this thread is calling, so that modules driven
+// from several threads (a panel, a server) each reach their own.
+thread_local sim::State* active_simulation = nullptr;
 
 int32_t GAUGE_CALL host_trigger_key_event(uint32_t id, uint32_t value) {
     if (active_simulation != nullptr) active_simulation->trigger_key_event(id, value);
@@ -46,46 +48,14 @@ bool contains(const MouseArea& area, int32_t x, int32_t y) {
 
 } // namespace
 
-double Simulation::variable(uint32_t id) const {
-    auto it = variables_.find(id);
-    return it == variables_.end() ? 0.0 : it->second;
-}
-
-void Simulation::clear_logs() {
-    key_events_.clear();
-    lookups_.clear();
-}
-
-void Simulation::lookup_var(MODULE_VAR& var) {
-    lookups_.push_back(var.id);
-    var.value = variable(var.id);
-}
-
-int value_count(ElementKind kind) {
-    switch (kind) {
-    case ELEMENT_STATIC_IMAGE: return 0;
-    case ELEMENT_SLIDER:
-    case ELEMENT_MOVING_IMAGE: return 2;
-    case ELEMENT_SPRITE: return 3;
-    default: return 1;
-    }
-}
-
-const char* kind_name(ElementKind kind) {
-    static constexpr const char* names[] = {"static image", "needle", "string", "slider",
-                                            "icon", "moving image", "sprite"};
-    static_assert(std::size(names) == ELEMENT_KIND_COUNT);
-    return kind < ELEMENT_KIND_COUNT ? names[kind] : "unknown";
-}
-
 template <class Call> void Module::call_module(Call call) {
-    Simulation* outer = active_simulation;
+    sim::State* outer = active_simulation;
     active_simulation = &simulation_;
     call();
     active_simulation = outer;
 }
 
-Module::Module(const std::string& path, Simulation& simulation, LoadOptions options)
+Module::Module(const std::string& path, sim::State& simulation, LoadOptions options)
     : simulation_(simulation) {
     // A name without a slash would make dlopen search the library path.
     std::string file = path.find('/') == std::string::npos ? "./" + path : path;
@@ -176,44 +146,31 @@ void Module::service(int32_t phase, uint32_t extra) {
     call_module([&] { header().service(&header(), phase, extra); });
 }
 
+namespace {
+
+// A field of a record at a byte offset of this build's layout, read as bytes:
+// the records are packed.
+template <class T> T field_at(const ElementHeader* e, std::size_t offset) {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const char*>(e) + offset, sizeof value);
+    return value;
+}
+
+} // namespace
+
 void Module::update_elements() {
     call_module([&] {
         for (ElementView& element : elements_) {
             ElementHeader* e = element.record;
-            if (e->kind == ELEMENT_STATIC_IMAGE) continue;
-            auto* sourced = reinterpret_cast<SourcedHeader*>(e);
-            if (sourced->source.id != 0) simulation_.lookup_var(sourced->source);
-
-            UpdateCallback callbacks[3] = {};
-            switch (e->kind) {
-            case ELEMENT_NEEDLE: callbacks[0] = reinterpret_cast<NeedleElement*>(e)->update; break;
-            case ELEMENT_STRING: callbacks[0] = reinterpret_cast<StringElement*>(e)->update; break;
-            case ELEMENT_ICON: callbacks[0] = reinterpret_cast<IconElement*>(e)->update; break;
-            case ELEMENT_SLIDER: {
-                auto* s = reinterpret_cast<SliderElement*>(e);
-                if (s->source_y.id != 0) simulation_.lookup_var(s->source_y);
-                callbacks[0] = s->update_x;
-                callbacks[1] = s->update_y;
-                break;
+            const ElementKindInfo& kind = element.kind_info();
+            for (uint32_t i = 0; i < kind.source_count; ++i) {
+                auto* source = reinterpret_cast<MODULE_VAR*>(reinterpret_cast<char*>(e) + kind.sources[i]);
+                if (source->id != 0) simulation_.lookup_var(*source);
             }
-            case ELEMENT_MOVING_IMAGE: {
-                auto* m = reinterpret_cast<MovingImageElement*>(e);
-                callbacks[0] = m->update_x;
-                callbacks[1] = m->update_y;
-                break;
+            for (uint32_t i = 0; i < kind.values; ++i) {
+                auto update = field_at<UpdateCallback>(e, kind.callbacks[i]);
+                element.values[i] = update != nullptr ? update(e) : 0.0;
             }
-            case ELEMENT_SPRITE: {
-                auto* s = reinterpret_cast<SpriteElement*>(e);
-                callbacks[0] = s->update_x;
-                callbacks[1] = s->update_y;
-                callbacks[2] = s->update_rotation;
-                break;
-            }
-            default: break;
-            }
-            for (int i = 0; i < value_count(element.kind()); ++i)
-                element.values[i] = callbacks[i] != nullptr ? callbacks[i](e) : 0.0;
-
             if (e->kind == ELEMENT_STRING) {
                 const char* buffer = reinterpret_cast<StringElement*>(e)->text_buffer;
                 element.text.assign(buffer, strnlen(buffer, GAUGE_STRING_BUFFER_BYTES));

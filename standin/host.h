@@ -1,47 +1,20 @@
 // The stand-in host: loads a gauge module, drives its service routine and
-// element chain frame by frame, keeps the simulation state the module reads
-// and changes, and dispatches mouse events to its child areas.
+// element chain frame by frame against a simulation state (sim/), and
+// dispatches mouse events to its child areas.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "framework/records.h"
+#include "host/element_kinds.h"
+#include "sim/state.h"
 
 namespace standin {
-
-struct KeyEvent {
-    uint32_t id;
-    uint32_t value;
-    bool operator==(const KeyEvent&) const = default;
-};
-
-// Token variables (by number; 0 until set) and what the modules did to them.
-class Simulation {
-public:
-    double variable(uint32_t id) const;
-    void set_variable(uint32_t id, double value) { variables_[id] = value; }
-
-    const std::vector<KeyEvent>& key_events() const { return key_events_; }
-    // Token numbers in the order lookup_var was asked for them.
-    const std::vector<uint32_t>& lookups() const { return lookups_; }
-    void clear_logs();
-
-    // The host table's two functions end here.
-    void trigger_key_event(uint32_t id, uint32_t value) { key_events_.push_back({id, value}); }
-    void lookup_var(MODULE_VAR& var);
-
-private:
-    std::map<uint32_t, double> variables_;
-    std::vector<KeyEvent> key_events_;
-    std::vector<uint32_t> lookups_;
-};
 
 // An element as the host sees it after the last chain walk.
 struct ElementView {
@@ -50,14 +23,11 @@ struct ElementView {
     std::string text;                // string elements
 
     ElementKind kind() const { return static_cast<ElementKind>(record->kind); }
+    const ElementKindInfo& kind_info() const { return ELEMENT_KINDS[record->kind]; }
     uint32_t flags() const { return record->image_flags; }
     bool hidden() const { return (flags() & IMAGE_HIDDEN) != 0; }
     bool bright() const { return (flags() & IMAGE_BRIGHT) != 0; }
 };
-
-// How many values the host takes from an element of each kind.
-int value_count(ElementKind kind);
-const char* kind_name(ElementKind kind);
 
 class LoadError : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -72,7 +42,7 @@ class Module {
 public:
     // Loads the module file, checks its records, writes the host table,
     // calls init and PRE_INITIALIZE. Throws LoadError with a clear message.
-    Module(const std::string& path, Simulation& simulation, LoadOptions options = {});
+    Module(const std::string& path, sim::State& simulation, LoadOptions options = {});
     // PRE_KILL, deinit, unload.
     ~Module();
     Module(const Module&) = delete;
@@ -108,7 +78,7 @@ private:
     int32_t call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event);
     void check_records(const std::string& path);
 
-    Simulation& simulation_;
+    sim::State& simulation_;
     void* library_ = nullptr;
     GaugeLinkage* linkage_ = nullptr;
     GaugeImportTable* import_table_ = nullptr;

@@ -149,7 +149,7 @@ void print_elements(const standin::Module& module) {
     int order = 0;
     for (const standin::ElementView& element : module.elements()) {
         const ElementHeader& e = *element.record;
-        std::string line = std::to_string(++order) + " " + standin::kind_name(element.kind());
+        std::string line = std::to_string(++order) + " " + element.kind_info().name();
         if (e.bitmap >= 0) line += " bitmap " + std::to_string(e.bitmap);
         line += " at (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
         if (element.kind() == ELEMENT_NEEDLE)
@@ -157,7 +157,7 @@ void print_elements(const standin::Module& module) {
         if (element.kind() == ELEMENT_SPRITE)
             line += " centre (" + std::to_string(e.offset_x) + ", " + std::to_string(e.offset_y) + ")";
         static constexpr const char* axes[] = {"x", "y", "rotation"};
-        int n = standin::value_count(element.kind());
+        int n = static_cast<int>(element.kind_info().values);
         for (int i = 0; i < n; ++i)
             line += std::string(" ") + (n == 1 ? "value" : axes[i]) + " " + number(element.values[i]);
         char flags[32];
@@ -197,7 +197,7 @@ int run(const Options& options) {
         x = parse_integer<int32_t>(options.positional[0], "x coordinate");
         y = parse_integer<int32_t>(options.positional[1], "y coordinate");
     }
-    standin::Simulation simulation;
+    sim::State simulation;
     for (auto [id, value] : options.variables) simulation.set_variable(id, value);
     standin::Module module(options.module, simulation);
     if (options.command == "frame") {
@@ -211,7 +211,7 @@ int run(const Options& options) {
     }
     module.run_frame();
     if (module.click(x, y) == 0) std::printf("no mouse area at (%d, %d)\n", x, y);
-    for (const standin::KeyEvent& event : simulation.key_events())
+    for (const sim::KeyEvent& event : simulation.key_events())
         std::printf("key event 0x%X value %u\n", event.id, event.value);
     return 0;
 }

@@ -8,8 +8,9 @@
 #include <dirent.h>
 #include <numbers>
 
-#include "framework/conversion.h"
-#include "standin/needle_angle.h"
+#include "drawing/needle_geometry.h"
+#include "drawing/placement.h"
+#include "host/conversion.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps a few allocations of its font matching past exit; they are
@@ -27,10 +28,7 @@ constexpr Rgb WINDOW{1, 1, 1};
 // Night lighting: how much of an unlit element's light is taken away.
 constexpr double NIGHT_DARKENING = 0.72;
 
-// Values that would move an element further than this draw nothing.
-constexpr double FARTHEST_DRAWN_PIXELS = 1e6;
-
-bool drawable(double pixels) { return std::isfinite(pixels) && std::fabs(pixels) <= FARTHEST_DRAWN_PIXELS; }
+using placement::drawable;
 
 Surface make_surface(int32_t width, int32_t height) {
     return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
@@ -131,10 +129,10 @@ void draw_string(cairo_t* cr, const ElementView& element, const Bitmaps&) {
 
 void draw_slider(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
     const auto& s = *reinterpret_cast<const SliderElement*>(element.record);
-    double dx = element.values[0] * s.x_scale, dy = element.values[1] * s.y_scale;
-    if (!drawable(dx) || !drawable(dy)) return;
+    placement::Offset move = placement::slider_offset(s, element.values[0], element.values[1]);
+    if (!drawable(move.x) || !drawable(move.y)) return;
     const ElementHeader& e = s.head.header;
-    paint_at(cr, bitmaps.picture(e.bitmap), e.x + dx, e.y + dy);
+    paint_at(cr, bitmaps.picture(e.bitmap), e.x + move.x, e.y + move.y);
 }
 
 void draw_icon(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
@@ -147,14 +145,6 @@ void draw_icon(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) 
     paint_at(cr, bitmaps.picture(e.bitmap + frame), e.x, e.y);
 }
 
-// Where a range puts the picture: 0 at the first value, travel at the second,
-// held at the ends.
-double range_offset(double value, double first, double second, double travel) {
-    if (first == second) return 0.0;
-    double fraction = std::clamp((value - first) / (second - first), 0.0, 1.0);
-    return fraction * travel;
-}
-
 // The picture moves behind the mask's window; the mask's other non-black
 // pixels are drawn over it.
 void draw_moving_image(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
@@ -164,10 +154,11 @@ void draw_moving_image(cairo_t* cr, const ElementView& element, const Bitmaps& b
     const DecodedBitmap* mask = bitmaps.decoded(e.bitmap + 1);
     if (picture == nullptr || mask == nullptr) return;
     if (!std::isfinite(element.values[0]) || !std::isfinite(element.values[1])) return;
-    double dx = range_offset(element.values[0], m.x_range[0], m.x_range[1], mask->width - picture->width);
-    double dy = range_offset(element.values[1], m.y_range[0], m.y_range[1], mask->height - picture->height);
+    placement::Offset move = placement::moving_image_offset(m, element.values[0], element.values[1],
+                                                            {picture->width, picture->height},
+                                                            {mask->width, mask->height});
     cairo_push_group(cr);
-    paint_at(cr, bitmaps.picture(e.bitmap), e.x + dx, e.y + dy);
+    paint_at(cr, bitmaps.picture(e.bitmap), e.x + move.x, e.y + move.y);
     cairo_pop_group_to_source(cr);
     cairo_mask_surface(cr, bitmaps.window(e.bitmap + 1), e.x, e.y);
     paint_at(cr, bitmaps.drawn_over(e.bitmap + 1), e.x, e.y);
@@ -181,15 +172,14 @@ void draw_sprite(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps
     const ElementHeader& e = s.head.header;
     const DecodedBitmap* texture = bitmaps.decoded(e.bitmap);
     if (texture == nullptr || bitmaps.window(e.bitmap + 1) == nullptr) return;
-    double shift_x = element.values[0] * s.x_scale, shift_y = element.values[1] * s.y_scale;
-    double degrees = element.values[2] * s.rotation_scale;
-    if (!drawable(shift_x) || !drawable(shift_y) || !std::isfinite(degrees)) return;
-    if (!std::isfinite(s.texture_scale_x) || !std::isfinite(s.texture_scale_y)) return;
+    placement::SpritePlacement p =
+        placement::sprite_placement(s, element.values[0], element.values[1], element.values[2]);
+    if (!drawable(p)) return;
     cairo_push_group(cr);
-    cairo_translate(cr, e.x + e.offset_x, e.y + e.offset_y);
-    cairo_rotate(cr, -std::fmod(degrees, 360.0) * std::numbers::pi / 180.0);
-    cairo_translate(cr, shift_x, shift_y);
-    cairo_scale(cr, s.texture_scale_x, s.texture_scale_y);
+    cairo_translate(cr, p.centre_x, p.centre_y);
+    cairo_rotate(cr, -std::fmod(p.degrees, 360.0) * std::numbers::pi / 180.0);
+    cairo_translate(cr, p.shift_x, p.shift_y);
+    cairo_scale(cr, p.scale_x, p.scale_y);
     cairo_set_source_surface(cr, bitmaps.picture(e.bitmap), -texture->width / 2.0, -texture->height / 2.0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);

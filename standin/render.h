@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "art/bmp.h"
+#include "drawing/bmp.h"
 #include "standin/host.h"
 
 namespace standin {

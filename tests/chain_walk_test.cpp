@@ -9,13 +9,12 @@
 namespace {
 
 using standin::Module;
-using standin::Simulation;
 
 enum { DIAL, NEEDLE, TEXT, SLIDER, ICON, TAPE, SPRITE };
 
 class ChainWalk : public ::testing::Test {
 protected:
-    Simulation simulation;
+    sim::State simulation;
     Module fixture{fixture_path(), simulation};
 };
 

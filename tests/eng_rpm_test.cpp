@@ -11,14 +11,13 @@
 namespace {
 
 using standin::Module;
-using standin::Simulation;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 class EngRpm : public ::testing::Test {
 protected:
-    Simulation simulation;
+    sim::State simulation;
     Module gauge{module_path("Tarvek_EngRPM"), simulation};
 };
 

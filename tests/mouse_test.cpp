@@ -9,13 +9,12 @@
 
 namespace {
 
-using standin::KeyEvent;
+using sim::KeyEvent;
 using standin::Module;
-using standin::Simulation;
 
 class MouseDispatch : public ::testing::Test {
 protected:
-    Simulation simulation;
+    sim::State simulation;
     Module fixture{fixture_path(), simulation};
 };
 

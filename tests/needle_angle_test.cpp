@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "standin/needle_angle.h"
+#include "drawing/needle_geometry.h"
 
 namespace {
 

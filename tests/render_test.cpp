@@ -8,8 +8,9 @@
 #include <limits>
 #include <numbers>
 
-#include "standin/needle_angle.h"
+#include "drawing/needle_geometry.h"
 #include "standin/render.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -47,21 +48,12 @@ struct Canvas {
     }
     ~Canvas() { cairo_destroy(cr); }
 
-    Rgb at(int x, int y) {
-        cairo_surface_flush(surface.get());
-        int stride = cairo_image_surface_get_stride(surface.get());
-        uint32_t p;
-        std::memcpy(&p, cairo_image_surface_get_data(surface.get()) + y * stride + 4 * x, 4);
-        return {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-    }
+    Rgb at(int x, int y) { return pixels::at(surface.get(), x, y); }
     // Whether a pixel within one of (x, y) has about that colour.
     bool near(double x, double y, Rgb colour) {
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                Rgb c = at(int(std::floor(x)) + dx, int(std::floor(y)) + dy);
-                if (std::abs(c.r - colour.r) + std::abs(c.g - colour.g) + std::abs(c.b - colour.b) < 60)
-                    return true;
-            }
+            for (int dx = -1; dx <= 1; ++dx)
+                if (pixels::close(at(int(std::floor(x)) + dx, int(std::floor(y)) + dy), colour)) return true;
         return false;
     }
 };

@@ -4,19 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "standin/needle_angle.h"
+#include "drawing/needle_geometry.h"
+#include "gauges/engine/Tarvek_AmpsVolts.h"
+#include "gauges/engine/Tarvek_Boost.h"
+#include "gauges/engine/Tarvek_CHTWT.h"
+#include "gauges/engine/Tarvek_EGTSUC.h"
+#include "gauges/engine/Tarvek_EngRPM.h"
+#include "gauges/engine/Tarvek_Gmeter.h"
+#include "gauges/engine/Tarvek_PropRPM.h"
+#include "gauges/engine/Tarvek_Torque.h"
+#include "gauges/engine/Tarvek_oil.h"
 #include "standin/render.h"
+#include "tests/support/pixels.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
+using round_gauge::NeedleScale;
 using standin::Surface;
 
 // Token values that put a needle on its marks, from the needle's value.
@@ -28,11 +38,12 @@ double fraction(double percent) { return percent / 100.0; }
 double g_units(double g) { return g * 624.0; }
 double negated(double rpm) { return -rpm; }
 
+// A needle is tried at every numbered mark of its scale and at both ends.
 struct DrawnNeedle {
     int element;     // in chain order, the dial being 0
     uint32_t token;  // the token that moves it
     double (*token_for)(double value);
-    std::vector<double> values; // both ends of the scale and marks between
+    const NeedleScale* scale;
 };
 
 struct DrawnGauge {
@@ -43,39 +54,36 @@ struct DrawnGauge {
 std::ostream& operator<<(std::ostream& out, const DrawnGauge& g) { return out << g.module; }
 
 const DrawnGauge GAUGES[] = {
-    {"Tarvek_EngRPM", {{1, 390, as_is, {0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000}},
-                       {2, 429, as_is, {0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000}}}},
-    {"Tarvek_PropRPM", {{1, 700, negated, {0, 500, 1000, 1500, 2000}},
-                        {2, 708, as_is, {0, 500, 1000, 1500, 2000}}}},
-    {"Tarvek_Torque", {{1, 404, as_is, {0, 1000, 2000, 3500}}, {2, 443, as_is, {0, 1500, 2500, 3500}}}},
-    {"Tarvek_CHTWT", {{1, 417, rankine, {0, 60, 120}}, {2, 456, rankine, {0, 60, 120}},
-                      {3, 415, rankine, {0, 150, 300}}, {4, 454, rankine, {0, 150, 300}}}},
-    {"Tarvek_oil", {{1, 561, rankine, {0, 60, 120}}, {2, 571, rankine, {0, 60, 120}},
-                    {3, 562, pounds_per_square_foot_of_psi, {0, 40, 80}},
-                    {4, 572, pounds_per_square_foot_of_psi, {0, 40, 80}}}},
-    {"Tarvek_EGTSUC", {{1, 567, rankine, {0, 300, 650}}, {2, 577, rankine, {0, 300, 650}},
-                       {3, 391, pounds_per_square_foot_of_inches, {0, 50, 100}},
-                       {4, 430, pounds_per_square_foot_of_inches, {0, 50, 100}}}},
-    {"Tarvek_Boost", {{1, 410, fraction, {0, 50, 100}}, {2, 449, fraction, {0, 50, 100}}}},
-    {"Tarvek_Gmeter", {{1, 351, g_units, {-6, -2, 0, 4, 10}}}},
-    {"Tarvek_AmpsVolts", {{1, 762, as_is, {0, 30, 60}}, {2, 764, as_is, {0, 30, 60}},
-                          {3, 759, as_is, {0, 10, 20, 30}}}},
+    {"Tarvek_EngRPM", {{1, 390, as_is, &eng_rpm::RPM}, {2, 429, as_is, &eng_rpm::RPM}}},
+    {"Tarvek_PropRPM", {{1, 700, negated, &prop_rpm::RPM}, {2, 708, as_is, &prop_rpm::RPM}}},
+    {"Tarvek_Torque", {{1, 404, as_is, &torque::TORQUE}, {2, 443, as_is, &torque::TORQUE}}},
+    {"Tarvek_CHTWT", {{1, 417, rankine, &cht_wt::COOLANT}, {2, 456, rankine, &cht_wt::COOLANT},
+                      {3, 415, rankine, &cht_wt::CHT}, {4, 454, rankine, &cht_wt::CHT}}},
+    {"Tarvek_oil", {{1, 561, rankine, &oil::TEMPERATURE}, {2, 571, rankine, &oil::TEMPERATURE},
+                    {3, 562, pounds_per_square_foot_of_psi, &oil::PRESSURE},
+                    {4, 572, pounds_per_square_foot_of_psi, &oil::PRESSURE}}},
+    {"Tarvek_EGTSUC", {{1, 567, rankine, &egt_suc::EXHAUST}, {2, 577, rankine, &egt_suc::EXHAUST},
+                       {3, 391, pounds_per_square_foot_of_inches, &egt_suc::MANIFOLD},
+                       {4, 430, pounds_per_square_foot_of_inches, &egt_suc::MANIFOLD}}},
+    {"Tarvek_Boost", {{1, 410, fraction, &boost::BOOST}, {2, 449, fraction, &boost::BOOST}}},
+    {"Tarvek_Gmeter", {{1, 351, g_units, &g_meter::G}}},
+    {"Tarvek_AmpsVolts", {{1, 762, as_is, &amps_volts::LOAD}, {2, 764, as_is, &amps_volts::LOAD},
+                          {3, 759, as_is, &amps_volts::VOLTAGE}}},
 };
+
+// The numbered values of a scale, and its bottom and top.
+std::vector<double> values_of(const NeedleScale& scale) {
+    std::vector<double> values{scale.bottom, scale.top};
+    for (const round_gauge::ScaleLabel& label : scale.labels) values.push_back(label.value);
+    return values;
+}
 
 struct Pixels {
     Surface surface;
-    Rgb at(int x, int y) const {
-        cairo_surface_flush(surface.get());
-        int stride = cairo_image_surface_get_stride(surface.get());
-        uint32_t p;
-        std::memcpy(&p, cairo_image_surface_get_data(surface.get()) + y * stride + 4 * x, 4);
-        return {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-    }
+    Rgb at(int x, int y) const { return pixels::at(surface.get(), x, y); }
     int width() const { return cairo_image_surface_get_width(surface.get()); }
     int height() const { return cairo_image_surface_get_height(surface.get()); }
 };
-
-bool whitish(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 class RoundGaugeDrawing : public ::testing::TestWithParam<DrawnGauge> {
 protected:
@@ -102,8 +110,7 @@ protected:
         double farthest = 0;
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x) {
-                Rgb c = frame.at(x, y);
-                if (c.r + c.g + c.b < 150) continue;
+                if (!pixels::is_lit(frame.at(x, y))) continue;
                 double d = std::hypot(x + 0.5 - px, y + 0.5 - py);
                 drawn.emplace_back(d, x + 0.5, y + 0.5);
                 farthest = std::max(farthest, d);
@@ -116,7 +123,7 @@ protected:
     }
 
     const std::string path = module_path(GetParam().module);
-    standin::Simulation simulation;
+    sim::State simulation;
     standin::Module gauge{path, simulation};
     standin::Bitmaps all;
     std::map<int32_t, standin::Bitmaps> needle_only;
@@ -130,7 +137,7 @@ TEST_P(RoundGaugeDrawing, NeedleTipsLandOnTheirMarks) {
         const ElementHeader& e = n.head.header;
         const DecodedBitmap& picture = *all.decoded(e.bitmap);
         const double px = e.x + 0.5, py = e.y + 0.5;
-        for (double value : needle.values) {
+        for (double value : values_of(*needle.scale)) {
             SCOPED_TRACE(testing::Message() << "needle " << e.bitmap << " at " << value);
             simulation.set_variable(needle.token, needle.token_for(value));
             gauge.run_frame();
@@ -143,7 +150,7 @@ TEST_P(RoundGaugeDrawing, NeedleTipsLandOnTheirMarks) {
             EXPECT_NEAR(std::remainder(std::atan2(y - py, x - px) - expected, 2 * std::numbers::pi), 0.0,
                         0.015)
                 << "tip at (" << x << ", " << y << ")";
-            EXPECT_TRUE(whitish(dial.at(int(x), int(y))))
+            EXPECT_TRUE(pixels::is_white(dial.at(int(x), int(y))))
                 << "no white mark under the tip at (" << x << ", " << y << ")";
         }
     }

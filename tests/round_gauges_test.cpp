@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "framework/module_manifest.h"
+#include "manifest/module_manifest.h"
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 using standin::Module;
-using standin::Simulation;
+
 using Tokens = std::vector<std::pair<uint32_t, double>>;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -111,7 +111,7 @@ protected:
         for (auto [id, value] : tokens) simulation.set_variable(id, value);
     }
 
-    Simulation simulation;
+    sim::State simulation;
     Module gauge{module_path(GetParam().module), simulation};
 };
 
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, RoundGauges, ::testing::ValuesIn(GAUGES),
                          [](const auto& info) { return std::string(info.param.module); });
 
 TEST(AlternatorGauge, ShowsItsOwnTooltip) {
-    Simulation simulation;
+    sim::State simulation;
     Module gauge(module_path("Tarvek_AmpsVolts"), simulation);
     EXPECT_STREQ(gauge.tooltip(), "Alternator Load + Bus Volts");
 }

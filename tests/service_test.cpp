@@ -12,7 +12,6 @@
 namespace {
 
 using standin::Module;
-using standin::Simulation;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -30,7 +29,7 @@ protected:
     }
     void TearDown() override { remove_sound_library(); }
 
-    Simulation simulation;
+    sim::State simulation;
 };
 
 TEST_F(ServiceRoutine, PowerFlagIsToken769TruncatedTowardZero) {
@@ -164,7 +163,7 @@ TEST_F(ServiceRoutine, SoundLibraryAppearingLaterIsLoadedAtTheNextUpdate) {
 // another gauge holds and unloads the library under that gauge.
 TEST_F(ServiceRoutine, KillAndInitialiseKeepsTheOtherGaugesReference) {
     install_sound_library();
-    Simulation other_simulation;
+    sim::State other_simulation;
     auto other = std::make_unique<Module>(fixture_path(), other_simulation);
     {
         Module engine(module_path("Tarvek_EngRPM"), simulation);

@@ -4,13 +4,15 @@
 #include <functional>
 #include <set>
 
+#include "host/element_kinds.h"
 #include "pe_image.h"
-#include "record_layouts.h"
 #include "version_info.h"
 
 namespace gau {
 
 namespace {
+
+using namespace record_layout;
 
 // Bounds of the walks through the records.
 constexpr uint32_t MAX_ELEMENTS = 1024;
@@ -66,16 +68,25 @@ Value field_value(const Reader& r, const Bytes& bytes, const FieldLayout& f, con
         r.problems.push_back(what + ": unknown type " + std::to_string(type));
         return Value::text("unknown " + std::to_string(type));
     }
-    case Field::Link: break;
+    case Field::Link:
+    case Field::HostWord: break;
     }
     return Value::null();
 }
 
-// Adds every shown field of a table to out.
+// Adds every shown field of a table to out; a word the host writes must be 0.
 void add_fields(const Reader& r, Value& out, const Bytes& bytes, std::span<const FieldLayout> fields,
                 const std::string& what) {
-    for (const FieldLayout& f : fields)
-        if (f.type != Field::Link) out.add(f.name, field_value(r, bytes, f, what));
+    for (const FieldLayout& f : fields) {
+        if (f.type == Field::HostWord && read_u32(bytes, f.offset))
+            r.problems.push_back(what + ": " + f.name + ", the host's to write, is not 0");
+        if (f.type != Field::Link && f.type != Field::HostWord) out.add(f.name, field_value(r, bytes, f, what));
+    }
+}
+
+// The word of a record at the named field of its layout.
+uint32_t word_at(const Bytes& bytes, const RecordLayout& layout, std::string_view field) {
+    return read_u32(bytes, offset_of(layout, field));
 }
 
 // Reports the runs of non-zero bytes that no table lists.
@@ -117,20 +128,21 @@ Value failure_list(const Reader& r, uint32_t address, const std::string& what) {
 
 // The needle's nonlinearity table: screen point and value of each entry.
 Value needle_table(const Reader& r, const Bytes& bytes, const std::string& what) {
-    const uint32_t address = read_u32(bytes, 112);
-    const uint32_t entries = read_u32(bytes, 116);
+    const uint32_t address = word_at(bytes, NEEDLE, "table");
+    const uint32_t entries = word_at(bytes, NEEDLE, "table_entries");
     Value table = Value::array();
     if (entries > MAX_TABLE_ENTRIES) throw FileError(what + ": " + std::to_string(entries) + " table entries");
     if (!entries) return table;
     if (!address) throw FileError(what + ": table of " + std::to_string(entries) + " entries at address 0");
-    const Bytes data = r.record(address, entries * NONLINEARITY_ENTRY_BYTES, what + " nonlinearity table");
+    const Bytes data = r.record(address, entries * TABLE_ENTRY.bytes, what + " nonlinearity table");
     for (uint32_t i = 0; i < entries; ++i) {
-        const uint32_t at = i * NONLINEARITY_ENTRY_BYTES;
+        const Bytes one(data.begin() + i * TABLE_ENTRY.bytes, data.begin() + (i + 1) * TABLE_ENTRY.bytes);
         Value& entry = table.push(Value::object());
-        entry.add("x", Value::integer(read_i32(data, at)));
-        entry.add("y", Value::integer(read_i32(data, at + 4)));
-        entry.add("value", Value::real(read_f64(data, at + 8)));
-        if (read_u32(data, at + 16) || read_u32(data, at + 20))
+        entry.add("x", Value::integer(read_i32(one, offset_of(TABLE_ENTRY, "x"))));
+        entry.add("y", Value::integer(read_i32(one, offset_of(TABLE_ENTRY, "y"))));
+        entry.add("value", Value::real(read_f64(one, offset_of(TABLE_ENTRY, "value"))));
+        const uint32_t angle = offset_of(TABLE_ENTRY, "angle");
+        if (read_u32(one, angle) || read_u32(one, angle + 4))
             r.problems.push_back(what + ": table entry " + std::to_string(i) + " has a non-zero angle field");
     }
     return table;
@@ -140,25 +152,24 @@ Value needle_table(const Reader& r, const Bytes& bytes, const std::string& what)
 // Returns the address of its next list (0 at the last element).
 uint32_t read_element(const Reader& r, uint32_t address, uint32_t gauge_header, Value& elements) {
     const std::string what = "element " + std::to_string(elements.items().size() + 1) + " at " + hex(address);
-    const uint32_t kind = r.word(address, what);
-    if (kind >= ELEMENT_KINDS) throw FileError(what + ": unknown kind " + std::to_string(kind));
-    const ElementLayout& layout = ELEMENT_LAYOUTS[kind];
+    const ElementKindInfo* kind = element_kind(r.word(address, what));
+    if (!kind) throw FileError(what + ": unknown kind " + std::to_string(r.word(address, what)));
+    const RecordLayout& layout = *kind->layout;
     const Bytes bytes = r.record(address, layout.bytes, what);
-    const std::string named = what + " (" + layout.kind + ")";
+    const std::string named = what + " (" + layout.name + ")";
 
     Value& element = elements.push(Value::object());
     element.add("address", address_value(address));
-    element.add("kind", Value::text(layout.kind));
-    add_fields(r, element, bytes, ELEMENT_HEADER_FIELDS, named);
-    if (layout.sourced) add_fields(r, element, bytes, SOURCE_FIELDS, named);
+    element.add("kind", Value::text(layout.name));
+    add_fields(r, element, bytes, ELEMENT_HEADER.fields, named);
     add_fields(r, element, bytes, layout.fields, named);
-    if (kind == 1) element.add("table", needle_table(r, bytes, named));
-    if (read_u32(bytes, 32) != gauge_header)
-        r.problems.push_back(named + ": gauge header address " + hex(read_u32(bytes, 32)) + ", not " + hex(gauge_header));
-    element.add("failure_records", failure_list(r, read_u32(bytes, 44), named));
-    const std::span<const FieldLayout> source = layout.sourced ? std::span(SOURCE_FIELDS) : std::span<const FieldLayout>();
-    check_unlisted_zero(r, bytes, {ELEMENT_HEADER_FIELDS, source, layout.fields}, named);
-    return read_u32(bytes, 40);
+    if (kind->kind == ELEMENT_NEEDLE) element.add("table", needle_table(r, bytes, named));
+    const uint32_t gauge = word_at(bytes, ELEMENT_HEADER, "gauge");
+    if (gauge != gauge_header)
+        r.problems.push_back(named + ": gauge header address " + hex(gauge) + ", not " + hex(gauge_header));
+    element.add("failure_records", failure_list(r, word_at(bytes, ELEMENT_HEADER, "failures"), named));
+    check_unlisted_zero(r, bytes, {ELEMENT_HEADER.fields, layout.fields}, named);
+    return word_at(bytes, ELEMENT_HEADER, "next");
 }
 
 // The chain from the root word through the next lists, bounded and
@@ -188,16 +199,16 @@ void read_mouse_areas(const Reader& r, uint32_t list, Value& areas) {
         const Bytes bytes = r.record(address, MOUSE_AREA.bytes, what);
         Value& area = areas.push(Value::object());
         add_fields(r, area, bytes, MOUSE_AREA.fields, what);
-        const uint32_t type = read_u32(bytes, 0);
-        const uint32_t target = read_u32(bytes, 36);
-        const uint32_t arguments = read_u32(bytes, 40);
+        const uint32_t type = word_at(bytes, MOUSE_AREA, "type");
+        const uint32_t target = word_at(bytes, MOUSE_AREA, "target");
+        const uint32_t arguments = word_at(bytes, MOUSE_AREA, "arguments");
         if (type == MOUSE_TOOLTIP) {
             area.add("text", target ? Value::text(r.text(target, what + " tooltip text")) : Value::null());
             area.add("arguments", Value::text(!arguments ? "none"
                                               : r.word(arguments, what + " tooltip arguments") ? "present"
                                                                                                 : "empty"));
         } else if (type == MOUSE_CHILD) {
-            area.add("callback", field_value(r, bytes, {"callback", 36, Field::Callback}, what));
+            area.add("callback", field_value(r, bytes, {"callback", offset_of(MOUSE_AREA, "target"), Field::Callback}, what));
             area.add("arguments", Value::integer(arguments));
         } else {
             area.add("target", Value::integer(target));
@@ -225,12 +236,12 @@ void read_gauge(Inspection& out, const Reader& r, uint32_t linkage_rva) {
     l.add("address", address_value(linkage_address));
     add_fields(r, l, linkage, LINKAGE.fields, "Linkage");
 
-    const uint32_t header_address = read_u32(linkage, 24);
+    const uint32_t header_address = word_at(linkage, LINKAGE, "gauge_header");
     if (!header_address) throw FileError("Linkage lists no gauge header");
     const Bytes header = r.record(header_address, GAUGE_HEADER.bytes, "gauge header");
     Value& g = out.report.add("gauge", Value::object());
     g.add("address", address_value(header_address));
-    attempt(out, [&] { g.add("name", Value::text(r.text(read_u32(header, 4), "gauge name"))); });
+    attempt(out, [&] { g.add("name", Value::text(r.text(word_at(header, GAUGE_HEADER, "name"), "gauge name"))); });
     add_fields(r, g, header, GAUGE_HEADER.fields, "gauge header");
     check_unlisted_zero(r, header, {GAUGE_HEADER.fields}, "gauge header");
     attempt(out, [&] {
@@ -238,11 +249,12 @@ void read_gauge(Inspection& out, const Reader& r, uint32_t linkage_rva) {
     });
 
     Value& elements = out.report.add("elements", Value::array());
-    attempt(out, [&] { read_chain(r, read_u32(header, 8), header_address, elements); });
+    attempt(out, [&] { read_chain(r, word_at(header, GAUGE_HEADER, "chain_root"), header_address, elements); });
     Value& areas = out.report.add("mouse_areas", Value::array());
     attempt(out, [&] {
-        if (!read_u32(header, 80)) throw FileError("gauge header names no mouse area list");
-        read_mouse_areas(r, read_u32(header, 80), areas);
+        const uint32_t list = word_at(header, GAUGE_HEADER, "mouse_areas");
+        if (!list) throw FileError("gauge header names no mouse area list");
+        read_mouse_areas(r, list, areas);
     });
 }
 

@@ -1,12 +1,12 @@
 // Propeller RPM of both engines on one dial, 0 to 2000. The engine-1 value
 // arrives signed and is shown negated, through the propeller slot that the
 // service routine computes.
-#include "framework/module_manifest.h"
 #include "gauges/engine/Tarvek_PropRPM.h"
+#include "gauges/engine/round_gauge.h"
 
 namespace {
 
-constexpr const ModuleInfo& module = module_manifest[module_id::Tarvek_PropRPM];
+using namespace prop_rpm;
 
 enum : int { POWER, ENGINE1_PROPELLER, ENGINE2_PROPELLER };
 
@@ -28,28 +28,22 @@ constinit ComputedSlot computed_slots[] = {
 // speed in whole RPM.
 double negated_engine1_speed(double) { return propeller_slot + double{-2000.0f}; }
 
-using namespace prop_rpm;
-
-constinit NonlinearityEntry rpm_scale[] = {SCALE[0], SCALE[1]};
-
-//                             token                             conversion             scale
-constexpr NeedleRule engine1 = {nullptr,                          negated_engine1_speed, 0.0, SCALE_TOP};
-constexpr NeedleRule engine2 = {&module_vars[ENGINE2_PROPELLER], as_is,                 0.0, SCALE_TOP};
-
 struct Chain {
     StaticImageElement dial;  NextList to_needles;
     NeedlePair         needles;
 };
 
+// Engine 1 reads the slot, not a token.
 constinit Chain chain = {
     static_image(DIAL, {0, 0}, &chain.to_needles),
     next(chain.needles),
-    needle_pair(chain.needles, LEFT_NEEDLE, RIGHT_NEEDLE, NEEDLE_POSITION, rpm_scale, engine1, engine2),
+    needle_pair<RPM>(chain.needles, {LEFT_NEEDLE, RIGHT_NEEDLE}, NEEDLE_POSITION,
+                     {nullptr, negated_engine1_speed}, {&module_vars[ENGINE2_PROPELLER], as_is}),
 };
 
-constinit auto mouse_areas = tooltip_only(module.tooltip);
+constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(module.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);

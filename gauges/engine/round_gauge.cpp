@@ -5,7 +5,7 @@ double as_is(double token_value) { return token_value; }
 double rankine_to_celsius(double rankine) { return (rankine - 459.7 - 32.0) * 0.5556; }
 
 double GAUGE_CALL ruled_needle(ElementHeader* needle) {
-    const NeedleRule& rule = reinterpret_cast<RuledNeedle*>(needle)->rule;
+    const NeedleRule& rule = rule_of<NeedleRule>(needle);
     double x = rule.convert(rule.token != nullptr ? rule.token->value : 0.0);
     if (x > rule.top) x = rule.top;
     if (x < rule.bottom) x = rule.bottom;

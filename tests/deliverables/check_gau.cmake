@@ -2,7 +2,7 @@ cmake_policy(VERSION 3.25)
 # One deliverable, read by gau-inspect: a PE32 DLL without a timestamp whose
 # export directory names FILE's own name and exports exactly Linkage and
 # ImportTable, importing only KERNEL32.dll and msvcrt.dll, with the version
-# strings of its row in gauges/modules.def.
+# strings of its row in manifest/modules.def.
 set(problems "")
 macro(problem text)
     string(APPEND problems "  ${text}\n")

@@ -5,23 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/records.h"
 #include "inspect.h"
-#include "record_layouts.h"
 #include "sample_gau.h"
 
 namespace {
 
 using sample::SampleFile;
-
-// Layout tables agree with the framework's record sizes, kind by kind.
-static_assert(gau::ELEMENT_KINDS == ELEMENT_KIND_COUNT);
-constexpr bool sizes_agree() {
-    for (uint32_t k = 0; k < gau::ELEMENT_KINDS; ++k)
-        if (gau::ELEMENT_LAYOUTS[k].bytes != element_record_bytes[k]) return false;
-    return true;
-}
-static_assert(sizes_agree());
 
 std::map<std::string, std::string> flat_report(const gau::Inspection& inspection) {
     std::map<std::string, std::string> out;

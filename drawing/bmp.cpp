@@ -1,4 +1,4 @@
-#include "art/bmp.h"
+#include "drawing/bmp.h"
 
 #include <cstdio>
 

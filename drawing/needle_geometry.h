@@ -6,7 +6,7 @@
 #include <numbers>
 #include <span>
 
-#include "framework/records.h"
+#include "host/records.h"
 
 namespace needle_geometry {
 

@@ -17,7 +17,7 @@ struct ModuleInfo {
 namespace module_id {
 enum ModuleId : int {
 #define GAUGE_MODULE(name, ...) name,
-#include "gauges/modules.def"
+#include "manifest/modules.def"
 #undef GAUGE_MODULE
 };
 } // namespace module_id
@@ -25,7 +25,7 @@ enum ModuleId : int {
 inline constexpr ModuleInfo module_manifest[] = {
 #define GAUGE_MODULE(name, group, description, version, tooltip, width, height) \
     {#name, #group, description, version, tooltip, width, height},
-#include "gauges/modules.def"
+#include "manifest/modules.def"
 #undef GAUGE_MODULE
 };
 

@@ -1,7 +1,7 @@
 // BMP files: what is encoded decodes to the same pixels, at every row padding.
 #include <gtest/gtest.h>
 
-#include "art/bmp.h"
+#include "drawing/bmp.h"
 
 namespace {
 

@@ -1,0 +1,49 @@
+// The round dials of the engine gauges, drawn from the scale descriptions
+// their constants headers export: bezel and face, coloured arcs, marks and
+// numbers, limit lines and legends; and their needles. Every mark is placed
+// with needle_geometry::angle_of, the mapping the host turns the needles
+// with, so a needle points exactly at the mark of its value.
+#pragma once
+
+#include <span>
+
+#include "art/toolbox.h"
+#include "gauges/engine/dial.h"
+
+namespace art {
+
+inline constexpr Colour CAUTION_YELLOW{242, 196, 24}; // yellow arcs
+
+// A round dial as data, drawn in this order: the bezel and face about the
+// pivot, every scale's coloured arcs, the scales' marks and numbers over
+// them, their limit lines over the marks, then the legends.
+struct Dial {
+    Point pivot;
+    std::span<const round_gauge::NeedleScale* const> scales;
+    std::span<const Legend> legends;
+};
+void draw_dial(Canvas& canvas, const Dial& dial);
+
+// The drawing function of a picture that is the given dial.
+template <const Dial& dial> void dial_picture(Canvas& canvas) { draw_dial(canvas, dial); }
+
+// The yellow "L" (engine 1) and white "R" (engine 2) needles of the round gauges.
+void draw_left_needle(Canvas& canvas);
+void draw_right_needle(Canvas& canvas);
+
+// A plain white needle: a tail behind the pivot, then a steady taper from the
+// pivot to a blunt tip that fills the bitmap's last column.
+struct PlainNeedle {
+    Point pivot;
+    Size size;
+    double tail_length, tail_half_width;
+    double tip_half_width;
+    double disc_radius;
+};
+void draw_plain_needle(Canvas& canvas, const PlainNeedle& needle);
+
+template <const PlainNeedle& needle> void plain_needle_picture(Canvas& canvas) {
+    draw_plain_needle(canvas, needle);
+}
+
+} // namespace art
