@@ -72,7 +72,7 @@ TEST(WriteText, FormatsTheNarrowedValue) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.format);
         GuardedBuffer buffer;
-        write_text(buffer.bytes, row.format.c_str(), row.value);
+        EXPECT_EQ(write_text(buffer.bytes, row.format.c_str(), row.value), row.expected.size());
         EXPECT_EQ(std::string(buffer.bytes), row.expected);
         EXPECT_TRUE(buffer.guard_intact());
     }
@@ -86,15 +86,19 @@ TEST(WriteText, NeverWritesPastTheBuffer) {
         for (double value : values) {
             SCOPED_TRACE(std::string(format).substr(0, 12) + " " + std::to_string(value));
             GuardedBuffer buffer;
-            write_text(buffer.bytes, format, value);
-            EXPECT_LE(std::strlen(buffer.bytes), GAUGE_STRING_BUFFER_BYTES - 1);
+            std::size_t written = write_text(buffer.bytes, format, value);
+            EXPECT_EQ(written, std::strlen(buffer.bytes)) << "what is written is NUL-terminated";
+            EXPECT_LE(written, GAUGE_STRING_BUFFER_BYTES - 1);
             EXPECT_TRUE(buffer.guard_intact());
         }
     }
 }
 
+// A host that gave no buffer: nothing is written anywhere, and the readout
+// returns normally.
 TEST(WriteText, NullBufferGetsNothing) {
-    write_text(nullptr, "%05.0f", 1.0); // must simply return
+    EXPECT_EQ(write_text(nullptr, "%05.0f", 1.0), 0u);
+    EXPECT_EQ(write_text(nullptr, "%0300.0f", 1e308), 0u);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // pointer's y relative to the area with 0x13.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
 
@@ -18,23 +20,54 @@ protected:
     Module fixture{fixture_path(), simulation};
 };
 
-TEST_F(MouseDispatch, ClickAreaEdges) {
-    struct Row {
-        int32_t x, y;
-        bool hits;
-    } rows[] = {
-        {10, 20, true},  {9, 20, false},  {10, 19, false}, // left, top
-        {39, 20, true},  {40, 20, false},                  // right
-        {10, 59, true},  {10, 60, false},                  // bottom
-        {39, 59, true},  {40, 60, false}, {25, 40, true},
+// Points just inside and just outside each side and corner of a box.
+struct Probe {
+    int32_t x, y;
+    bool inside;
+};
+
+std::vector<Probe> edges(Box b) {
+    const int32_t left = b.x, top = b.y, right = b.x + b.width - 1, bottom = b.y + b.height - 1;
+    const int32_t mid_x = b.x + b.width / 2, mid_y = b.y + b.height / 2;
+    return {
+        {left, mid_y, true},    {left - 1, mid_y, false},    // left side
+        {right, mid_y, true},   {right + 1, mid_y, false},   // right side
+        {mid_x, top, true},     {mid_x, top - 1, false},     // top
+        {mid_x, bottom, true},  {mid_x, bottom + 1, false},  // bottom
+        {left, top, true},      {left - 1, top - 1, false},  // corners
+        {right, bottom, true},  {right + 1, bottom + 1, false},
+        {mid_x, mid_y, true},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "(" << row.x << ", " << row.y << ")");
-        simulation.clear_logs();
-        EXPECT_EQ(fixture.click(row.x, row.y), row.hits ? 1 : 0);
-        const std::vector<KeyEvent> expected =
-            row.hits ? std::vector<KeyEvent>{{0x11, 0}} : std::vector<KeyEvent>{};
-        EXPECT_EQ(simulation.key_events(), expected);
+}
+
+// Each mouse area of the test gauge, how a pointer uses it and what it sends.
+struct AreaCase {
+    const char* name;
+    Box box;
+    int (*use)(Module& fixture, int32_t x, int32_t y); // the callback calls it made
+    std::vector<KeyEvent> sent;                        // when inside
+};
+
+const AreaCase AREAS[] = {
+    {"click", {10, 20, 30, 40}, [](Module& m, int32_t x, int32_t y) { return m.click(x, y); }, {{0x11, 0}}},
+    {"repeat, held for three repeats", {50, 20, 10, 10},
+     [](Module& m, int32_t x, int32_t y) { return m.press_and_hold(x, y, 3); }, std::vector<KeyEvent>(4, {0x12, 0})},
+    {"drag, started there, one step onto (80, 70)", {70, 20, 20, 100},
+     [](Module& m, int32_t x, int32_t y) {
+         const MousePosition step[] = {{80, 70}};
+         return m.drag({x, y}, step);
+     },
+     {{0x13, 50}}},
+};
+
+TEST_F(MouseDispatch, AreasAnswerJustInsideTheirEdgesAndNotOutside) {
+    for (const AreaCase& area : AREAS) {
+        for (const Probe& probe : edges(area.box)) {
+            SCOPED_TRACE(testing::Message() << area.name << " at (" << probe.x << ", " << probe.y << ")");
+            simulation.clear_logs();
+            EXPECT_EQ(area.use(fixture, probe.x, probe.y), probe.inside ? int(area.sent.size()) : 0);
+            EXPECT_EQ(simulation.key_events(), probe.inside ? area.sent : std::vector<KeyEvent>{});
+        }
     }
 }
 
@@ -46,9 +79,6 @@ TEST_F(MouseDispatch, AnAreaAnswersOnlyTheEventsItsFlagsName) {
 }
 
 TEST_F(MouseDispatch, HeldButtonRepeatsOnlyInRepeatAreas) {
-    EXPECT_EQ(fixture.press_and_hold(55, 25, 3), 4);
-    EXPECT_EQ(simulation.key_events(), std::vector<KeyEvent>(4, {0x12, 0}));
-    simulation.clear_logs();
     EXPECT_EQ(fixture.press_and_hold(15, 25, 3), 1) << "a single-click area fires once";
     EXPECT_EQ(simulation.key_events().size(), 1u);
 }

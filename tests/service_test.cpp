@@ -1,5 +1,6 @@
-// The standard service routine: phases, refresh, computed slots, first draw,
-// and the sound-library binding.
+// The standard service routine: phases, the power flag, slots that are only
+// cleared, and the sound-library binding. The refresh order and the first
+// draw of every real gauge are in round_gauges_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,13 +50,6 @@ TEST_F(ServiceRoutine, PowerFlagIsToken769TruncatedTowardZero) {
     }
 }
 
-TEST_F(ServiceRoutine, RefreshesTheModuleVariablesInListOrder) {
-    Module engine(module_path("Tarvek_EngRPM"), simulation);
-    simulation.clear_logs();
-    engine.service(PANEL_SERVICE_PRE_UPDATE);
-    EXPECT_EQ(simulation.lookups(), (std::vector<uint32_t>{769, 390, 429}));
-}
-
 TEST_F(ServiceRoutine, OtherPhaseNumbersChangeNothing) {
     Module fixture(fixture_path(), simulation);
     simulation.set_variable(769, 1.0);
@@ -73,39 +67,6 @@ TEST_F(ServiceRoutine, OtherPhaseNumbersChangeNothing) {
         simulation.clear_logs();
     }
     EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{}));
-}
-
-TEST_F(ServiceRoutine, CallbacksBeforeTheFirstUpdateSeeAnUnpoweredGauge) {
-    simulation.set_variable(769, 1.0);
-    simulation.set_variable(390, 2000.0);
-    Module engine(module_path("Tarvek_EngRPM"), simulation);
-    engine.update_elements();
-    EXPECT_EQ(engine.elements()[1].values[0], 0.0);
-    EXPECT_TRUE(simulation.lookups().empty());
-}
-
-TEST_F(ServiceRoutine, FirstDrawClearsTheComputedSlotsOnce) {
-    simulation.set_variable(769, 1.0);
-    simulation.set_variable(390, 2000.0);
-    Module engine(module_path("Tarvek_EngRPM"), simulation);
-    auto needle = [&] {
-        engine.update_elements();
-        return engine.elements()[1].values[0];
-    };
-
-    engine.service(PANEL_SERVICE_PRE_UPDATE);
-    EXPECT_EQ(needle(), 2000.0);
-    EXPECT_EQ(engine.first_draw_flag(), 0);
-
-    engine.service(PANEL_SERVICE_PRE_DRAW);
-    EXPECT_EQ(engine.first_draw_flag(), 1);
-    EXPECT_EQ(needle(), 0.0) << "the power flag is cleared until the next update";
-
-    engine.service(PANEL_SERVICE_PRE_UPDATE);
-    EXPECT_EQ(needle(), 2000.0);
-    engine.service(PANEL_SERVICE_PRE_DRAW);
-    EXPECT_EQ(needle(), 2000.0) << "later draws leave the slots alone";
-    EXPECT_EQ(engine.first_draw_flag(), 1);
 }
 
 TEST_F(ServiceRoutine, FirstDrawClearsSlotsThatAreOnlyCleared) {
