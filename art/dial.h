@@ -5,8 +5,10 @@
 // with, so a needle points exactly at the mark of its value.
 #pragma once
 
+#include <array>
 #include <span>
 
+#include "art/recipes.h"
 #include "art/toolbox.h"
 #include "gauges/engine/dial.h"
 
@@ -44,6 +46,20 @@ void draw_plain_needle(Canvas& canvas, const PlainNeedle& needle);
 
 template <const PlainNeedle& needle> void plain_needle_picture(Canvas& canvas) {
     draw_plain_needle(canvas, needle);
+}
+
+// The pictures of a round gauge whose needles are all L/R pairs: its dial,
+// drawn as the face, then each pair's yellow L and white R needle.
+template <const Dial& face, std::size_t N>
+constexpr std::array<Picture, 1 + 2 * N> dial_and_pairs(std::span<const BitmapSpec> bitmaps, int32_t dial,
+                                                        const round_gauge::PairBitmaps (&pairs)[N]) {
+    std::array<Picture, 1 + 2 * N> pictures{};
+    pictures[0] = {bitmap(bitmaps, dial), dial_picture<face>, ON_PANEL};
+    for (std::size_t i = 0; i < N; ++i) {
+        pictures[1 + 2 * i] = {bitmap(bitmaps, pairs[i].left), draw_left_needle, ON_FACE};
+        pictures[2 + 2 * i] = {bitmap(bitmaps, pairs[i].right), draw_right_needle, ON_FACE};
+    }
+    return pictures;
 }
 
 } // namespace art

@@ -12,6 +12,9 @@
 #include "standin/render.h"
 #include "tests/support/test_paths.h"
 
+// Test names print a module by its name.
+static void PrintTo(const ModuleInfo& module, std::ostream* out) { *out << module.name; }
+
 namespace {
 
 // The bitmap numbers an element draws with.

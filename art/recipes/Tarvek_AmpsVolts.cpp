@@ -3,7 +3,6 @@
 // an inner ring for the shorter plain white voltage needle. The dial is the
 // panel's one 24-bit picture.
 #include "art/dial.h"
-#include "art/recipes.h"
 #include "gauges/engine/Tarvek_AmpsVolts.h"
 
 namespace art {
@@ -28,10 +27,10 @@ constexpr PlainNeedle VOLTAGE_POINTER{.pivot = VOLTAGE_NEEDLE_PIVOT, .size = VOL
                                       .tail_half_width = 2.0, .tip_half_width = 1.0, .disc_radius = 6.0};
 
 constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, DIAL),              dial_picture<DIAL_FACE>,               ON_PANEL},
-    {bitmap(BITMAPS, LEFT_LOAD_NEEDLE),  draw_left_needle,                      ON_FACE},
-    {bitmap(BITMAPS, RIGHT_LOAD_NEEDLE), draw_right_needle,                     ON_FACE},
-    {bitmap(BITMAPS, VOLTAGE_NEEDLE),    plain_needle_picture<VOLTAGE_POINTER>, ON_FACE},
+    {bitmap(BITMAPS, DIAL),               dial_picture<DIAL_FACE>,               ON_PANEL},
+    {bitmap(BITMAPS, LOAD_NEEDLES.left),  draw_left_needle,                      ON_FACE},
+    {bitmap(BITMAPS, LOAD_NEEDLES.right), draw_right_needle,                     ON_FACE},
+    {bitmap(BITMAPS, VOLTAGE_NEEDLE),     plain_needle_picture<VOLTAGE_POINTER>, ON_FACE},
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 // the WT scale 0 to 12 on the right (both x10 degrees C), each with a red arc
 // at its top end, and a yellow L and a white R needle for each scale.
 #include "art/dial.h"
-#include "art/recipes.h"
 #include "gauges/engine/Tarvek_CHTWT.h"
 
 namespace art {
@@ -21,13 +20,7 @@ constexpr Legend LEGENDS[] = {
 constexpr const NeedleScale* SCALES[] = {&CHT, &COOLANT};
 constexpr Dial DIAL_FACE{NEEDLE_POSITION, SCALES, LEGENDS};
 
-constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, DIAL),                 dial_picture<DIAL_FACE>, ON_PANEL},
-    {bitmap(BITMAPS, LEFT_COOLANT_NEEDLE),  draw_left_needle,        ON_FACE},
-    {bitmap(BITMAPS, RIGHT_COOLANT_NEEDLE), draw_right_needle,       ON_FACE},
-    {bitmap(BITMAPS, LEFT_CHT_NEEDLE),      draw_left_needle,        ON_FACE},
-    {bitmap(BITMAPS, RIGHT_CHT_NEEDLE),     draw_right_needle,       ON_FACE},
-};
+constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {COOLANT_NEEDLES, CHT_NEEDLES});
 
 } // namespace
 

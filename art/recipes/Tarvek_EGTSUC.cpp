@@ -2,7 +2,6 @@
 // left, the x100 degrees C scale 0 to 6 on the right with a red line at its
 // end (650), and a yellow L and a white R needle for each scale.
 #include "art/dial.h"
-#include "art/recipes.h"
 #include "gauges/engine/Tarvek_EGTSUC.h"
 
 namespace art {
@@ -22,13 +21,7 @@ constexpr Legend LEGENDS[] = {
 constexpr const NeedleScale* SCALES[] = {&MANIFOLD, &EXHAUST};
 constexpr Dial DIAL_FACE{NEEDLE_POSITION, SCALES, LEGENDS};
 
-constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, DIAL),                  dial_picture<DIAL_FACE>, ON_PANEL},
-    {bitmap(BITMAPS, LEFT_EXHAUST_NEEDLE),   draw_left_needle,        ON_FACE},
-    {bitmap(BITMAPS, RIGHT_EXHAUST_NEEDLE),  draw_right_needle,       ON_FACE},
-    {bitmap(BITMAPS, LEFT_MANIFOLD_NEEDLE),  draw_left_needle,        ON_FACE},
-    {bitmap(BITMAPS, RIGHT_MANIFOLD_NEEDLE), draw_right_needle,       ON_FACE},
-};
+constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {EXHAUST_NEEDLES, MANIFOLD_NEEDLES});
 
 } // namespace
 

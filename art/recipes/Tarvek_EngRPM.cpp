@@ -1,7 +1,6 @@
 // Engine RPM: one dial 0 to 40 (x100 RPM) with a red arc from 35 to 40, and
 // the yellow L and white R needles that turn over it.
 #include "art/dial.h"
-#include "art/recipes.h"
 #include "gauges/engine/Tarvek_EngRPM.h"
 
 namespace art {
@@ -19,11 +18,7 @@ constexpr Legend LEGENDS[] = {
 constexpr const NeedleScale* SCALES[] = {&RPM};
 constexpr Dial DIAL_FACE{NEEDLE_POSITION, SCALES, LEGENDS};
 
-constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, DIAL),         dial_picture<DIAL_FACE>, ON_PANEL},
-    {bitmap(BITMAPS, LEFT_NEEDLE),  draw_left_needle,   ON_FACE},
-    {bitmap(BITMAPS, RIGHT_NEEDLE), draw_right_needle,  ON_FACE},
-};
+constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {NEEDLES});
 
 } // namespace
 

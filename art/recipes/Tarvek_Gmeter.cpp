@@ -1,7 +1,6 @@
 // G-meter: one dial from -6 g at the bottom through 0 at the left to +10 at
 // the upper right, red beyond the load limits, and its plain white needle.
 #include "art/dial.h"
-#include "art/recipes.h"
 #include "gauges/engine/Tarvek_Gmeter.h"
 
 namespace art {

@@ -1,7 +1,6 @@
 // Propeller torque: one dial 0 to 35 (x100 foot-pounds) with a red line at
 // the limit, 35, and the yellow L and white R needles that turn over it.
 #include "art/dial.h"
-#include "art/recipes.h"
 #include "gauges/engine/Tarvek_Torque.h"
 
 namespace art {
@@ -20,11 +19,7 @@ constexpr Legend LEGENDS[] = {
 constexpr const NeedleScale* SCALES[] = {&TORQUE};
 constexpr Dial DIAL_FACE{NEEDLE_POSITION, SCALES, LEGENDS};
 
-constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, DIAL),         dial_picture<DIAL_FACE>, ON_PANEL},
-    {bitmap(BITMAPS, LEFT_NEEDLE),  draw_left_needle,        ON_FACE},
-    {bitmap(BITMAPS, RIGHT_NEEDLE), draw_right_needle,       ON_FACE},
-};
+constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {NEEDLES});
 
 } // namespace
 

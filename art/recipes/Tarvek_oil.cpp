@@ -3,7 +3,6 @@
 // with a yellow band while the oil is cold and a red line at 120, and a yellow
 // L and a white R needle for each scale.
 #include "art/dial.h"
-#include "art/recipes.h"
 #include "gauges/engine/Tarvek_oil.h"
 
 namespace art {
@@ -22,13 +21,7 @@ constexpr Legend LEGENDS[] = {
 constexpr const NeedleScale* SCALES[] = {&PRESSURE, &TEMPERATURE};
 constexpr Dial DIAL_FACE{NEEDLE_POSITION, SCALES, LEGENDS};
 
-constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, DIAL),                     dial_picture<DIAL_FACE>, ON_PANEL},
-    {bitmap(BITMAPS, LEFT_TEMPERATURE_NEEDLE),  draw_left_needle,        ON_FACE},
-    {bitmap(BITMAPS, RIGHT_TEMPERATURE_NEEDLE), draw_right_needle,       ON_FACE},
-    {bitmap(BITMAPS, LEFT_PRESSURE_NEEDLE),     draw_left_needle,        ON_FACE},
-    {bitmap(BITMAPS, RIGHT_PRESSURE_NEEDLE),    draw_right_needle,       ON_FACE},
-};
+constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {TEMPERATURE_NEEDLES, PRESSURE_NEEDLES});
 
 } // namespace
 

@@ -13,6 +13,7 @@ inline constexpr int32_t DIAL = 8192;              // 24 bits per pixel
 inline constexpr int32_t LEFT_LOAD_NEEDLE = 5888;  // yellow, engine 1
 inline constexpr int32_t RIGHT_LOAD_NEEDLE = 6144; // white, engine 2
 inline constexpr int32_t VOLTAGE_NEEDLE = 8448;    // plain white, tapered
+inline constexpr PairBitmaps LOAD_NEEDLES{LEFT_LOAD_NEEDLE, RIGHT_LOAD_NEEDLE};
 
 inline constexpr Point NEEDLE_POSITION{176, 168};
 inline constexpr Size VOLTAGE_NEEDLE_SIZE{130, 23};

@@ -15,17 +15,9 @@ constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
 double percent(double fraction) { return fraction * 100.0; }
 
-struct Chain {
-    StaticImageElement dial;   NextList to_boosts;
-    NeedlePair         boosts;
-};
-
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_boosts),
-    next(chain.boosts),
-    needle_pair<BOOST>(chain.boosts, {LEFT_NEEDLE, RIGHT_NEEDLE}, NEEDLE_POSITION,
-                       {&module_vars[ENGINE1_BOOST], percent}, {&module_vars[ENGINE2_BOOST], percent}),
-};
+constinit DialAndPair chain = dial_and_pair<BOOST>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
+                                                   {&module_vars[ENGINE1_BOOST], percent},
+                                                   {&module_vars[ENGINE2_BOOST], percent});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

@@ -24,9 +24,9 @@ struct Chain {
 constinit Chain chain = {
     static_image(DIAL, {0, 0}, &chain.to_coolant),
     next(chain.coolant),
-    needle_pair<COOLANT>(chain.coolant, {LEFT_COOLANT_NEEDLE, RIGHT_COOLANT_NEEDLE}, NEEDLE_POSITION, {&module_vars[ENGINE1_COOLANT], rankine_to_celsius}, {&module_vars[ENGINE2_COOLANT], rankine_to_celsius}, &chain.to_cht),
+    needle_pair<COOLANT>(chain.coolant,  COOLANT_NEEDLES,  NEEDLE_POSITION,  {&module_vars[ENGINE1_COOLANT], rankine_to_celsius},  {&module_vars[ENGINE2_COOLANT], rankine_to_celsius},  &chain.to_cht),
     next(chain.cht),
-    needle_pair<CHT>    (chain.cht,     {LEFT_CHT_NEEDLE,     RIGHT_CHT_NEEDLE},     NEEDLE_POSITION, {&module_vars[ENGINE1_CHT],     rankine_to_celsius}, {&module_vars[ENGINE2_CHT],     rankine_to_celsius}),
+    needle_pair<CHT>    (chain.cht,      CHT_NEEDLES,      NEEDLE_POSITION,  {&module_vars[ENGINE1_CHT],     rankine_to_celsius},  {&module_vars[ENGINE2_CHT],     rankine_to_celsius}),
 };
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);

@@ -14,6 +14,8 @@ inline constexpr int32_t LEFT_COOLANT_NEEDLE = 8192;  // yellow, engine 1
 inline constexpr int32_t RIGHT_COOLANT_NEEDLE = 8448; // white, engine 2
 inline constexpr int32_t LEFT_CHT_NEEDLE = 8704;      // yellow, engine 1
 inline constexpr int32_t RIGHT_CHT_NEEDLE = 8960;     // white, engine 2
+inline constexpr PairBitmaps COOLANT_NEEDLES{LEFT_COOLANT_NEEDLE, RIGHT_COOLANT_NEEDLE};
+inline constexpr PairBitmaps CHT_NEEDLES{LEFT_CHT_NEEDLE, RIGHT_CHT_NEEDLE};
 
 inline constexpr Point NEEDLE_POSITION{174, 168};
 

@@ -26,9 +26,9 @@ struct Chain {
 constinit Chain chain = {
     static_image(DIAL, {0, 0}, &chain.to_exhaust),
     next(chain.exhaust),
-    needle_pair<EXHAUST> (chain.exhaust,  {LEFT_EXHAUST_NEEDLE,  RIGHT_EXHAUST_NEEDLE},  NEEDLE_POSITION, {&module_vars[ENGINE1_EXHAUST],  rankine_to_celsius}, {&module_vars[ENGINE2_EXHAUST],  rankine_to_celsius}, &chain.to_manifold),
+    needle_pair<EXHAUST> (chain.exhaust,   EXHAUST_NEEDLES,   NEEDLE_POSITION,  {&module_vars[ENGINE1_EXHAUST],  rankine_to_celsius},  {&module_vars[ENGINE2_EXHAUST],  rankine_to_celsius},  &chain.to_manifold),
     next(chain.manifold),
-    needle_pair<MANIFOLD>(chain.manifold, {LEFT_MANIFOLD_NEEDLE, RIGHT_MANIFOLD_NEEDLE}, NEEDLE_POSITION, {&module_vars[ENGINE1_MANIFOLD], inches_of_mercury},  {&module_vars[ENGINE2_MANIFOLD], inches_of_mercury}),
+    needle_pair<MANIFOLD>(chain.manifold,  MANIFOLD_NEEDLES,  NEEDLE_POSITION,  {&module_vars[ENGINE1_MANIFOLD], inches_of_mercury},   {&module_vars[ENGINE2_MANIFOLD], inches_of_mercury}),
 };
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);

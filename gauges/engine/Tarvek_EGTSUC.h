@@ -14,6 +14,8 @@ inline constexpr int32_t LEFT_EXHAUST_NEEDLE = 6400;   // yellow, engine 1
 inline constexpr int32_t RIGHT_EXHAUST_NEEDLE = 8192;  // white, engine 2
 inline constexpr int32_t LEFT_MANIFOLD_NEEDLE = 8448;  // yellow, engine 1
 inline constexpr int32_t RIGHT_MANIFOLD_NEEDLE = 8704; // white, engine 2
+inline constexpr PairBitmaps EXHAUST_NEEDLES{LEFT_EXHAUST_NEEDLE, RIGHT_EXHAUST_NEEDLE};
+inline constexpr PairBitmaps MANIFOLD_NEEDLES{LEFT_MANIFOLD_NEEDLE, RIGHT_MANIFOLD_NEEDLE};
 
 inline constexpr Point NEEDLE_POSITION{174, 168};
 

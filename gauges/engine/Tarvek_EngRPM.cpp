@@ -13,17 +13,9 @@ constinit MODULE_VAR module_vars[] = {{769}, {390}, {429}};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-struct Chain {
-    StaticImageElement dial;  NextList to_needles;
-    NeedlePair         needles;
-};
-
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_needles),
-    next(chain.needles),
-    needle_pair<RPM>(chain.needles, {LEFT_NEEDLE, RIGHT_NEEDLE}, NEEDLE_POSITION,
-                     {&module_vars[ENGINE1_RPM], as_is}, {&module_vars[ENGINE2_RPM], as_is}),
-};
+constinit DialAndPair chain = dial_and_pair<RPM>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
+                                                 {&module_vars[ENGINE1_RPM], as_is},
+                                                 {&module_vars[ENGINE2_RPM], as_is});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

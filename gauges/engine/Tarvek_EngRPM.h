@@ -12,6 +12,7 @@ inline constexpr const ModuleInfo& MODULE = module_manifest[module_id::Tarvek_En
 inline constexpr int32_t DIAL = 6144;
 inline constexpr int32_t LEFT_NEEDLE = 6400;  // yellow, engine 1
 inline constexpr int32_t RIGHT_NEEDLE = 8192; // white, engine 2
+inline constexpr PairBitmaps NEEDLES{LEFT_NEEDLE, RIGHT_NEEDLE};
 
 inline constexpr Point NEEDLE_POSITION{176, 169};
 

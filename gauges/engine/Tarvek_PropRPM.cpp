@@ -28,18 +28,9 @@ constinit ComputedSlot computed_slots[] = {
 // speed in whole RPM.
 double negated_engine1_speed(double) { return propeller_slot + double{-2000.0f}; }
 
-struct Chain {
-    StaticImageElement dial;  NextList to_needles;
-    NeedlePair         needles;
-};
-
-// Engine 1 reads the slot, not a token.
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_needles),
-    next(chain.needles),
-    needle_pair<RPM>(chain.needles, {LEFT_NEEDLE, RIGHT_NEEDLE}, NEEDLE_POSITION,
-                     {nullptr, negated_engine1_speed}, {&module_vars[ENGINE2_PROPELLER], as_is}),
-};
+constinit DialAndPair chain = dial_and_pair<RPM>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
+                                                 {nullptr, negated_engine1_speed},
+                                                 {&module_vars[ENGINE2_PROPELLER], as_is});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

@@ -13,17 +13,9 @@ constinit MODULE_VAR module_vars[] = {{769}, {404}, {443}};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-struct Chain {
-    StaticImageElement dial;     NextList to_torques;
-    NeedlePair         torques;
-};
-
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_torques),
-    next(chain.torques),
-    needle_pair<TORQUE>(chain.torques, {LEFT_NEEDLE, RIGHT_NEEDLE}, NEEDLE_POSITION,
-                        {&module_vars[ENGINE1_TORQUE], as_is}, {&module_vars[ENGINE2_TORQUE], as_is}),
-};
+constinit DialAndPair chain = dial_and_pair<TORQUE>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
+                                                    {&module_vars[ENGINE1_TORQUE], as_is},
+                                                    {&module_vars[ENGINE2_TORQUE], as_is});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

@@ -12,6 +12,7 @@ inline constexpr const ModuleInfo& MODULE = module_manifest[module_id::Tarvek_To
 inline constexpr int32_t DIAL = 6400;
 inline constexpr int32_t LEFT_NEEDLE = 5888;  // yellow, engine 1
 inline constexpr int32_t RIGHT_NEEDLE = 6144; // white, engine 2
+inline constexpr PairBitmaps NEEDLES{LEFT_NEEDLE, RIGHT_NEEDLE};
 
 inline constexpr Point NEEDLE_POSITION{176, 170};
 

@@ -26,9 +26,9 @@ struct Chain {
 constinit Chain chain = {
     static_image(DIAL, {0, 0}, &chain.to_temperature),
     next(chain.temperature),
-    needle_pair<TEMPERATURE>(chain.temperature, {LEFT_TEMPERATURE_NEEDLE, RIGHT_TEMPERATURE_NEEDLE}, NEEDLE_POSITION, {&module_vars[ENGINE1_TEMPERATURE], rankine_to_celsius}, {&module_vars[ENGINE2_TEMPERATURE], rankine_to_celsius}, &chain.to_pressure),
+    needle_pair<TEMPERATURE>(chain.temperature,  TEMPERATURE_NEEDLES,  NEEDLE_POSITION,  {&module_vars[ENGINE1_TEMPERATURE], rankine_to_celsius},  {&module_vars[ENGINE2_TEMPERATURE], rankine_to_celsius},  &chain.to_pressure),
     next(chain.pressure),
-    needle_pair<PRESSURE>   (chain.pressure,    {LEFT_PRESSURE_NEEDLE,    RIGHT_PRESSURE_NEEDLE},    NEEDLE_POSITION, {&module_vars[ENGINE1_PRESSURE],    psi},                {&module_vars[ENGINE2_PRESSURE],    psi}),
+    needle_pair<PRESSURE>   (chain.pressure,     PRESSURE_NEEDLES,     NEEDLE_POSITION,  {&module_vars[ENGINE1_PRESSURE],    psi},                 {&module_vars[ENGINE2_PRESSURE],    psi}),
 };
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);

@@ -14,6 +14,8 @@ inline constexpr int32_t LEFT_TEMPERATURE_NEEDLE = 5632;  // yellow, engine 1
 inline constexpr int32_t RIGHT_TEMPERATURE_NEEDLE = 5888; // white, engine 2
 inline constexpr int32_t LEFT_PRESSURE_NEEDLE = 6144;     // yellow, engine 1
 inline constexpr int32_t RIGHT_PRESSURE_NEEDLE = 6400;    // white, engine 2
+inline constexpr PairBitmaps TEMPERATURE_NEEDLES{LEFT_TEMPERATURE_NEEDLE, RIGHT_TEMPERATURE_NEEDLE};
+inline constexpr PairBitmaps PRESSURE_NEEDLES{LEFT_PRESSURE_NEEDLE, RIGHT_PRESSURE_NEEDLE};
 
 inline constexpr Point NEEDLE_POSITION{174, 168};
 

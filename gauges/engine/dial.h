@@ -17,6 +17,12 @@ inline constexpr Point LR_NEEDLE_PIVOT{9, 15};
 // From the pivot pixel to the tip pixel, the needle's last column.
 inline constexpr int32_t LR_NEEDLE_TIP_DISTANCE = LR_NEEDLE_SIZE.width - 1 - LR_NEEDLE_PIVOT.x;
 
+// The yellow L (engine 1) and white R (engine 2) needle pictures of a pair
+// that turns over one scale.
+struct PairBitmaps {
+    int32_t left, right;
+};
+
 // The pictures of a round gauge: its dial, the size of the module's gauge, and
 // the L/R needles, 8 bits each unless said otherwise.
 constexpr BitmapSpec dial_bitmap(const ModuleInfo& module, int32_t id, int32_t bits_per_pixel = 8) {

@@ -51,18 +51,26 @@ struct NeedlePair {
 
 constexpr ElementHeader& header_of(NeedlePair& pair) { return header_of(pair.left); }
 
-// The yellow L and white R needle pictures of a pair.
-struct PairBitmaps {
-    int32_t left, right;
-};
-
 // The pair at its place in a chain (self), both needles over one scale at the
 // dial's pivot, followed by next_list.
 template <const round_gauge::NeedleScale& scale>
-constexpr NeedlePair needle_pair(NeedlePair& self, PairBitmaps bitmaps, Point position, NeedleSource engine1,
-                                 NeedleSource engine2, NextList* next_list = nullptr) {
+constexpr NeedlePair needle_pair(NeedlePair& self, round_gauge::PairBitmaps bitmaps, Point position,
+                                 NeedleSource engine1, NeedleSource engine2, NextList* next_list = nullptr) {
     using round_gauge::LR_NEEDLE_PIVOT;
     return {round_needle<scale>(bitmaps.left, position, LR_NEEDLE_PIVOT, engine1, &self.to_right),
             next(self.right),
             round_needle<scale>(bitmaps.right, position, LR_NEEDLE_PIVOT, engine2, next_list)};
+}
+
+// The chain of a round gauge of one scale: the dial, then the pair.
+struct DialAndPair {
+    StaticImageElement dial;  NextList to_needles;
+    NeedlePair         needles;
+};
+
+template <const round_gauge::NeedleScale& scale>
+constexpr DialAndPair dial_and_pair(DialAndPair& self, int32_t dial, round_gauge::PairBitmaps bitmaps,
+                                    Point position, NeedleSource engine1, NeedleSource engine2) {
+    return {static_image(dial, {0, 0}, &self.to_needles), next(self.needles),
+            needle_pair<scale>(self.needles, bitmaps, position, engine1, engine2)};
 }
