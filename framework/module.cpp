@@ -53,6 +53,11 @@ struct SoundBinding {
 };
 constinit SoundBinding sound = {};
 
+// Whether the handle is a reference this gauge loaded itself. While it holds
+// one, finding the library again gives the same handle and the same entry
+// points, so an update need not ask the loader at all.
+constinit bool sound_reference_held = false;
+
 LibraryEntry sound_entry(const char* name) {
     return sound.library != nullptr ? library_entry(sound.library, name) : nullptr;
 }
@@ -66,7 +71,10 @@ void bind_sound_entries() {
 // The already loaded library, else a newly loaded one; 0 when neither works.
 void find_or_load_sound_library() {
     sound.library = library_find(SOUND_LIBRARY);
-    if (sound.library == nullptr) sound.library = library_load(SOUND_LIBRARY);
+    if (sound.library == nullptr) {
+        sound.library = library_load(SOUND_LIBRARY);
+        sound_reference_held = sound.library != nullptr;
+    }
 }
 
 // ---- the host -------------------------------------------------------------
@@ -91,13 +99,20 @@ int32_t truncated(const MODULE_VAR* source, int32_t) { return truncate_to_int32(
 void GAUGE_CALL standard_service_routine(GaugeHeader*, int32_t phase, uint32_t) {
     switch (phase) {
     case PANEL_SERVICE_PRE_INITIALIZE:
-        if (sound.library == nullptr) sound.library = library_load(SOUND_LIBRARY);
+        if (sound.library == nullptr) {
+            sound.library = library_load(SOUND_LIBRARY);
+            sound_reference_held = sound.library != nullptr;
+        }
         bind_sound_entries();
         break;
 
     case PANEL_SERVICE_PRE_UPDATE:
-        find_or_load_sound_library();
-        bind_sound_entries();
+        // A library found but not loaded by this gauge may go away with the
+        // gauge that loaded it, and a missing one may appear: look again.
+        if (!sound_reference_held) {
+            find_or_load_sound_library();
+            bind_sound_entries();
+        }
         for (MODULE_VAR& var : gauge.module_vars) refresh(var);
         for (const ComputedSlot& computed : gauge.computed_slots)
             if (computed.compute != nullptr)
@@ -112,7 +127,14 @@ void GAUGE_CALL standard_service_routine(GaugeHeader*, int32_t phase, uint32_t) 
         break;
 
     case PANEL_SERVICE_PRE_KILL:
-        find_or_load_sound_library();
+        // The library is freed below: free only a reference of this gauge's
+        // own. One it found loaded by another gauge it takes first, so the
+        // other gauge keeps the library it holds.
+        if (sound_reference_held) {
+            find_or_load_sound_library();
+        } else {
+            sound.library = library_load(SOUND_LIBRARY);
+        }
         bind_sound_entries();
         if (sound.terminate != nullptr) reinterpret_cast<SoundTerminate>(sound.terminate)();
         if (sound.library != nullptr) library_free(sound.library);
@@ -120,6 +142,7 @@ void GAUGE_CALL standard_service_routine(GaugeHeader*, int32_t phase, uint32_t) 
         // panel reload) must take a reference of its own, not free another
         // gauge's at its next kill.
         sound = {};
+        sound_reference_held = false;
         break;
 
     default:

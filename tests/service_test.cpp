@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "standin/host.h"
+#include "tests/support/loader_calls.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 
@@ -139,6 +140,45 @@ TEST_F(ServiceRoutine, KillAndInitialiseKeepsTheOtherGaugesReference) {
     other.reset();
     EXPECT_FALSE(sound_library_loaded());
     EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 1, 3}));
+}
+
+// Holding a reference of its own, a gauge need not ask the loader at each
+// update: the find would give the same handle. Without the library, every
+// update tries again, a find and a load.
+TEST_F(ServiceRoutine, UpdatesAskTheLoaderOnlyWhileTheyHoldNoReference) {
+    struct Row {
+        const char* name;
+        bool installed;
+        int opens_per_update;
+    } rows[] = {{"library present", true, 0}, {"library missing", false, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.installed) install_sound_library();
+        else remove_sound_library();
+        Module engine(module_path("Tarvek_EngRPM"), simulation);
+        engine.run_frame();
+        int before = sound_library_opens;
+        for (int i = 0; i < 5; ++i) engine.run_frame();
+        EXPECT_EQ(sound_library_opens - before, 5 * row.opens_per_update);
+    }
+}
+
+// A gauge that found the library loaded by another one holds no reference
+// of its own: its kill must not free the other gauge's, or the library goes
+// away under that gauge.
+TEST_F(ServiceRoutine, KillOfAGaugeThatFoundTheLibraryLeavesItsOwnerAlone) {
+    auto finder = std::make_unique<Module>(module_path("Tarvek_EngRPM"), simulation); // no library yet
+    install_sound_library();
+    sim::State other_simulation;
+    auto owner = std::make_unique<Module>(fixture_path(), other_simulation); // loads it: a reference
+    finder->run_frame();                                                      // finds it: none
+    finder.reset();
+    EXPECT_TRUE(sound_library_loaded()) << "the owner's reference is kept";
+    EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 0, 1}));
+    owner->run_frame();
+    owner.reset();
+    EXPECT_FALSE(sound_library_loaded());
+    EXPECT_EQ(gauge_sound_counters, (GaugeSoundCounters{1, 1, 2}));
 }
 
 // A host that never wrote ImportTable: no call into it, no crash.
