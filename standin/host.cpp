@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "standin/module_file.h"
+
 namespace standin {
 
 namespace {
@@ -57,6 +59,9 @@ template <class Call> void Module::call_module(Call call) {
 
 Module::Module(const std::string& path, sim::State& simulation, LoadOptions options)
     : simulation_(simulation) {
+    // The loader would crash on a damaged file: look at it first.
+    if (std::string fault = module_file_fault(path); !fault.empty())
+        throw LoadError(path + ": cannot load as a module: " + fault);
     // A name without a slash would make dlopen search the library path.
     std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

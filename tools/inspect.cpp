@@ -348,6 +348,7 @@ uint32_t export_rva(const std::vector<Export>& exports, const std::string& name)
 void read_everything(Inspection& out, const PeImage& image) {
     const Reader r{image, out.problems};
     out.report.add("pe", pe_summary(image));
+    attempt(out, [&] { image.check_loadable(); });
     std::vector<Export> exports;
     attempt(out, [&] {
         Value e = Value::object();

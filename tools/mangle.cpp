@@ -55,6 +55,18 @@ struct Landmarks {
         return word_at_address(word_at_address(gauge_header() + 8, "chain root"), "chain root word");
     }
     uint64_t resource_root() const { return image.file_offset(image.data_directory(2).first, "resources"); }
+
+    // The section with the most file data: room for structures written over
+    // what it holds (the pictures, in a module).
+    const gau::Section& largest_section() const {
+        const gau::Section* largest = &image.sections().front();
+        for (const gau::Section& s : image.sections())
+            if (s.raw_size > largest->raw_size) largest = &s;
+        return *largest;
+    }
+    uint64_t base_relocations() const {
+        return image.file_offset(image.data_directory(5).first, "base relocations");
+    }
     uint64_t version_resource() const {
         for (const gau::Resource& r : image.resources())
             if (r.type == gau::RESOURCE_TYPE_VERSION) return image.file_offset(r.rva, "version");
@@ -66,6 +78,63 @@ struct Corruption {
     const char* name;
     std::function<void(const Landmarks&, Bytes&)> apply;
 };
+
+// Writes words at image-relative addresses of the largest section.
+struct Writer {
+    const Landmarks& m;
+    Bytes& b;
+    uint32_t rva(uint32_t offset) const { return m.largest_section().virtual_address + offset; }
+    void u32(uint32_t offset, uint32_t value) const { put_u32(b, m.largest_section().raw_offset + offset, value); }
+    void u16(uint32_t offset, uint16_t value) const { put_u16(b, m.largest_section().raw_offset + offset, value); }
+    void room(uint32_t bytes) const {
+        if (m.largest_section().raw_size < bytes) throw gau::FileError("no section has room for the structure");
+    }
+};
+
+// 255 import descriptors sharing one lookup table of 4095 entries, each the
+// same 511-character name: a few kilobytes that would name a million imports.
+void import_flood(const Landmarks& m, Bytes& b) {
+    constexpr uint32_t DESCRIPTORS = 255, ENTRIES = 4095;
+    const Writer w{m, b};
+    const uint32_t dll_name = 20 * (DESCRIPTORS + 1), name = dll_name + 16, table = name + 516;
+    w.room(table + 4 * (ENTRIES + 1));
+    for (uint32_t i = 0; i < DESCRIPTORS; ++i) {
+        w.u32(20 * i, w.rva(table));
+        w.u32(20 * i + 4, 0);
+        w.u32(20 * i + 8, 0);
+        w.u32(20 * i + 12, w.rva(dll_name));
+        w.u32(20 * i + 16, w.rva(table));
+    }
+    for (uint32_t i = 0; i < 20; ++i) b[m.largest_section().raw_offset + 20 * DESCRIPTORS + i] = 0;
+    for (uint32_t i = 0; i < 16; ++i) b[m.largest_section().raw_offset + dll_name + i] = i < 9 ? "FLOOD.dll"[i] : 0;
+    w.u16(name, 0);
+    for (uint32_t i = 0; i < 514; ++i) b[m.largest_section().raw_offset + name + 2 + i] = i < 511 ? 'A' : 0;
+    for (uint32_t i = 0; i < ENTRIES; ++i) w.u32(table + 4 * i, w.rva(name));
+    w.u32(table + 4 * ENTRIES, 0);
+    put_u32(b, m.data_directory(1), w.rva(0));
+}
+
+// A resource root of 4096 types all leading to one directory of 4096 named
+// entries: the walk would visit 16.7 million entries of a 64 KB tree.
+void resource_flood(const Landmarks& m, Bytes& b) {
+    constexpr uint32_t ENTRIES = 4096;
+    const Writer w{m, b};
+    const uint32_t shared = 16 + 8 * ENTRIES, name = shared + 16 + 8 * ENTRIES;
+    w.room(name + 4);
+    for (uint32_t directory : {0u, shared}) {
+        for (uint32_t i = 0; i < 12; i += 4) w.u32(directory + i, 0);
+        w.u16(directory + 12, directory == 0 ? 0 : ENTRIES); // named entries
+        w.u16(directory + 14, directory == 0 ? ENTRIES : 0); // id entries
+    }
+    for (uint32_t i = 0; i < ENTRIES; ++i) {
+        w.u32(16 + 8 * i, 1000 + i);
+        w.u32(16 + 8 * i + 4, 0x80000000u | shared);
+        w.u32(shared + 16 + 8 * i, 0x80000000u | name);
+        w.u32(shared + 16 + 8 * i + 4, 0x80000000u | shared);
+    }
+    w.u32(name, 0x00410001); // a one-letter name
+    put_u32(b, m.data_directory(2), w.rva(0));
+}
 
 const Corruption corruptions[] = {
     {"dos-magic", [](const Landmarks&, Bytes& b) { b[0] = 'X'; }},
@@ -98,6 +167,21 @@ const Corruption corruptions[] = {
     {"mouse-list-outside", [](const Landmarks& m, Bytes& b) {
          put_u32(b, m.at_address(m.gauge_header() + 80, "mouse area list"), 0xFFFFFFF0);
      }},
+    // What the system's loader refuses before it maps the file.
+    {"size-of-image-short", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 56, 0x1000); }},
+    {"file-alignment", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 36, 0x300); }},
+    {"section-misaligned", [](const Landmarks& m, Bytes& b) {
+         put_u32(b, m.section_table() + 40 + 12, gau::read_u32(b, m.section_table() + 40 + 12) + 0x10);
+     }},
+    {"entry-point-outside", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 16, 0x7FFFFFF0); }},
+    {"relocation-page-outside", [](const Landmarks& m, Bytes& b) { put_u32(b, m.base_relocations(), 0x7FFFF000); }},
+    {"relocation-type", [](const Landmarks& m, Bytes& b) {
+         put_u16(b, m.base_relocations() + 8, static_cast<uint16_t>(0xA000 | (gau::read_u16(b, m.base_relocations() + 8) & 0xFFF)));
+     }},
+    // Files that ask for far more reading than their size: refused by the
+    // reader's budget, with its message.
+    {"import-flood", import_flood},
+    {"resource-flood", resource_flood},
 };
 
 // Lengths to cut the file to: inside each header, at the section table and

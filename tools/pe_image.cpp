@@ -17,6 +17,13 @@ constexpr uint32_t MAX_RESOURCE_ENTRIES = 4096; // per directory
 constexpr uint32_t MAX_RESOURCES = 65536;
 constexpr uint32_t MAX_NAME_LENGTH = 512;
 
+// The work a file may ask for: this many units per byte of the file, and a
+// floor for the smallest files. A name costs its length, an entry or a
+// directory visited a fixed amount.
+constexpr uint64_t BUDGET_PER_FILE_BYTE = 16;
+constexpr uint64_t BUDGET_FLOOR = 1 << 16;
+constexpr uint64_t COST_OF_ENTRY = 16;
+
 constexpr uint32_t SECTION_CODE = 0x20;
 constexpr uint32_t SECTION_EXECUTE = 0x20000000;
 constexpr uint32_t RESOURCE_SUBDIRECTORY = 0x80000000;
@@ -65,7 +72,8 @@ bool Section::executable() const {
 }
 
 // DOS header -> "PE\0\0" -> file header -> PE32 optional header -> sections.
-PeImage::PeImage(std::span<const uint8_t> file) : file_(file) {
+PeImage::PeImage(std::span<const uint8_t> file)
+    : file_(file), budget_(BUDGET_FLOOR + BUDGET_PER_FILE_BYTE * file.size()) {
     if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
         throw FileError("not a Windows executable: no MZ header");
     const uint32_t pe = read_u32(file, 0x3C);
@@ -86,6 +94,10 @@ PeImage::PeImage(std::span<const uint8_t> file) : file_(file) {
         throw FileError("not a PE32 image (optional header magic " + hex(optional_magic_) + ")");
     entry_point_ = read_u32(file, optional + 16);
     image_base_ = read_u32(file, optional + 28);
+    section_alignment_ = read_u32(file, optional + 32);
+    file_alignment_ = read_u32(file, optional + 36);
+    size_of_image_ = read_u32(file, optional + 56);
+    size_of_headers_ = read_u32(file, optional + 60);
     const uint32_t directory_count = std::min(read_u32(file, optional + 92), uint32_t{16});
     if (96 + 8 * uint64_t{directory_count} > optional_size)
         throw FileError("optional header too small for its data directories");
@@ -114,6 +126,13 @@ PeImage::PeImage(std::span<const uint8_t> file) : file_(file) {
                             " bytes): the file is truncated");
         sections_.push_back(s);
     }
+}
+
+void PeImage::spend(uint64_t units, const std::string& what) const {
+    if (units > budget_)
+        throw FileError(what + ": the file asks for more reading than its " + std::to_string(file_.size()) +
+                        " bytes can hold (names, entries and directories visited over and over)");
+    budget_ -= units;
 }
 
 const Section* PeImage::section_of(uint32_t rva) const {
@@ -152,6 +171,7 @@ std::string PeImage::c_string(uint32_t rva, uint32_t max_length, const std::stri
     const auto end = std::find(bytes.begin(), bytes.end(), 0);
     if (end == bytes.end())
         throw FileError(what + ": no NUL within " + std::to_string(max_length) + " bytes at " + hex(rva));
+    spend(COST_OF_ENTRY + static_cast<uint64_t>(end - bytes.begin()), what);
     return std::string(bytes.begin(), end);
 }
 
@@ -223,6 +243,7 @@ std::vector<Import> PeImage::imports() const {
                 throw FileError("imports from " + import.dll + " have no end within " + std::to_string(k) + " entries");
             const uint32_t entry = read_u32(read(thunk + 4 * k, 4, "import lookup table of " + import.dll), 0);
             if (!entry) break;
+            spend(COST_OF_ENTRY, "import lookup table of " + import.dll);
             if (entry & 0x80000000u)
                 import.functions.push_back(std::string(1, '#').append(std::to_string(entry & 0xFFFF)));
             else
@@ -252,6 +273,7 @@ std::vector<Resource> PeImage::resources() const {
         const uint32_t count = uint32_t{read_u16(head, 12)} + read_u16(head, 14);
         if (count > MAX_RESOURCE_ENTRIES)
             throw FileError(what + " claims " + std::to_string(count) + " entries");
+        spend(COST_OF_ENTRY * (1 + uint64_t{count}), what);
         const std::vector<uint8_t> list = read(root + offset + 16, 8 * count, what);
         std::vector<Entry> entries;
         for (uint32_t i = 0; i < count; ++i) {
@@ -282,6 +304,73 @@ std::vector<Resource> PeImage::resources() const {
         }
     }
     return out;
+}
+
+namespace {
+
+constexpr bool power_of_two(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+constexpr uint64_t align_up(uint64_t n, uint32_t alignment) { return (n + alignment - 1) / alignment * alignment; }
+
+constexpr uint32_t PAGE = 4096;
+constexpr uint16_t RELOCATION_ABSOLUTE = 0; // padding
+constexpr uint16_t RELOCATION_HIGHLOW = 3;  // the one kind a 32-bit x86 image uses
+
+} // namespace
+
+void PeImage::check_loadable() const {
+    if (!power_of_two(section_alignment_) || !power_of_two(file_alignment_) ||
+        file_alignment_ > section_alignment_ || file_alignment_ < 512 || file_alignment_ > 65536)
+        throw FileError("section alignment " + hex(section_alignment_) + " and file alignment " +
+                        hex(file_alignment_) + " are not ones the loader maps");
+    if (size_of_image_ % section_alignment_ != 0)
+        throw FileError("SizeOfImage " + hex(size_of_image_) + " is not a multiple of the section alignment");
+    if (size_of_headers_ == 0 || size_of_headers_ % file_alignment_ != 0 || size_of_headers_ >= size_of_image_)
+        throw FileError("SizeOfHeaders " + hex(size_of_headers_) + " does not fit the image");
+    uint64_t next = align_up(size_of_headers_, section_alignment_);
+    for (const Section& s : sections_) {
+        if (s.virtual_address % section_alignment_ != 0 || s.virtual_address < next)
+            throw FileError("section " + s.name + " at " + hex(s.virtual_address) +
+                            " is not aligned or overlaps what comes before it");
+        if (s.raw_size && s.raw_offset % file_alignment_ != 0)
+            throw FileError("section " + s.name + "'s file data at " + hex(s.raw_offset) + " is not aligned");
+        next = align_up(uint64_t{s.virtual_address} + s.span(), section_alignment_);
+        if (next > size_of_image_)
+            throw FileError("section " + s.name + " ends at " + hex(next) + ", past SizeOfImage " +
+                            hex(size_of_image_));
+    }
+    if (entry_point_ != 0) {
+        const Section* s = section_of(entry_point_);
+        if (entry_point_ >= size_of_image_ || !s || !s->executable())
+            throw FileError("entry point " + hex(entry_point_) + " is not in the image's code");
+    }
+
+    const auto [relocations, size] = data_directory(5);
+    if (!relocations) return;
+    for (uint64_t at = 0; at < size;) {
+        const std::vector<uint8_t> head = read(static_cast<uint32_t>(relocations + at), 8, "base relocation block");
+        const uint32_t page = read_u32(head, 0);
+        const uint32_t block = read_u32(head, 4);
+        if (block < 8 || block % 2 != 0 || at + block > size)
+            throw FileError("base relocation block at " + hex(relocations + at) + " has size " + std::to_string(block));
+        if (page % PAGE != 0 || page >= size_of_image_)
+            throw FileError("base relocation block at " + hex(relocations + at) + " names page " + hex(page) +
+                            ", not a page of the image");
+        spend(COST_OF_ENTRY * block, "base relocations");
+        const std::vector<uint8_t> entries =
+            read(static_cast<uint32_t>(relocations + at + 8), block - 8, "base relocation block");
+        for (uint32_t i = 0; i + 1 < entries.size(); i += 2) {
+            const uint16_t entry = read_u16(entries, i);
+            const uint16_t type = entry >> 12;
+            if (type == RELOCATION_ABSOLUTE) continue;
+            if (type != RELOCATION_HIGHLOW)
+                throw FileError("base relocation of unknown type " + std::to_string(type) + " in the block at " +
+                                hex(relocations + at));
+            if (uint64_t{page} + (entry & 0xFFF) + 4 > size_of_image_)
+                throw FileError("base relocation at " + hex(page + (entry & 0xFFF)) + " lies outside the image");
+        }
+        at += block;
+    }
 }
 
 } // namespace gau

@@ -107,8 +107,19 @@ public:
     // Every leaf of the resource tree (type / id / language), in tree order.
     std::vector<Resource> resources() const;
 
+    // What the system's loader checks before it maps the image: the section
+    // and file alignments, the sections lying in order inside SizeOfImage,
+    // the entry point in code, and every base relocation block (its page
+    // inside the image, its entries of known types). Throws FileError at the
+    // first fault.
+    void check_loadable() const;
+
 private:
     const Section* section_of(uint32_t rva) const;
+    // Charges reading work to the file's budget: names, entries and
+    // directories visited. A file may ask for a small multiple of its own
+    // size, no more; beyond that, FileError.
+    void spend(uint64_t units, const std::string& what) const;
 
     std::span<const uint8_t> file_;
     uint16_t machine_ = 0;
@@ -117,8 +128,13 @@ private:
     uint32_t timestamp_ = 0;
     uint32_t image_base_ = 0;
     uint32_t entry_point_ = 0;
+    uint32_t section_alignment_ = 0;
+    uint32_t file_alignment_ = 0;
+    uint32_t size_of_image_ = 0;
+    uint32_t size_of_headers_ = 0;
     std::vector<std::pair<uint32_t, uint32_t>> directories_;
     std::vector<Section> sections_;
+    mutable uint64_t budget_ = 0;
 };
 
 } // namespace gau
