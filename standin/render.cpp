@@ -30,15 +30,22 @@ constexpr double NIGHT_DARKENING = 0.72;
 
 using placement::drawable;
 
-Surface make_surface(int32_t width, int32_t height) {
-    return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
-                   cairo_surface_destroy);
+// A surface of the given size, or a RenderError naming what it was for:
+// Cairo draws on at most 32767 pixels a side and fails on none.
+Surface make_surface(int32_t width, int32_t height, const std::string& what) {
+    if (width <= 0 || height <= 0 || width > MAX_SURFACE_SIDE || height > MAX_SURFACE_SIDE)
+        throw RenderError(what + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels; the drawing takes 1 to " + std::to_string(MAX_SURFACE_SIDE) + " a side");
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw RenderError(what + ": " + cairo_status_to_string(cairo_surface_status(surface.get())));
+    return surface;
 }
 
 // An ARGB32 surface of the bitmap's pixels that pass the filter, opaque;
 // the others transparent.
-template <class Keep> Surface surface_of(const DecodedBitmap& bitmap, Keep keep) {
-    Surface surface = make_surface(bitmap.width, bitmap.height);
+template <class Keep> Surface surface_of(const DecodedBitmap& bitmap, const std::string& what, Keep keep) {
+    Surface surface = make_surface(bitmap.width, bitmap.height, what);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     int stride = cairo_image_surface_get_stride(surface.get());
@@ -213,9 +220,10 @@ bool font_installed(const char* family) {
 void Bitmaps::add(int32_t id, const DecodedBitmap& bitmap) {
     Entry entry;
     entry.decoded = bitmap;
-    entry.picture = surface_of(bitmap, [](const Rgb& c) { return c != TRANSPARENT; });
-    entry.window = surface_of(bitmap, [](const Rgb& c) { return c == WINDOW; });
-    entry.drawn_over = surface_of(bitmap, [](const Rgb& c) { return c != TRANSPARENT && c != WINDOW; });
+    const std::string what = "picture " + std::to_string(id);
+    entry.picture = surface_of(bitmap, what, [](const Rgb& c) { return c != TRANSPARENT; });
+    entry.window = surface_of(bitmap, what, [](const Rgb& c) { return c == WINDOW; });
+    entry.drawn_over = surface_of(bitmap, what, [](const Rgb& c) { return c != TRANSPARENT && c != WINDOW; });
     entries_.insert_or_assign(id, std::move(entry));
 }
 
@@ -284,7 +292,7 @@ Surface render_gauge(const Module& module, const Bitmaps& bitmaps, const RenderO
     int32_t height = background ? background->height : 64;
     double scale = std::clamp(options.scale, 0.1, 16.0);
     Surface surface = make_surface(static_cast<int32_t>(std::ceil(width * scale)),
-                                   static_cast<int32_t>(std::ceil(height * scale)));
+                                   static_cast<int32_t>(std::ceil(height * scale)), "the drawing of " + module.name());
     cairo_t* cr = cairo_create(surface.get());
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);

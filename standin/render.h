@@ -13,12 +13,21 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "drawing/bmp.h"
 #include "standin/host.h"
 
 namespace standin {
+
+// The largest side of a picture or a drawing the host can make: Cairo's.
+inline constexpr int32_t MAX_SURFACE_SIDE = 32767;
+
+// A picture or a drawing the host cannot make, with what it was.
+class RenderError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // An ARGB32 Cairo surface, released with the object.
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -27,6 +36,7 @@ using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy
 // pixels transparent, and for each its window where it serves as a mask.
 class Bitmaps {
 public:
+    // Throws RenderError for a picture larger than MAX_SURFACE_SIDE a side.
     void add(int32_t id, const DecodedBitmap& bitmap);
     // Reads every <id>.bmp of the directory; false when none could be read.
     bool load_directory(const std::string& directory);

@@ -343,3 +343,35 @@ TEST(StringDrawing, Windows1252Text) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture the drawing cannot hold is refused by its number and size, never
+// drawn through a surface that failed.
+TEST(PictureSizes, TooLargeToDrawAreRefusedByName) {
+    struct Row {
+        int32_t width, height;
+        bool drawable;
+    } rows[] = {{40000, 1, false}, {1, 40000, false}, {32768, 2, false}, {32767, 2, true}, {2, 32767, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
+        Bitmaps bitmaps;
+        DecodedBitmap picture = filled(row.width, row.height, RED);
+        if (row.drawable) {
+            EXPECT_NO_THROW(bitmaps.add(7, picture));
+            EXPECT_NE(bitmaps.picture(7), nullptr);
+        } else {
+            try {
+                bitmaps.add(7, picture);
+                ADD_FAILURE() << "accepted";
+            } catch (const standin::RenderError& e) {
+                EXPECT_NE(std::string(e.what()).find("picture 7 is " + std::to_string(row.width) + " x"),
+                          std::string::npos)
+                    << e.what();
+            }
+            EXPECT_EQ(bitmaps.picture(7), nullptr);
+        }
+    }
+}
+
+} // namespace
