@@ -2,7 +2,8 @@ cmake_policy(VERSION 3.25)
 # A bounded fuzz run of the reader: seeds are the sample module file, every
 # built module file found in SEED_DIR, and their damaged copies (gau-mangle);
 # then FUZZER runs for at most SECONDS seconds or RUNS inputs. Any finding
-# fails, its input left in WORK_DIR.
+# fails, its input left in WORK_DIR. The test run is short; scripts/fuzz
+# runs it long.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/corpus ${WORK_DIR}/seeds)
 execute_process(COMMAND ${SAMPLE_WRITER} ${WORK_DIR}/seeds/sample.gau RESULT_VARIABLE rc)
