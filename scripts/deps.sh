@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ g++-multilib     # dev and i386 flavours
     g++-mingw-w64-i686 binutils-mingw-w64-i686  # the deliverables
     qemu-user                              # runs the i386 flavour
-    googletest                             # GoogleTest sources, built per flavour
+    googletest libgtest-dev                # GoogleTest: sources for i386, prebuilt for dev
     pkg-config libcairo2-dev libimagequant-dev # artwork and the stand-in host's drawing
     fonts-dejavu-core fonts-dseg               # legends and readouts
     clang libclang-rt-14-dev                   # the file reader's fuzz target (libFuzzer)

@@ -1,30 +1,26 @@
 cmake_policy(VERSION 3.25)
-# Builds the deliverables again in BUILD_DIR and compares them byte for byte
-# with those in DIST_DIR.
+# Builds MODULE again in BUILD_DIR, with the native tools of NATIVE_TOOLS
+# (built there afresh when empty), and compares it byte for byte with its
+# deliverable in DIST_DIR.
 file(REMOVE_RECURSE ${BUILD_DIR})
 execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G Ninja
         -D CMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake
         -D GAUGE_FLAVOUR=gau -D CMAKE_BUILD_TYPE=Release
         -D GAUGE_DIST_DIR=${BUILD_DIR}/dist
+        -D GAUGE_NATIVE_TOOLS=${NATIVE_TOOLS}
     RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot configure the second build")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} RESULT_VARIABLE rc OUTPUT_QUIET)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${MODULE} RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the second build failed")
+    message(FATAL_ERROR "the second build of ${MODULE} failed")
 endif()
-set(differ "")
-foreach(name IN LISTS MODULES)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
-        ${DIST_DIR}/${name}.gau ${BUILD_DIR}/dist/${name}.gau RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        list(APPEND differ ${name})
-    endif()
-endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+    ${DIST_DIR}/${MODULE}.gau ${BUILD_DIR}/dist/${MODULE}.gau RESULT_VARIABLE rc)
 file(REMOVE_RECURSE ${BUILD_DIR})
-if(differ)
-    message(FATAL_ERROR "rebuilt deliverables differ: ${differ}")
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${MODULE}.gau differs when rebuilt")
 endif()
-message(STATUS "${MODULES}: identical when rebuilt")
+message(STATUS "${MODULE}.gau: identical when rebuilt")
