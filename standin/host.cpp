@@ -147,6 +147,8 @@ int32_t Module::first_draw_flag() const {
 
 const char* Module::tooltip() const { return tooltip_ != nullptr ? tooltip_->target.text : nullptr; }
 
+void Module::as_module(const std::function<void()>& call) { call_module(call); }
+
 void Module::service(int32_t phase, uint32_t extra) {
     call_module([&] { header().service(&header(), phase, extra); });
 }

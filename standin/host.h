@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -59,6 +60,9 @@ public:
     const std::vector<const MouseArea*>& child_areas() const { return child_areas_; }
 
     void service(int32_t phase, uint32_t extra = 0);
+    // Runs call as the host runs the module's own code: its calls through the
+    // host table reach this module's simulation state.
+    void as_module(const std::function<void()>& call);
     // Visits the chain: refreshes each element's own source variable when it
     // names one, then calls its update callbacks.
     void update_elements();

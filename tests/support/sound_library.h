@@ -2,7 +2,7 @@
 // directory on the test's library path), or takes it away.
 #pragma once
 
-#include "tests/support/sound_counters.h"
+#include "standin/sound/sound_counters.h"
 
 void install_sound_library();
 void remove_sound_library();

@@ -1,9 +1,10 @@
-// A stand-in sound library: the three entry points the gauges look up, and
-// counters of its loads, unloads and TerminateSounds calls, kept in the test
-// program (gauge_sound_counters) so that they outlive the library.
+// The stand-in host's sound library: the three entry points the gauges look
+// up, playing nothing. A program that defines gauge_sound_counters (the tests)
+// gets its loads, unloads and TerminateSounds calls counted there, so that the
+// counts outlive the library.
 #include <dlfcn.h>
 
-#include "tests/support/sound_counters.h"
+#include "standin/sound/sound_counters.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// What the test sound library counts, in the test program that loads it.
+// What the stand-in sound library counts, in a program that defines the
+// counters (the tests).
 #pragma once
 
 struct GaugeSoundCounters {
