@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "host/records.h"
@@ -35,9 +36,9 @@ inline std::vector<Probe> edges(const Box& b) {
 }
 
 // The rows of a table of areas (each with a .box) whose box holds the point.
-template <class Area> std::vector<const Area*> holding(std::span<const Area> areas, int32_t x, int32_t y) {
-    std::vector<const Area*> found;
-    for (const Area& area : areas)
+template <class Areas> auto holding(const Areas& areas, int32_t x, int32_t y) {
+    std::vector<const std::remove_cvref_t<decltype(*std::begin(areas))>*> found;
+    for (const auto& area : areas)
         if (contains(area.box, x, y)) found.push_back(&area);
     return found;
 }
