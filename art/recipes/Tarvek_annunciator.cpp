@@ -15,9 +15,9 @@ namespace {
 using namespace annunciator;
 using Legend = annunciator::Legend;
 
-constexpr Colour FIELD_COLOUR{24, 24, 27};
-constexpr Colour DIVIDER{46, 46, 50};
-constexpr Colour LIP{14, 14, 16};
+constexpr Colour FIELD_COLOUR{16, 16, 18};
+constexpr Colour DIVIDER{38, 38, 42};
+constexpr Colour LIP{10, 10, 11};
 constexpr Finish ON_FIELD{FIELD_COLOUR, false};
 
 constexpr Colour lamp_colour(Lamp lamp) {
