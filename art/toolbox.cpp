@@ -247,24 +247,6 @@ void draw_plate(Canvas& canvas, const Box& box) {
     cairo_pattern_destroy(metal);
 }
 
-void draw_screw(Canvas& canvas, Point centre_pixel, double radius) {
-    cairo_t* cr = canvas.cr();
-    double x = centre(centre_pixel.x), y = centre(centre_pixel.y);
-    cairo_pattern_t* head = cairo_pattern_create_linear(x - radius, y - radius, x + radius, y + radius);
-    add_stop(head, 0.0, {170, 170, 176});
-    add_stop(head, 1.0, {60, 60, 66});
-    circle(cr, x, y, radius);
-    cairo_set_source(cr, head);
-    cairo_fill(cr);
-    cairo_pattern_destroy(head);
-    cairo_new_path(cr);
-    cairo_move_to(cr, x - radius * 0.7, y + radius * 0.7);
-    cairo_line_to(cr, x + radius * 0.7, y - radius * 0.7);
-    cairo_set_line_width(cr, std::fmax(1.0, radius * 0.35));
-    set_colour(cr, {40, 40, 44});
-    cairo_stroke(cr);
-}
-
 void text_in_box(cairo_t* cr, const char* text, const Box& box, double size, Font font, Colour colour) {
     cairo_set_font_face(cr, face_of(font));
     cairo_set_font_size(cr, size);

@@ -110,7 +110,7 @@ void draw_needle(Canvas& canvas, const Needle& needle);
 // pixels, unblended, so that the quantiser keeps it as the window colour.
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
 
-// ---- rectangular panels: plates, boxes, screws, fitted text ----------------
+// ---- rectangular panels: plates, boxes, fitted text ------------------------
 
 // A rectangle's path, its corners rounded by the radius (0: square).
 void rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius);
@@ -121,9 +121,6 @@ void fill_box(Canvas& canvas, const Box& box, Colour colour);
 // A rectangular metal plate over the box, lit from the upper left, with a
 // darker rim: the ground of the panels that are not round.
 void draw_plate(Canvas& canvas, const Box& box);
-
-// A slotted screw head centred on a pixel.
-void draw_screw(Canvas& canvas, Point centre, double radius);
 
 // Text centred in a box by its ink, at the given size or smaller where it
 // would not fit the box's width (one pixel kept free at each side).
