@@ -315,8 +315,12 @@ struct Placed {
     int32_t x, y;
 };
 
+struct Rect {
+    int32_t x, y, width, height;
+};
+
 // A child mouse area: its box, cursor and flags, and a callback.
-std::vector<Field> child_area(Box box, int32_t cursor, uint32_t flags) {
+std::vector<Field> child_area(Rect box, uint32_t cursor, uint32_t flags) {
     return {w(0, 2),  w(4, box.x), w(8, box.y), w(12, box.width), w(16, box.height), w(20, cursor),
             w(28, flags), address(36)};
 }
