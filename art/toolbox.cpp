@@ -205,4 +205,56 @@ void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t he
     cairo_restore(cr);
 }
 
+void rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius) {
+    double r = std::fmin(radius, std::fmin(width, height) / 2);
+    cairo_new_path(cr);
+    if (r <= 0) {
+        cairo_rectangle(cr, x, y, width, height);
+        return;
+    }
+    constexpr double quarter = std::numbers::pi / 2;
+    cairo_arc(cr, x + width - r, y + r, r, -quarter, 0);
+    cairo_arc(cr, x + width - r, y + height - r, r, 0, quarter);
+    cairo_arc(cr, x + r, y + height - r, r, quarter, 2 * quarter);
+    cairo_arc(cr, x + r, y + r, r, 2 * quarter, 3 * quarter);
+    cairo_close_path(cr);
+}
+
+void fill_box(Canvas& canvas, const Box& box, Colour colour) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void draw_plate(Canvas& canvas, const Box& box) {
+    cairo_t* cr = canvas.cr();
+    double x = box.x, y = box.y, w = box.width, h = box.height;
+    rounded_box(cr, x, y, w, h, 4);
+    set_colour(cr, {30, 30, 33});
+    cairo_fill(cr);
+    cairo_pattern_t* metal = cairo_pattern_create_linear(x, y, x + w * 0.35, y + h);
+    add_stop(metal, 0.0, {112, 112, 118});
+    add_stop(metal, 0.55, {74, 74, 80});
+    add_stop(metal, 1.0, {52, 52, 58});
+    rounded_box(cr, x + 1.5, y + 1.5, w - 3, h - 3, 3);
+    cairo_set_source(cr, metal);
+    cairo_fill(cr);
+    cairo_pattern_destroy(metal);
+}
+
+void text_in_box(cairo_t* cr, const char* text, const Box& box, double size, Font font, Colour colour) {
+    cairo_set_font_face(cr, face_of(font));
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t ink;
+    cairo_text_extents(cr, text, &ink);
+    double room = box.width - 2.0;
+    if (ink.width > room && ink.width > 0) size *= room / ink.width;
+    centred_text(cr, text, box.x + box.width / 2.0, box.y + box.height / 2.0, size, font, colour);
+}
+
 } // namespace art

@@ -110,4 +110,20 @@ void draw_needle(Canvas& canvas, const Needle& needle);
 // pixels, unblended, so that the quantiser keeps it as the window colour.
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
 
+// ---- rectangular panels: plates, boxes, fitted text ------------------------
+
+// A rectangle's path, its corners rounded by the radius (0: square).
+void rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius);
+
+// A box of whole pixels filled in one colour, its edges unblended.
+void fill_box(Canvas& canvas, const Box& box, Colour colour);
+
+// A rectangular metal plate over the box, lit from the upper left, with a
+// darker rim: the ground of the panels that are not round.
+void draw_plate(Canvas& canvas, const Box& box);
+
+// Text centred in a box by its ink, at the given size or smaller where it
+// would not fit the box's width (one pixel kept free at each side).
+void text_in_box(cairo_t* cr, const char* text, const Box& box, double size, Font font, Colour colour);
+
 } // namespace art

@@ -1,9 +1,11 @@
 // standin: runs a gauge module in the stand-in host and prints what it sees.
 //
-//   standin frame <module file> [--var ID=VALUE ...] [--frames N]
+//   standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]
 //   standin click <module file> X Y [--var ID=VALUE ...]
-//   standin render <module file> [--var ID=VALUE ...] [--frames N] [--scale S] [--night]
-//                  [--artwork DIR] -o out.png
+//   standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]
+//                  [--night] [--artwork DIR] -o out.png
+//
+// --click clicks at gauge pixel (X, Y) after the frames and runs one more frame.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +22,10 @@
 namespace {
 
 constexpr char USAGE[] =
-    "usage: standin frame <module file> [--var ID=VALUE ...] [--frames N]\n"
+    "usage: standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]\n"
     "       standin click <module file> X Y [--var ID=VALUE ...]\n"
-    "       standin render <module file> [--var ID=VALUE ...] [--frames N] [--scale S] [--night]\n"
-    "                      [--artwork DIR] -o out.png\n";
+    "       standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]\n"
+    "                      [--night] [--artwork DIR] -o out.png\n";
 
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -57,6 +59,7 @@ struct Options {
     std::string module;
     std::vector<std::string> positional;
     std::vector<std::pair<uint32_t, double>> variables;
+    std::vector<std::pair<int32_t, int32_t>> clicks; // after the frames, each followed by a frame
     int frames = 1;
     double scale = 1.0;
     bool night = false;
@@ -76,7 +79,7 @@ Options parse(int argc, char** argv) {
         if (arg == "--night") {
             options.night = true;
         } else if (arg == "--var" || arg == "--frames" || arg == "--scale" || arg == "--artwork" ||
-                   arg == "-o") {
+                   arg == "--click" || arg == "-o") {
             if (i + 1 == argc) throw UsageError(arg + " needs a value");
             std::string value = argv[++i];
             if (arg == "-o") {
@@ -99,6 +102,13 @@ Options parse(int argc, char** argv) {
                     throw UsageError("frame count must be 1 to 1000000, not " + value);
                 continue;
             }
+            if (arg == "--click") {
+                auto comma = value.find(',');
+                if (comma == std::string::npos) throw UsageError("--click wants X,Y, not '" + value + "'");
+                options.clicks.emplace_back(parse_integer<int32_t>(value.substr(0, comma), "x coordinate"),
+                                            parse_integer<int32_t>(value.substr(comma + 1), "y coordinate"));
+                continue;
+            }
             auto equals = value.find('=');
             if (equals == std::string::npos) throw UsageError("--var wants ID=VALUE, not '" + value + "'");
             options.variables.emplace_back(
@@ -114,6 +124,8 @@ Options parse(int argc, char** argv) {
     if (options.positional.size() != wanted)
         throw UsageError(options.command + " takes " + std::to_string(wanted) +
                          " position argument(s) after the module file");
+    if (options.command == "click" && !options.clicks.empty())
+        throw UsageError("click takes its point as X Y, not --click");
     if (options.command == "render" && options.output.empty())
         throw UsageError("render needs -o out.png");
     return options;
@@ -200,17 +212,21 @@ int run(const Options& options) {
     sim::State simulation;
     for (auto [id, value] : options.variables) simulation.set_variable(id, value);
     standin::Module module(options.module, simulation);
-    if (options.command == "frame") {
+    if (options.command == "frame" || options.command == "render") {
         for (int i = 0; i < options.frames; ++i) module.run_frame();
+        for (auto [click_x, click_y] : options.clicks) {
+            if (module.click(click_x, click_y) == 0) std::printf("no mouse area at (%d, %d)\n", click_x, click_y);
+            module.run_frame();
+        }
+        if (options.command == "render") return render(module, options);
         print_elements(module);
         return 0;
     }
-    if (options.command == "render") {
-        for (int i = 0; i < options.frames; ++i) module.run_frame();
-        return render(module, options);
-    }
     module.run_frame();
-    if (module.click(x, y) == 0) std::printf("no mouse area at (%d, %d)\n", x, y);
+    if (module.click(x, y) == 0)
+        std::printf("no mouse area at (%d, %d)\n", x, y);
+    else if (simulation.key_events().empty())
+        std::printf("clicked; no key event\n");
     for (const sim::KeyEvent& event : simulation.key_events())
         std::printf("key event 0x%X value %u\n", event.id, event.value);
     return 0;

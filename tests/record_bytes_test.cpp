@@ -305,3 +305,157 @@ TEST(RecordBytes, EveryElementKind) {
 }
 
 } // namespace
+
+// ---- the annunciator, the autopilot panel and the throttle quadrant ----------
+
+namespace {
+
+struct Placed {
+    int32_t bitmap;
+    int32_t x, y;
+};
+
+struct Rect {
+    int32_t x, y, width, height;
+};
+
+// A child mouse area: its box, cursor and flags, and a callback.
+std::vector<Field> child_area(Rect box, uint32_t cursor, uint32_t flags) {
+    return {w(0, 2),  w(4, box.x), w(8, box.y), w(12, box.width), w(16, box.height), w(20, cursor),
+            w(28, flags), address(36)};
+}
+
+// The list's parent and tooltip, the children, and the two end records.
+void expect_mouse_list(Bytes header, const char* tooltip, const std::vector<std::vector<Field>>& children) {
+    std::vector<Bytes> mouse = mouse_records(header);
+    ASSERT_EQ(mouse.size(), children.size() + 4);
+    expect_record("parent", mouse[0], 44, {w(0, 1), w(20, NO_CURSOR)});
+    expect_tooltip(mouse[1], tooltip);
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "child area " << i + 1);
+        expect_record("child area", mouse[2 + i], 44, children[i]);
+    }
+    expect_record("end of parent", mouse[2 + children.size()], 44, {w(0, 3), w(20, NO_CURSOR)});
+    expect_record("end of list", mouse[3 + children.size()], 44, {w(20, NO_CURSOR)});
+}
+
+// A two-frame icon that names its frame directly.
+std::vector<Field> icon_fields(const Placed& icon, uint32_t gauge, bool last, uint32_t failures) {
+    return element(4, icon.bitmap, icon.x, icon.y, 0, 0, gauge, last, failures) +
+           std::vector<Field>{w(92, 3), w(112, 2), address(132)};
+}
+
+constexpr uint32_t HAND = 5, UP_ARROW = 1, DOWN_ARROW = 2;
+constexpr uint32_t SINGLE = 0x20000000, REPEATED = 0x20200000, DRAG = 0x00800000;
+
+} // namespace
+
+TEST(RecordBytes, Annunciator) {
+    LoadedRecords module(module_path("Tarvek_annunciator"));
+    ASSERT_TRUE(module.loaded());
+    Chain chain = read_registration(module, "Tarvek_annunciator");
+    ASSERT_EQ(chain.elements.size(), 40u);
+    uint32_t gauge = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain.header));
+    const std::vector<Bytes>& e = chain.elements;
+
+    expect_record("face", e[0], 96, element(0, 18432, 0, 0, 0, 0, gauge, false, chain.failures));
+    const Placed legends[] = {
+        {18688, 33, 11},  {5120, 25, 11},   {17920, 62, 11},  {20480, 95, 11},  {17664, 87, 11},
+        {20992, 145, 11}, {21248, 175, 11}, {21504, 166, 11}, {21760, 230, 11}, {22784, 33, 27},
+        {24576, 25, 27},  {24832, 60, 27},  {25088, 94, 27},  {25344, 85, 27},  {25600, 146, 27},
+        {25856, 172, 27}, {26112, 163, 27}, {26368, 233, 27}, {28672, 17, 43},  {28928, 101, 43},
+        {29184, 92, 43},  {29440, 140, 43}, {16384, 173, 43}, {22016, 29, 59},  {26880, 102, 59},
+        {20736, 177, 59}, {26624, 10, 75},  {22528, 100, 75}, {30720, 177, 75}, {22272, 7, 91},
+        {32768, 95, 91},  {33024, 167, 91}, {4864, 21, 107},  {30976, 85, 107}, {33280, 188, 107},
+        {29696, 10, 122}, {33792, 103, 122}, {33536, 175, 122},
+    };
+    constexpr size_t AMPS = 24; // in the list above
+    for (size_t i = 0; i < std::size(legends); ++i) {
+        SCOPED_TRACE(testing::Message() << "legend " << legends[i].bitmap);
+        expect_record("legend", e[1 + i], 140, icon_fields(legends[i], gauge, false, chain.failures));
+        if (i == AMPS)
+            EXPECT_NE(word(e[1 + i], 132), word(e[1], 132)) << "AMPS keeps its delay";
+        else
+            EXPECT_EQ(word(e[1 + i], 132), word(e[1], 132)) << "one callback for every other legend";
+    }
+    expect_record("power mask", e[39], 140,
+                  icon_fields({30208, 7, 6}, gauge, true, chain.failures) + std::vector<Field>{w(60, 769)});
+
+    expect_mouse_list(chain.header, "Annunciator", {child_area({6, 4, 238, 134}, HAND, SINGLE)});
+}
+
+TEST(RecordBytes, Autopilot) {
+    LoadedRecords module(module_path("Tarvek_autopilot_S"));
+    ASSERT_TRUE(module.loaded());
+    Chain chain = read_registration(module, "Tarvek_autopilot_S");
+    ASSERT_EQ(chain.elements.size(), 17u);
+    uint32_t gauge = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain.header));
+    const std::vector<Bytes>& e = chain.elements;
+
+    expect_record("face", e[0], 96, element(0, 8448, 0, 0, 0, 0, gauge, false, chain.failures));
+    const Placed buttons[] = {{4352, 9, 32},  {4608, 9, 56},   {4864, 44, 56},  {5120, 79, 56},  {5376, 113, 56},
+                              {5632, 149, 56}, {5888, 184, 56}, {6144, 219, 9},  {6400, 219, 32}, {8192, 219, 56}};
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        SCOPED_TRACE(testing::Message() << "button " << buttons[i].bitmap);
+        expect_record("button", e[1 + i], 140, icon_fields(buttons[i], gauge, false, chain.failures));
+        EXPECT_EQ(word(e[1 + i], 132), word(e[1], 132)) << "one callback for every lamp";
+    }
+    struct Text {
+        int32_t x, y, width, height;
+    };
+    const Text readouts[] = {{46, 29, 206, 24}, {79, 29, 173, 24}, {114, 29, 138, 24},
+                             {135, 7, 117, 24}, {46, 7, 206, 24},  {46, 7, 206, 24}};
+    for (size_t i = 0; i < std::size(readouts); ++i) {
+        SCOPED_TRACE(testing::Message() << "readout " << i + 1);
+        const Text& t = readouts[i];
+        expect_record("readout", e[11 + i], 324,
+                      element(2, -1, t.x, t.y, 0, 0, gauge, i + 1 == std::size(readouts), chain.failures) +
+                          std::vector<Field>{w(192, t.width), w(196, t.height), w(208, 0x006adf),
+                                             text(248, "Quartz", 32), w(280, 400), w(284, 1), w(292, 0x4240),
+                                             address(312)});
+        EXPECT_EQ(word(e[11 + i], 312), word(e[11], 312)) << "one callback for every readout";
+    }
+
+    expect_mouse_list(chain.header, "Autopilot",
+                      {child_area({7, 28, 26, 18}, HAND, SINGLE),     child_area({6, 52, 27, 18}, HAND, SINGLE),
+                       child_area({41, 53, 27, 18}, HAND, SINGLE),    child_area({77, 52, 25, 18}, HAND, SINGLE),
+                       child_area({111, 53, 26, 17}, HAND, SINGLE),   child_area({146, 52, 27, 18}, HAND, SINGLE),
+                       child_area({182, 52, 26, 19}, HAND, SINGLE),   child_area({215, 5, 28, 18}, HAND, SINGLE),
+                       child_area({216, 28, 27, 19}, HAND, SINGLE),   child_area({217, 52, 26, 18}, HAND, SINGLE),
+                       child_area({43, 31, 12, 16}, DOWN_ARROW, REPEATED), child_area({55, 31, 11, 19}, UP_ARROW, REPEATED),
+                       child_area({78, 32, 12, 17}, DOWN_ARROW, REPEATED), child_area({91, 30, 12, 19}, UP_ARROW, REPEATED),
+                       child_area({112, 28, 12, 18}, DOWN_ARROW, REPEATED), child_area({125, 30, 11, 17}, UP_ARROW, REPEATED),
+                       child_area({77, 6, 21, 19}, DOWN_ARROW, REPEATED),  child_area({98, 8, 23, 17}, UP_ARROW, REPEATED),
+                       child_area({160, 8, 22, 18}, DOWN_ARROW, REPEATED), child_area({181, 7, 26, 21}, UP_ARROW, REPEATED)});
+}
+
+TEST(RecordBytes, ThrottleQuadrant) {
+    LoadedRecords module(module_path("Tarvek_ThrottlePanel"));
+    ASSERT_TRUE(module.loaded());
+    Chain chain = read_registration(module, "Tarvek_ThrottlePanel");
+    ASSERT_EQ(chain.elements.size(), 7u);
+    uint32_t gauge = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain.header));
+    const std::vector<Bytes>& e = chain.elements;
+
+    expect_record("face", e[0], 96, element(0, 256, 0, 0, 0, 0, gauge, false, chain.failures));
+    struct Lever {
+        Placed at;
+        double y_scale;
+    };
+    const Lever levers[] = {{{4352, 2, 215}, -190.0},   {{5120, 76, 215}, -190.0},  {{4608, 165, 140}, -115.0},
+                            {{5376, 223, 140}, -115.0}, {{5632, 287, 163}, -110.0}, {{4864, 268, 163}, -110.0}};
+    for (size_t i = 0; i < std::size(levers); ++i) {
+        SCOPED_TRACE(testing::Message() << "lever " << levers[i].at.bitmap);
+        const Placed& p = levers[i].at;
+        expect_record("lever", e[1 + i], 192,
+                      element(3, p.bitmap, p.x, p.y, 0, 0, gauge, i + 1 == std::size(levers), chain.failures) +
+                          std::vector<Field>{f64(92, 0.0), f64(136, levers[i].y_scale), address(168), address(172)});
+    }
+
+    expect_mouse_list(chain.header, "throttle panel",
+                      {child_area({42, 42, 54, 241}, HAND, DRAG),   child_area({1, 42, 40, 241}, HAND, DRAG),
+                       child_area({97, 42, 40, 241}, HAND, DRAG),   child_area({195, 42, 43, 188}, HAND, DRAG),
+                       child_area({165, 42, 29, 188}, HAND, DRAG),  child_area({238, 42, 31, 188}, HAND, DRAG),
+                       child_area({312, 70, 30, 168}, HAND, DRAG),  child_area({285, 70, 26, 168}, HAND, DRAG),
+                       child_area({343, 70, 27, 168}, HAND, DRAG)});
+}

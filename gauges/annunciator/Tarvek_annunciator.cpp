@@ -1,0 +1,230 @@
+// The annunciator panel: warning, caution and advisory lights in three
+// columns of eight rows, each lit by its condition or by the lamp test that a
+// click on the field switches; a dark mask covers the field while unpowered.
+#include "framework/gauge.h"
+#include "gauges/annunciator/Tarvek_annunciator.h"
+
+namespace {
+
+using namespace annunciator;
+
+enum : int {
+    ENGINE1_FIRE, BRAKE_VALUE, ENGINE2_FIRE, ENGINE1_FAILED, ENGINE2_FAILED,
+    ENGINE1_OIL_TEMPERATURE, ENGINE2_OIL_TEMPERATURE, STALL_WARNING, PARKING_BRAKE, VOLTS_WARNING,
+    ENGINE1_GENERATOR, ENGINE2_GENERATOR, ENGINE1_OIL_PRESSURE, ENGINE2_OIL_PRESSURE, OVERSPEED_WARNING,
+    ELECTRICAL_LOAD, BUS_VOLTAGE, FUEL_TANK_A, FUEL_TANK_B, FUEL_TANK_C,
+    ENGINE1_STARTER, ENGINE2_STARTER, HYDRAULICS_VALUE, DOOR, ENGINE1_RUNNING,
+    ENGINE2_RUNNING, BEACON_LIGHT, STROBE_LIGHTS, PROPELLER_DEICE, VACUUM_WARNING,
+    NAVIGATION_LIGHTS, TAXI_LIGHT, LANDING_LIGHT, PITOT_HEAT, VARIABLE_COUNT
+};
+
+constinit MODULE_VAR module_vars[] = {
+    {887}, {322}, {888}, {564}, {574}, {561}, {571}, {67},  {323}, {382}, {566}, {576},
+    {562}, {572}, {68},  {751}, {752}, {304}, {305}, {303}, {563}, {573}, {824}, {868},
+    {406}, {445}, {368}, {11},  {904}, {378}, {619}, {369}, {14},  {13},
+};
+static_assert(std::size(module_vars) == VARIABLE_COUNT);
+
+// A click adds 1; the test is on while the counter is exactly 1, and the
+// service routine puts it back to 0 above 1, so each click switches it.
+constinit int32_t lamp_test = 0;
+// Updates in a row with the electrical load below -1.0; held at 20 while AMPS is lit.
+constinit int32_t amps_delay = 0;
+
+int32_t back_to_zero_above_one(const MODULE_VAR*, int32_t counter) { return counter > 1 ? 0 : counter; }
+
+// No power flag: the lamp-test counter after each refresh; both counters
+// cleared at the first draw.
+constinit ComputedSlot computed_slots[] = {
+    {&lamp_test, nullptr, back_to_zero_above_one},
+    {&amps_delay, nullptr, nullptr},
+};
+
+bool lamp_test_on() { return lamp_test == 1; }
+
+// ---- the lights' conditions ---------------------------------------------------
+
+// Oil temperature in degrees Celsius from degrees Rankine; oil pressure in
+// pounds per square inch from pounds per square foot.
+double as_is(double value) { return value; }
+double oil_celsius(double rankine) { return (rankine - 459.7 - 32.0) * 0.5556; }
+double oil_psi(double pounds_per_square_foot) { return pounds_per_square_foot * 0.00694; }
+
+// One test of a token's reading: an exact equality or a strict threshold, so
+// a value that is not a number holds none of them.
+enum class Compare { equals, above, below };
+
+struct Test {
+    const MODULE_VAR* token; // nullptr: no test
+    double (*reading)(double);
+    Compare compare;
+    double threshold;
+
+    bool holds() const {
+        if (token == nullptr) return false;
+        double x = reading(token->value);
+        switch (compare) {
+        case Compare::equals: return x == threshold;
+        case Compare::above: return x > threshold;
+        case Compare::below: return x < threshold;
+        }
+        return false;
+    }
+};
+
+constexpr Test is(int var, double value) { return {&module_vars[var], as_is, Compare::equals, value}; }
+constexpr Test above(int var, double threshold, double (*reading)(double) = as_is) {
+    return {&module_vars[var], reading, Compare::above, threshold};
+}
+constexpr Test below(int var, double threshold, double (*reading)(double) = as_is) {
+    return {&module_vars[var], reading, Compare::below, threshold};
+}
+
+// A light is lit while any of its tests holds.
+struct LightRule {
+    using Record = IconElement;
+    Test any_of[3];
+
+    bool lit() const {
+        for (const Test& test : any_of)
+            if (test.holds()) return true;
+        return false;
+    }
+};
+
+// Frame 1 while the light's rule holds or the lamp test is on; always bright.
+double GAUGE_CALL light(ElementHeader* legend) {
+    set_bright(legend);
+    return lamp_test_on() || rule_of<LightRule>(legend).lit() ? 1.0 : 0.0;
+}
+
+// AMPS lights once the electrical load has stayed below -1.0 for 20 updates
+// in a row and stays lit while it does; it goes out at the first update above
+// -1.0 (after a lamp test too). A load of exactly -1.0 changes nothing.
+constexpr double DISCHARGE = -1.0;
+constexpr int32_t AMPS_DELAY = 20;
+
+double GAUGE_CALL amps_light(ElementHeader* legend) {
+    const double load = module_vars[ELECTRICAL_LOAD].value;
+    if (load < DISCHARGE) ++amps_delay;
+    if (load > DISCHARGE) amps_delay = 0;
+    if (lamp_test_on()) amps_delay = AMPS_DELAY;
+    const bool lit = amps_delay >= AMPS_DELAY;
+    if (lit && load > DISCHARGE) amps_delay = 0;
+    if (lit && load < DISCHARGE) amps_delay = AMPS_DELAY;
+    set_bright(legend);
+    return lit ? 1.0 : 0.0;
+}
+
+// ---- the chain ----------------------------------------------------------------
+
+using LightIcon = Ruled<IconElement, LightRule>;
+
+// A light of the chain: its legend, its callback and its rule.
+struct LightRow {
+    const Legend* legend;
+    UpdateCallback update;
+    LightRule rule;
+};
+
+constexpr LightRow lit_while(const Legend& legend, Test a, Test b = {}, Test c = {}) {
+    return {&legend, light, {{a, b, c}}};
+}
+
+// In chain order; the digits of a pair light by their engine, the word by either.
+constexpr LightRow LIGHTS[] = {
+    //        legend        lit while any of
+    lit_while(FIRE,         is(ENGINE1_FIRE, 1.0), is(ENGINE2_FIRE, 1.0)),
+    lit_while(FIRE_1,       is(ENGINE1_FIRE, 1.0)),
+    lit_while(FIRE_2,       is(ENGINE2_FIRE, 1.0)),
+    lit_while(FAILURE,      is(ENGINE1_FAILED, 1.0), is(ENGINE2_FAILED, 1.0)),
+    lit_while(FAILURE_1,    is(ENGINE1_FAILED, 1.0)),
+    lit_while(FAILURE_2,    is(ENGINE2_FAILED, 1.0)),
+    lit_while(OIL_TEMP,     above(ENGINE1_OIL_TEMPERATURE, 110.0, oil_celsius), above(ENGINE2_OIL_TEMPERATURE, 110.0, oil_celsius)),
+    lit_while(OIL_TEMP_1,   above(ENGINE1_OIL_TEMPERATURE, 110.0, oil_celsius)),
+    lit_while(OIL_TEMP_2,   above(ENGINE2_OIL_TEMPERATURE, 110.0, oil_celsius)),
+    lit_while(GEN,          is(ENGINE1_GENERATOR, 0.0), is(ENGINE2_GENERATOR, 0.0)),
+    lit_while(GEN_1,        is(ENGINE1_GENERATOR, 0.0)),
+    lit_while(GEN_2,        is(ENGINE2_GENERATOR, 0.0)),
+    lit_while(ENG_OFF,      is(ENGINE1_RUNNING, 0.0), is(ENGINE2_RUNNING, 0.0)),
+    lit_while(ENG_OFF_1,    is(ENGINE1_RUNNING, 0.0)),
+    lit_while(ENG_OFF_2,    is(ENGINE2_RUNNING, 0.0)),
+    lit_while(OIL_PRESS,    below(ENGINE1_OIL_PRESSURE, 20.0, oil_psi), below(ENGINE2_OIL_PRESSURE, 20.0, oil_psi)),
+    lit_while(OIL_PRESS_1,  below(ENGINE1_OIL_PRESSURE, 20.0, oil_psi)),
+    lit_while(OIL_PRESS_2,  below(ENGINE2_OIL_PRESSURE, 20.0, oil_psi)),
+    lit_while(FUEL_LOW,     below(FUEL_TANK_A, 15.0), below(FUEL_TANK_B, 15.0), below(FUEL_TANK_C, 15.0)),
+    lit_while(START,        is(ENGINE1_STARTER, 1.0), is(ENGINE2_STARTER, 1.0)),
+    lit_while(START_1,      is(ENGINE1_STARTER, 1.0)),
+    lit_while(START_2,      is(ENGINE2_STARTER, 1.0)),
+    lit_while(HYDRAULICS,   below(HYDRAULICS_VALUE, 0.5)),
+    lit_while(STALL,        is(STALL_WARNING, 1.0)),
+    {&AMPS, amps_light, {}},
+    lit_while(BEACON,       is(BEACON_LIGHT, 1.0)),
+    lit_while(OVERSPEED,    is(OVERSPEED_WARNING, 1.0)),
+    lit_while(VOLTS,        below(BUS_VOLTAGE, 22.0), is(VOLTS_WARNING, 1.0)),
+    lit_while(STROBE,       is(STROBE_LIGHTS, 1.0)),
+    lit_while(PARK_BRAKE,   above(PARKING_BRAKE, 30000.0)),
+    lit_while(VACUUM,       is(VACUUM_WARNING, 1.0)),
+    lit_while(NAVIGATION,   is(NAVIGATION_LIGHTS, 1.0)),
+    lit_while(BRAKES,       above(BRAKE_VALUE, 20.0)),
+    lit_while(PROP_DEICE,   is(PROPELLER_DEICE, 1.0)),
+    lit_while(TAXI,         is(TAXI_LIGHT, 1.0)),
+    lit_while(DOOR_OPEN,    is(DOOR, 1.0)),
+    lit_while(PITOT,        is(PITOT_HEAT, 1.0)),
+    lit_while(LANDING,      is(LANDING_LIGHT, 1.0)),
+};
+static_assert([] {
+    if (std::size(LIGHTS) != LEGEND_COUNT) return false;
+    for (std::size_t i = 0; i < LEGEND_COUNT; ++i)
+        if (LIGHTS[i].legend != LEGENDS[i]) return false;
+    return true;
+}(), "the lights follow the legends' chain order");
+
+// The power mask shows its own source value, token 769, as its frame: at 0
+// the dark cover over the field, at 1 the small patch in its corner.
+double GAUGE_CALL power_mask(ElementHeader* mask) { return own_source_value(mask); }
+
+struct LightLink {
+    LightIcon light;
+    NextList  next;
+};
+
+struct Chain {
+    StaticImageElement face;                     NextList to_lights;
+    LightLink          lights[LEGEND_COUNT];     // the last one leads to the mask
+    IconElement        mask;
+};
+
+constexpr Chain panel(Chain& self) {
+    Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_lights), next(self.lights[0].light), {},
+                with_source(icon(POWER_MASK, {FIELD.x, FIELD.y}, 2, power_mask), 769)};
+    for (std::size_t i = 0; i < LEGEND_COUNT; ++i) {
+        const LightRow& row = LIGHTS[i];
+        chain.lights[i] = {ruled(icon(row.legend->bitmap, row.legend->position, 2, row.update, &self.lights[i].next), row.rule),
+                           i + 1 < LEGEND_COUNT ? next(self.lights[i + 1].light) : next(self.mask)};
+    }
+    return chain;
+}
+
+constinit Chain chain = panel(chain);
+
+// ---- the lamp test ------------------------------------------------------------
+
+// Held short of overflowing: any count above 1 leaves the test off all the same.
+int32_t GAUGE_CALL switch_lamp_test(MousePosition*, uint32_t) {
+    if (lamp_test < INT32_MAX) ++lamp_test;
+    return 0;
+}
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    tooltip(MODULE.tooltip),
+    child_area(LAMP_TEST_AREA, CURSOR_HAND, MOUSE_LEFT_SINGLE, switch_lamp_test),
+    end_of_parent(),
+    end_of_list(),
+};
+
+} // namespace
+
+constinit GaugeRegistration gauge =
+    registration(MODULE.name, chain.face, mouse_areas, module_vars, computed_slots);

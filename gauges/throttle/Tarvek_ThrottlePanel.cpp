@@ -1,0 +1,146 @@
+// The throttle quadrant: the power, propeller and mixture levers of both
+// engines. Each knob follows its lever position; dragging in a lever's area
+// turns the pointer's height into a lever value sent as a key event, for one
+// engine or, from the middle area of a pair, for both (engine 1 first).
+#include <array>
+
+#include "framework/gauge.h"
+#include "gauges/throttle/Tarvek_ThrottlePanel.h"
+
+namespace {
+
+using namespace throttle;
+
+enum : int { ENGINE1_POWER, ENGINE1_PROPELLER, ENGINE2_PROPELLER, ENGINE1_MIXTURE, ENGINE2_POWER, ENGINE2_MIXTURE };
+
+constinit MODULE_VAR module_vars[] = {{392}, {394}, {433}, {393}, {431}, {432}};
+
+// The last lever value each drag area computed, in mouse-area order.
+constexpr std::size_t DRAG_AREAS = 9;
+constinit int32_t lever_values[DRAG_AREAS] = {};
+
+// No power flag: the quadrant computes nothing after the refresh and clears
+// the lever values at the first draw.
+constinit auto computed_slots = [] {
+    std::array<ComputedSlot, DRAG_AREAS> slots{};
+    for (std::size_t i = 0; i < DRAG_AREAS; ++i) slots[i] = {&lever_values[i], nullptr, nullptr};
+    return slots;
+}();
+
+// ---- the knobs ------------------------------------------------------------------
+
+struct KnobRule {
+    using Record = SliderElement;
+    const MODULE_VAR* lever;
+};
+
+using Knob = Ruled<SliderElement, KnobRule>;
+
+// Sideways the element's own source value, which is 0 (it names no token;
+// the x scale is 0 besides); up and down the lever position as reported.
+double GAUGE_CALL knob_x(ElementHeader* knob) { return own_source_value(knob); }
+double GAUGE_CALL knob_y(ElementHeader* knob) { return rule_of<KnobRule>(knob).lever->value; }
+
+constexpr Knob knob(const Lever& lever, int position, NextList* next_list = nullptr) {
+    return ruled(slider(lever.bitmap, lever.position, 0.0, lever.y_scale, knob_x, knob_y, next_list),
+                 KnobRule{&module_vars[position]});
+}
+
+struct Chain {
+    StaticImageElement face;     NextList to_power_1;
+    Knob               power_1;  NextList to_power_2;
+    Knob               power_2;  NextList to_prop_1;
+    Knob               prop_1;   NextList to_prop_2;
+    Knob               prop_2;   NextList to_mix_2;
+    Knob               mix_2;    NextList to_mix_1;
+    Knob               mix_1;
+};
+
+constinit Chain chain = {
+    static_image(PANEL_FACE, {0, 0}, &chain.to_power_1),  next(chain.power_1),
+    knob(POWER_1, ENGINE1_POWER,     &chain.to_power_2),  next(chain.power_2),
+    knob(POWER_2, ENGINE2_POWER,     &chain.to_prop_1),   next(chain.prop_1),
+    knob(PROP_1,  ENGINE1_PROPELLER, &chain.to_prop_2),   next(chain.prop_2),
+    knob(PROP_2,  ENGINE2_PROPELLER, &chain.to_mix_2),    next(chain.mix_2),
+    knob(MIX_2,   ENGINE2_MIXTURE,   &chain.to_mix_1),    next(chain.mix_1),
+    knob(MIX_1,   ENGINE1_MIXTURE),
+};
+
+// ---- dragging the levers ------------------------------------------------------
+
+// Full travel is 16383 at the pointer's y = 0, falling by the factor per pixel
+// down to the rule's lower bound (the propellers' reaches into feather).
+struct LeverRule {
+    double factor;
+    int32_t lower_bound;
+};
+
+constexpr int32_t FULL = 16383;
+constexpr LeverRule POWER_RULE{121.36, 0};
+constexpr LeverRule PROPELLER_RULE{182.03, -4096};
+constexpr LeverRule MIXTURE_RULE{182.03, 0};
+
+// 16383 - y x factor truncated toward zero, held to 16383 and then to the
+// lower bound. A pointer so far off that the product leaves the 32-bit range
+// saturates: far above gives 16383, far below the lower bound.
+int32_t lever_value_from_pointer(int32_t y, const LeverRule& rule) {
+    int32_t value = truncate_to_int32(FULL - y * rule.factor);
+    if (value > FULL) value = FULL;
+    if (value < rule.lower_bound) value = rule.lower_bound;
+    return value;
+}
+
+// A drag area: its box, its rule, its lever-value slot and the key events it
+// sends (engine 1's first; 0 for none).
+struct LeverDrag {
+    Box area;
+    LeverRule rule;
+    std::size_t slot;
+    uint32_t events[2];
+};
+
+//                                      area                rule            slot  key events
+constexpr LeverDrag POWER_BOTH        {POWER_AREAS.middle, POWER_RULE,      0, {0x1011c, 0x1011d}};
+constexpr LeverDrag POWER_ENGINE_1    {POWER_AREAS.left,   POWER_RULE,      1, {0x1011c}};
+constexpr LeverDrag POWER_ENGINE_2    {POWER_AREAS.right,  POWER_RULE,      2, {0x1011d}};
+constexpr LeverDrag PROPELLER_BOTH    {PROP_AREAS.middle,  PROPELLER_RULE,  3, {0x10183, 0x10184}};
+constexpr LeverDrag PROPELLER_ENGINE_1{PROP_AREAS.left,    PROPELLER_RULE,  4, {0x10183}};
+constexpr LeverDrag PROPELLER_ENGINE_2{PROP_AREAS.right,   PROPELLER_RULE,  5, {0x10184}};
+constexpr LeverDrag MIXTURE_BOTH      {MIX_AREAS.middle,   MIXTURE_RULE,    6, {0x1017f, 0x10180}};
+constexpr LeverDrag MIXTURE_ENGINE_1  {MIX_AREAS.left,     MIXTURE_RULE,    7, {0x1017f}};
+constexpr LeverDrag MIXTURE_ENGINE_2  {MIX_AREAS.right,    MIXTURE_RULE,    8, {0x10180}};
+
+// At each drag step: the lever value from the pointer's y, kept in the area's
+// slot and sent with each of its events.
+template <const LeverDrag& drag> int32_t GAUGE_CALL drag_lever(MousePosition* pointer, uint32_t) {
+    static_assert(drag.slot < DRAG_AREAS);
+    lever_values[drag.slot] = lever_value_from_pointer(pointer->y, drag.rule);
+    for (uint32_t event : drag.events)
+        if (event != 0) send_key_event(event, lever_values[drag.slot]);
+    return 0;
+}
+
+template <const LeverDrag& drag> constexpr MouseArea lever_area() {
+    return child_area(drag.area, CURSOR_HAND, MOUSE_LEFT_DRAG, drag_lever<drag>);
+}
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    tooltip(MODULE.tooltip),
+    lever_area<POWER_BOTH>(),
+    lever_area<POWER_ENGINE_1>(),
+    lever_area<POWER_ENGINE_2>(),
+    lever_area<PROPELLER_BOTH>(),
+    lever_area<PROPELLER_ENGINE_1>(),
+    lever_area<PROPELLER_ENGINE_2>(),
+    lever_area<MIXTURE_BOTH>(),
+    lever_area<MIXTURE_ENGINE_1>(),
+    lever_area<MIXTURE_ENGINE_2>(),
+    end_of_parent(),
+    end_of_list(),
+};
+
+} // namespace
+
+constinit GaugeRegistration gauge =
+    registration(MODULE.name, chain.face, mouse_areas, module_vars, computed_slots);
