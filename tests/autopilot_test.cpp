@@ -203,7 +203,9 @@ TEST_F(Autopilot, EveryAreaAtItsEdgesSendsExactlyItsEvent) {
         for (const box_edges::Probe& probe : box_edges::edges(area.box)) {
             SCOPED_TRACE(testing::Message() << area.name << " at (" << probe.x << ", " << probe.y << ")");
             std::vector<const AreaCase*> there = box_edges::holding(AREAS, probe.x, probe.y);
-            if (probe.inside) ASSERT_FALSE(there.empty());
+            if (probe.inside) {
+                ASSERT_FALSE(there.empty());
+            }
             std::vector<KeyEvent> sent;
             if (!there.empty()) sent.assign(there[0]->repeats ? 3 : 1, KeyEvent{there[0]->event, 0});
             simulation.clear_logs();

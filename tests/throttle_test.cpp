@@ -124,7 +124,9 @@ TEST_F(Throttle, EveryAreaAtItsEdges) {
             SCOPED_TRACE(testing::Message() << area.name << " at (" << probe.x << ", " << probe.y << ")");
             std::vector<const DragArea*> there = box_edges::holding(AREAS, probe.x, probe.y);
             ASSERT_LE(there.size(), 1u) << "the areas of a pair do not overlap";
-            if (probe.inside) ASSERT_TRUE(there.size() == 1 && there[0] == &area);
+            if (probe.inside) {
+                ASSERT_TRUE(there.size() == 1 && there[0] == &area);
+            }
             const MousePosition top_row[] = {{probe.x, there.empty() ? 0 : there[0]->box.y}};
             simulation.clear_logs();
             EXPECT_EQ(gauge.drag({probe.x, probe.y}, top_row), there.empty() ? 0 : 1);
