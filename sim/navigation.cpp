@@ -112,7 +112,7 @@ Reception receive(const NavAid& aid, double selected_course_deg, const Receiver&
 
     bool vor = aid.kind == NavAid::Kind::vor;
     double course = vor ? wrap360(selected_course_deg) : aid.course_deg;
-    double radial = wrap360(r.bearing_to_deg + 180.0);
+    double radial = bearing_deg(aid.position, aircraft.position); // as the station sees it
     // Angle of the aircraft off the course line through the station, positive
     // right of it: measured from the course itself on the far side (FROM),
     // from its reciprocal on the near side (TO).
