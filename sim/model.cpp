@@ -335,12 +335,12 @@ void Model::steer(const Inputs& in, double& pitch_cmd, double& bank_cmd) {
         double cmd = std::clamp(3.0 * error, -rate, rate);
         if (in.airspeed_hold && std::fabs(error) > 200.0) {
             // climb or descend on the airspeed, toward the target
-            double by_speed = std::clamp(150.0 * (ias - in.airspeed_target), -3000.0, 3000.0);
+            double by_speed = std::clamp(400.0 * (ias - in.airspeed_target), -3000.0, 3000.0);
             cmd = error > 0 ? std::max(by_speed, 0.0) : std::min(by_speed, 0.0);
         }
         vs_cmd = cmd;
     } else if (!vs_cmd && in.airspeed_hold) {
-        vs_cmd = std::clamp(150.0 * (ias - in.airspeed_target), -2000.0, 2000.0);
+        vs_cmd = std::clamp(400.0 * (ias - in.airspeed_target), -2000.0, 2000.0); // faster: climb
     }
     if (vs_cmd) {
         double gamma = degrees(std::asin(std::clamp(*vs_cmd * METRES_PER_FOOT / 60.0 / tas, -0.5, 0.5)));

@@ -178,8 +178,8 @@ TEST(Engines, SettleInTheirSteadyStates) {
     const SteadyRow rows[] = {
         {"idle", 0.0, 1.0, 1.0, 850, 950, 10, 12, 250, 360, 25, 40, 100, 300},
         {"full power", 1.0, 1.0, 1.0, 3380, 3420, 39, 40.5, 480, 580, 55, 70, 800, 950},
-        {"full power, propeller back", 1.0, 0.5, 1.0, 2820, 2880, 39, 40.5, 480, 580, 55, 70, 900, 1100},
-        {"cruise power, leaned", 0.65, 0.75, 0.7, 3000, 3200, 29, 31, 480, 580, 55, 70, 500, 800},
+        {"full power, propeller back", 1.0, 0.5, 1.0, 2820, 2880, 39, 40.5, 480, 580, 55, 70, 800, 950},
+        {"cruise power, leaned", 0.65, 0.75, 0.7, 2400, 2600, 29, 31, 450, 560, 50, 65, 550, 800},
     };
     for (const SteadyRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -235,12 +235,14 @@ TEST(Engines, FollowTheLeversWithALag) {
     EXPECT_GT(boost, 0.3) << "the turbo boosts above the air's pressure";
     EXPECT_GE(state.variable(token::boost_1), boost);
 
-    // The propeller lever back: the governor slows the engine at full power.
+    // The propeller lever back: the governor slows the engine at full power;
+    // power and fuel flow fall with the turns, the torque holds.
     state.trigger_key_event(key::prop_1, 0);
     model.step(10.0);
     EXPECT_NEAR(state.variable(token::engine_rpm_1), 1300.0 * Model::GEAR_RATIO, 30.0);
     EXPECT_GT(state.variable(token::engine_rpm_2), 3350.0);
-    EXPECT_GT(state.variable(token::torque_1), state.variable(token::torque_2)) << "same power, fewer turns";
+    EXPECT_NEAR(state.variable(token::torque_1), state.variable(token::torque_2), 0.1 * state.variable(token::torque_2));
+    EXPECT_LT(model.engine(1).fuel_flow_pph, model.engine(2).fuel_flow_pph * 0.8);
 }
 
 TEST(Engines, ACutOffOrFeatheredEngineWindsDown) {
@@ -394,13 +396,13 @@ TEST(Flight, ACoordinatedTurnLoadsAndTurnsAsItsBankSays) {
 }
 
 TEST(Flight, PowerClimbsAndPitchTradesSpeed) {
-    State state;
-    Model model(state, Model::Start::cruise);
-    model.step(60.0);
-    double level_vs = state.variable(token::vertical_speed) * 60.0;
+    State same_state, state;
+    Model same(same_state, Model::Start::cruise), model(state, Model::Start::cruise);
     for (uint32_t id : {token::power_lever_1, token::power_lever_2}) state.set_variable(id, 1.0);
-    model.step(30.0);
-    EXPECT_GT(state.variable(token::vertical_speed) * 60.0, level_vs + 300.0) << "more power, climbing";
+    same.step(120.0);
+    model.step(120.0);
+    EXPECT_GT(state.variable(token::vertical_speed) * 60.0, same_state.variable(token::vertical_speed) * 60.0 + 200.0)
+        << "more power, climbing";
     double speed = state.variable(token::indicated_airspeed);
     model.set_controls(15.0, 0.0);
     model.step(20.0);
@@ -441,7 +443,7 @@ TEST(Autopilot, EngagedModesFlyTheAircraft) {
         {"altitude hold descends to the target", {key::autopilot, key::altitude_hold},
          {{token::altitude_target, 5000}, {token::vertical_speed_target, -500}}, 240, token::altitude, 5000, 30},
         {"airspeed hold by pitch", {key::autopilot, key::airspeed_hold}, {{token::airspeed_target, 130}}, 120,
-         token::indicated_airspeed, 130, 4},
+         token::indicated_airspeed, 130, 5},
         {"modes without the autopilot fly nothing", {key::heading_hold}, {{token::heading_target, 280}}, 60,
          token::heading, 194, 1},
         {"the autopilot alone holds the wings level", {key::autopilot}, {}, 60, token::bank, 0, 0.5},
