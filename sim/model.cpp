@@ -580,7 +580,7 @@ void Model::nudge(uint32_t target, double by, double lowest, double highest, boo
 }
 
 void Model::handle(const KeyEvent& event) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     using namespace key;
     // A lever event carries a signed value in its 32 bits.
     double lever = static_cast<int32_t>(event.value) / 16383.0;
@@ -618,7 +618,9 @@ void Model::handle(const KeyEvent& event) {
     }
     if (std::find(unknown_.begin(), unknown_.end(), event.id) != unknown_.end()) return;
     if (unknown_.size() < UNKNOWN_KEY_EVENTS_KEPT) unknown_.push_back(event.id);
-    if (report_unknown_) report_unknown_(event.id);
+    auto report = report_unknown_;
+    lock.unlock(); // the report may call back into the model
+    if (report) report(event.id);
 }
 
 std::vector<uint32_t> Model::unknown_key_events() const {
