@@ -3,6 +3,7 @@
 // directories and the records), and prints their paths. Each copy is one
 // that a reader must reject with a message rather than crash on. Exit 1 when
 // a case cannot be made from FILE.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -91,12 +92,14 @@ struct Writer {
     }
 };
 
-// 255 import descriptors sharing one lookup table of 4095 entries, each the
-// same 511-character name: a few kilobytes that would name a million imports.
+// 255 import descriptors sharing one lookup table of up to 4095 entries, each
+// the same 511-character name: a few kilobytes that would name a million
+// imports (fewer where the file has less room).
 void import_flood(const Landmarks& m, Bytes& b) {
-    constexpr uint32_t DESCRIPTORS = 255, ENTRIES = 4095;
+    constexpr uint32_t DESCRIPTORS = 255;
     const Writer w{m, b};
     const uint32_t dll_name = 20 * (DESCRIPTORS + 1), name = dll_name + 16, table = name + 516;
+    const uint32_t ENTRIES = std::min<uint32_t>(4095, (m.largest_section().raw_size - table) / 4 - 1);
     w.room(table + 4 * (ENTRIES + 1));
     for (uint32_t i = 0; i < DESCRIPTORS; ++i) {
         w.u32(20 * i, w.rva(table));
@@ -114,10 +117,11 @@ void import_flood(const Landmarks& m, Bytes& b) {
     put_u32(b, m.data_directory(1), w.rva(0));
 }
 
-// A resource root of 4096 types all leading to one directory of 4096 named
-// entries: the walk would visit 16.7 million entries of a 64 KB tree.
+// A resource root of up to 4096 types all leading to one directory of as
+// many named entries: the walk would visit 16.7 million entries of a 64 KB
+// tree (fewer where the file has less room, still far beyond its size).
 void resource_flood(const Landmarks& m, Bytes& b) {
-    constexpr uint32_t ENTRIES = 4096;
+    const uint32_t ENTRIES = std::min<uint32_t>(4096, (m.largest_section().raw_size - 64) / 16);
     const Writer w{m, b};
     const uint32_t shared = 16 + 8 * ENTRIES, name = shared + 16 + 8 * ENTRIES;
     w.room(name + 4);
