@@ -63,7 +63,6 @@ constinit ComputedSlot computed_slots[] = {
 // ---- when an element shows ---------------------------------------------------------
 
 enum class Gate {
-    powered,          // power flag not 0
     power_is_one,     // power flag exactly 1
     navigation,       // power flag and navigation power flag both not 0
     heading_hold_off, // power flag 1, token 773 exactly 1.0, heading hold exactly 0.0
@@ -83,7 +82,6 @@ struct Shown {
 
 bool gate_open(Gate gate) {
     switch (gate) {
-    case Gate::powered: return power_flag != 0;
     case Gate::power_is_one: return power_flag == 1;
     case Gate::navigation: return power_flag != 0 && navigation_power_flag != 0;
     case Gate::heading_hold_off:
@@ -111,12 +109,19 @@ void show_and_light(ElementHeader* element, const Shown& rule) {
     set_bright(element);
 }
 
-constexpr Shown NAVIGATION{Gate::navigation};
-constexpr Shown NAVIGATION_RADIO{Gate::navigation, nullptr, Presentation::radio};
-constexpr Shown NAVIGATION_GPS{Gate::navigation, nullptr, Presentation::gps};
-constexpr Shown VOR1_VALUES{Gate::navigation, &vars[VOR1_SIGNAL], Presentation::radio};
-constexpr Shown VOR2_VALUES{Gate::navigation, &vars[VOR2_SIGNAL]};
-constexpr Shown DISPLAY_ON{Gate::power_is_one};
+//                                gate                    needs not 0               presentation
+constexpr Shown NAVIGATION       {Gate::navigation};
+constexpr Shown NAVIGATION_RADIO {Gate::navigation,       nullptr,                  Presentation::radio};
+constexpr Shown NAVIGATION_GPS   {Gate::navigation,       nullptr,                  Presentation::gps};
+constexpr Shown HEADING_HOLD_ON  {Gate::navigation,       &vars[HEADING_HOLD]};
+constexpr Shown ADF_SHOWN        {Gate::navigation,       &vars[ADF_SIGNAL],        Presentation::radio};
+constexpr Shown VOR1_VALUES      {Gate::navigation,       &vars[VOR1_SIGNAL],       Presentation::radio};
+constexpr Shown VOR2_VALUES      {Gate::navigation,       &vars[VOR2_SIGNAL]};
+constexpr Shown GLIDESLOPE_SHOWN {Gate::navigation,       &vars[GLIDESLOPE_ALIVE],  Presentation::radio};
+constexpr Shown HEADING_HOLD_OFF {Gate::heading_hold_off};
+constexpr Shown VOR1_DASHES      {Gate::vor1_dashes};
+constexpr Shown VOR2_DASHES      {Gate::vor2_dashes};
+constexpr Shown DISPLAY_ON       {Gate::power_is_one};
 
 // ---- pointers ----------------------------------------------------------------------
 
@@ -144,6 +149,12 @@ using Pointer = Ruled<NeedleElement, PointerRule>;
 template <const auto& table>
 constexpr Pointer pointer_needle(int32_t bitmap, Point position, Point pivot, PointerRule rule, NextList* next_list) {
     return ruled(needle(bitmap, position, pivot, table_copy<table>, pointer, next_list), rule);
+}
+
+// A pointer that turns about the card centre.
+template <const auto& table>
+constexpr Pointer card_pointer(int32_t bitmap, Point pivot, PointerRule rule, NextList* next_list) {
+    return pointer_needle<table>(bitmap, CARD_CENTRE, pivot, rule, next_list);
 }
 
 // Radians of the GPS course angle to degrees: this factor, not 180/pi.
@@ -221,8 +232,6 @@ double GAUGE_CALL marker_lamp(ElementHeader* lamp) {
     show_and_light(lamp, NAVIGATION);
     return vars[MARKER].value;
 }
-
-constexpr Shown GLIDESLOPE_SHOWN{Gate::navigation, &vars[GLIDESLOPE_ALIVE], Presentation::radio};
 
 double GAUGE_CALL diamond_x(ElementHeader* diamond) {
     show_and_light(diamond, GLIDESLOPE_SHOWN);
@@ -304,7 +313,10 @@ double gps_minutes(double metres) {
     return minutes(metres_to_nautical_miles(metres) * 60.0, metres_per_second_to_knots(vars[GPS_GROUND_SPEED].value));
 }
 
-constexpr ReadoutRule legend(const char* format, Shown shown) { return {format, nullptr, nullptr, NO_LIMIT, shown}; }
+// A fixed legend: the legend, its blanks and the element's own value.
+template <FormatText text, std::size_t blanks, FormatText conversion> constexpr ReadoutRule legend(Shown shown) {
+    return {label_and_blanks<text, blanks, conversion>, nullptr, nullptr, NO_LIMIT, shown};
+}
 
 using Readout = Ruled<StringElement, ReadoutRule>;
 
@@ -326,81 +338,81 @@ constexpr uint32_t BLUE = 0xff8700;
 // ---- the chain, in drawing order ---------------------------------------------------
 
 struct Chain {
-    StaticImageElement background;          NextList to_card;
-    NeedleElement      card;                NextList to_heading_bug;
-    Pointer            heading_bug;         NextList to_overlay;
-    IconElement        overlay;             NextList to_glideslope_scale;
-    IconElement        glideslope_scale;    NextList to_adf_pointer;
-    Pointer            adf_pointer;         NextList to_gps_pointer;
-    Pointer            gps_pointer;         NextList to_vor2_pointer;
-    Pointer            vor2_pointer;        NextList to_heading_readout;
-    Readout            heading_readout;     NextList to_course_pointer;
-    Pointer            course_pointer;      NextList to_crs;
-    Readout            crs;                 NextList to_dtk;
-    Readout            dtk;                 NextList to_radio_bar;
-    Bar                radio_bar;           NextList to_gps_bar;
-    Bar                gps_bar;             NextList to_hdg;
-    Readout            hdg;                 NextList to_hdg_off;
-    Readout            hdg_off;             NextList to_vor1_label;
-    Readout            vor1_label;          NextList to_vor1_number;
-    Readout            vor1_number;         NextList to_gps_label;
-    Readout            gps_label;           NextList to_nm;
-    Readout            nm;                  NextList to_vor1_distance;
-    Readout            vor1_distance;       NextList to_gps_distance;
-    Readout            gps_distance;        NextList to_kt;
-    Readout            kt;                  NextList to_vor1_speed;
-    Readout            vor1_speed;          NextList to_gps_speed;
-    Readout            gps_speed;           NextList to_min;
-    Readout            min;                 NextList to_vor1_time;
-    Readout            vor1_time;           NextList to_gps_time;
-    Readout            gps_time;            NextList to_adf_legend;
-    Readout            adf_legend;          NextList to_gps_legend;
-    Readout            gps_legend;          NextList to_trk_legend;
-    Readout            trk_legend;          NextList to_vor2_label;
-    Readout            vor2_label;          NextList to_vor2_number;
-    Readout            vor2_number;         NextList to_vor2_nm;
-    Readout            vor2_nm;             NextList to_vor2_distance;
-    Readout            vor2_distance;       NextList to_vor2_kt;
-    Readout            vor2_kt;             NextList to_vor2_speed;
-    Readout            vor2_speed;          NextList to_vor2_min;
-    Readout            vor2_min;            NextList to_vor2_time;
-    Readout            vor2_time;           NextList to_marker_lamp;
-    IconElement        marker_lamp;         NextList to_vor1_distance_dashes;
-    Readout            vor1_distance_dashes; NextList to_vor1_speed_dashes;
-    Readout            vor1_speed_dashes;   NextList to_vor1_time_dashes;
-    Readout            vor1_time_dashes;    NextList to_vor2_distance_dashes;
-    Readout            vor2_distance_dashes; NextList to_vor2_speed_dashes;
-    Readout            vor2_speed_dashes;   NextList to_vor2_time_dashes;
-    Readout            vor2_time_dashes;    NextList to_glideslope_diamond;
-    SliderElement      glideslope_diamond;  NextList to_wind_arrow;
-    Pointer            wind_arrow;          NextList to_wind_direction;
-    Readout            wind_direction;      NextList to_wind_speed;
+    StaticImageElement background;            NextList to_card;
+    NeedleElement      card;                  NextList to_heading_bug;
+    Pointer            heading_bug;           NextList to_overlay;
+    IconElement        overlay;               NextList to_glideslope_scale;
+    IconElement        glideslope_scale;      NextList to_adf_pointer;
+    Pointer            adf_pointer;           NextList to_gps_pointer;
+    Pointer            gps_pointer;           NextList to_vor2_pointer;
+    Pointer            vor2_pointer;          NextList to_heading_readout;
+    Readout            heading_readout;       NextList to_course_pointer;
+    Pointer            course_pointer;        NextList to_crs;
+    Readout            crs;                   NextList to_dtk;
+    Readout            dtk;                   NextList to_radio_bar;
+    Bar                radio_bar;             NextList to_gps_bar;
+    Bar                gps_bar;               NextList to_hdg;
+    Readout            hdg;                   NextList to_hdg_off;
+    Readout            hdg_off;               NextList to_vor1_label;
+    Readout            vor1_label;            NextList to_vor1_number;
+    Readout            vor1_number;           NextList to_gps_label;
+    Readout            gps_label;             NextList to_nm;
+    Readout            nm;                    NextList to_vor1_distance;
+    Readout            vor1_distance;         NextList to_gps_distance;
+    Readout            gps_distance;          NextList to_kt;
+    Readout            kt;                    NextList to_vor1_speed;
+    Readout            vor1_speed;            NextList to_gps_speed;
+    Readout            gps_speed;             NextList to_min;
+    Readout            min;                   NextList to_vor1_time;
+    Readout            vor1_time;             NextList to_gps_time;
+    Readout            gps_time;              NextList to_adf_legend;
+    Readout            adf_legend;            NextList to_gps_legend;
+    Readout            gps_legend;            NextList to_trk_legend;
+    Readout            trk_legend;            NextList to_vor2_label;
+    Readout            vor2_label;            NextList to_vor2_number;
+    Readout            vor2_number;           NextList to_vor2_nm;
+    Readout            vor2_nm;               NextList to_vor2_distance;
+    Readout            vor2_distance;         NextList to_vor2_kt;
+    Readout            vor2_kt;               NextList to_vor2_speed;
+    Readout            vor2_speed;            NextList to_vor2_min;
+    Readout            vor2_min;              NextList to_vor2_time;
+    Readout            vor2_time;             NextList to_marker_lamp;
+    IconElement        marker_lamp;           NextList to_vor1_distance_dashes;
+    Readout            vor1_distance_dashes;  NextList to_vor1_speed_dashes;
+    Readout            vor1_speed_dashes;     NextList to_vor1_time_dashes;
+    Readout            vor1_time_dashes;      NextList to_vor2_distance_dashes;
+    Readout            vor2_distance_dashes;  NextList to_vor2_speed_dashes;
+    Readout            vor2_speed_dashes;     NextList to_vor2_time_dashes;
+    Readout            vor2_time_dashes;      NextList to_glideslope_diamond;
+    SliderElement      glideslope_diamond;    NextList to_wind_arrow;
+    Pointer            wind_arrow;            NextList to_wind_direction;
+    Readout            wind_direction;        NextList to_wind_speed;
     Readout            wind_speed;
 };
 
-constexpr Shown HEADING_HOLD_ON{Gate::navigation, &vars[HEADING_HOLD]};
-constexpr Shown HEADING_HOLD_OFF{Gate::heading_hold_off};
-constexpr Shown ADF_SHOWN{Gate::navigation, &vars[ADF_SIGNAL], Presentation::radio};
-
 constinit Chain chain = {
     static_image(BACKGROUND, {0, 0}, &chain.to_card), next(chain.card),
-    needle(CARD, CARD_CENTRE, CARD_PIVOT, table_copy<CARD_TABLE>, compass_card, &chain.to_heading_bug), next(chain.heading_bug),
+    needle(CARD, CARD_CENTRE, CARD_PIVOT, table_copy<CARD_TABLE>, compass_card, &chain.to_heading_bug),
+    next(chain.heading_bug),
 
-    //                          bitmap          position      pivot               token                   factor              turns             shown when
-    pointer_needle<POINTER_TABLE>(HEADING_BUG,  CARD_CENTRE, HEADING_BUG_PIVOT,   {&vars[HEADING_TARGET], 1.0,                Turns::with_card, HEADING_HOLD_ON},  &chain.to_overlay), next(chain.overlay),
+    //                          bitmap       pivot                  token                   factor              turns             shown when
+    card_pointer<POINTER_TABLE>(HEADING_BUG, HEADING_BUG_PIVOT,    {&vars[HEADING_TARGET], 1.0,                Turns::with_card, HEADING_HOLD_ON},
+                                &chain.to_overlay), next(chain.overlay),
     icon(OVERLAY, {0, 0}, 2, display_overlay, &chain.to_glideslope_scale), next(chain.glideslope_scale),
     icon(GLIDESLOPE_SCALE, GLIDESLOPE_SCALE_POSITION, 2, glideslope_scale, &chain.to_adf_pointer), next(chain.adf_pointer),
-    pointer_needle<BEARING_TABLE>(ADF_POINTER,  CARD_CENTRE, YELLOW_POINTER_PIVOT, {&vars[ADF_BEARING],   1.0,                Turns::alone,     ADF_SHOWN},        &chain.to_gps_pointer), next(chain.gps_pointer),
-    pointer_needle<BEARING_TABLE>(GPS_POINTER,  CARD_CENTRE, YELLOW_POINTER_PIVOT, {&vars[GPS_TRACK],     DEGREES_PER_RADIAN, Turns::with_card, NAVIGATION_GPS},   &chain.to_vor2_pointer), next(chain.vor2_pointer),
-    pointer_needle<POINTER_TABLE>(VOR2_POINTER, CARD_CENTRE, BLUE_POINTER_PIVOT,   {&vars[VOR2_BEARING],  1.0,                Turns::alone,     VOR2_VALUES},      &chain.to_heading_readout), next(chain.heading_readout),
+    card_pointer<BEARING_TABLE>(ADF_POINTER, YELLOW_POINTER_PIVOT, {&vars[ADF_BEARING],    1.0,                Turns::alone,     ADF_SHOWN},
+                                &chain.to_gps_pointer), next(chain.gps_pointer),
+    card_pointer<BEARING_TABLE>(GPS_POINTER, YELLOW_POINTER_PIVOT, {&vars[GPS_TRACK],      DEGREES_PER_RADIAN, Turns::with_card, NAVIGATION_GPS},
+                                &chain.to_vor2_pointer), next(chain.vor2_pointer),
+    card_pointer<POINTER_TABLE>(VOR2_POINTER, BLUE_POINTER_PIVOT,  {&vars[VOR2_BEARING],   1.0,                Turns::alone,     VOR2_VALUES},
+                                &chain.to_heading_readout), next(chain.heading_readout),
 
     //         position    colour  format         token           convert  limit     shown when
-    text_field({208, 16}, WHITE, {"%03.0f",     &vars[HEADING], as_is,   NO_LIMIT, NAVIGATION}, &chain.to_course_pointer), next(chain.course_pointer),
-
-    pointer_needle<POINTER_TABLE>(COURSE_POINTER, CARD_CENTRE, COURSE_POINTER_PIVOT, {&vars[COURSE], 1.0, Turns::with_card, NAVIGATION}, &chain.to_crs), next(chain.crs),
-
+    text_field({208, 16}, WHITE, {"%03.0f",     &vars[HEADING], as_is,   NO_LIMIT, NAVIGATION},       &chain.to_course_pointer), next(chain.course_pointer),
+    card_pointer<POINTER_TABLE>(COURSE_POINTER, COURSE_POINTER_PIVOT, {&vars[COURSE], 1.0, Turns::with_card, NAVIGATION},
+                                &chain.to_crs), next(chain.crs),
     text_field({45, 41},  GREEN, {"CRS %03.0f", &vars[COURSE],  as_is,   NO_LIMIT, NAVIGATION_RADIO}, &chain.to_dtk), next(chain.dtk),
-    text_field({45, 41},  GREEN, {"DTK %03.0f", &vars[COURSE],  as_is,   NO_LIMIT, NAVIGATION_GPS}, &chain.to_radio_bar), next(chain.radio_bar),
+    text_field({45, 41},  GREEN, {"DTK %03.0f", &vars[COURSE],  as_is,   NO_LIMIT, NAVIGATION_GPS},   &chain.to_radio_bar), next(chain.radio_bar),
 
     //            bitmap     y scale          deviation               limit                shown when
     deviation_bar(RADIO_BAR, RADIO_BAR_SCALE, {&vars[VOR1_DEVIATION], UNLIMITED,           VOR1_VALUES},    &chain.to_gps_bar), next(chain.gps_bar),
@@ -408,52 +420,56 @@ constinit Chain chain = {
 
     // Heading-hold legends.
     text_field({45, 16},   MAGENTA, {"HDG %03.0f", &vars[HEADING_TARGET], as_is, NO_LIMIT, HEADING_HOLD_ON}, &chain.to_hdg_off), next(chain.hdg_off),
-    text_field({45, 16},   MAGENTA, legend(label_and_blanks<"HDG OFF", 88, "%0.0f">, HEADING_HOLD_OFF), &chain.to_vor1_label), next(chain.vor1_label),
+    text_field({45, 16},   MAGENTA, legend<"HDG OFF", 88, "%0.0f">(HEADING_HOLD_OFF),                     &chain.to_vor1_label), next(chain.vor1_label),
 
     // The VOR 1 group: the first receiver in the radio presentation, the GPS in the GPS one.
-    text_field({45, 305},  GREEN, legend(label_and_blanks<"VOR", 64, "%0.0f">, NAVIGATION_RADIO), &chain.to_vor1_number), next(chain.vor1_number),
-    text_field({100, 305}, GREEN, legend(label_and_blanks<"1", 51, "%.0f">, NAVIGATION_RADIO),    &chain.to_gps_label), next(chain.gps_label),
-    text_field({45, 305},  GREEN, legend(label_and_blanks<"GPS", 62, "%.0f">, NAVIGATION_GPS),    &chain.to_nm), next(chain.nm),
-    text_field({45, 330},  GREEN, legend(label_and_blanks<"NM", 54, "%.0f">, NAVIGATION),         &chain.to_vor1_distance), next(chain.vor1_distance),
+    text_field({45, 305},  GREEN, legend<"VOR", 64, "%0.0f">(NAVIGATION_RADIO),                                           &chain.to_vor1_number), next(chain.vor1_number),
+    text_field({100, 305}, GREEN, legend<"1", 51, "%.0f">(NAVIGATION_RADIO),                                              &chain.to_gps_label), next(chain.gps_label),
+    text_field({45, 305},  GREEN, legend<"GPS", 62, "%.0f">(NAVIGATION_GPS),                                              &chain.to_nm), next(chain.nm),
+    text_field({45, 330},  GREEN, legend<"NM", 54, "%.0f">(NAVIGATION),                                                   &chain.to_vor1_distance), next(chain.vor1_distance),
     text_field({100, 330}, GREEN, {"%04.1f", &vars[VOR1_DISTANCE],    as_is,                      TENTHS_99,  VOR1_VALUES},    &chain.to_gps_distance), next(chain.gps_distance),
     text_field({100, 330}, GREEN, {"%05.1f", &vars[GPS_DISTANCE],     metres_to_nautical_miles,   TENTHS_999, NAVIGATION_GPS}, &chain.to_kt), next(chain.kt),
-    text_field({45, 355},  GREEN, legend(label_and_blanks<"KT", 48, "%.0f">, NAVIGATION),         &chain.to_vor1_speed), next(chain.vor1_speed),
+    text_field({45, 355},  GREEN, legend<"KT", 48, "%.0f">(NAVIGATION),                                                   &chain.to_vor1_speed), next(chain.vor1_speed),
     text_field({100, 355}, GREEN, {"%03.0f", &vars[VOR1_SPEED],       as_is,                      WHOLE_999,  VOR1_VALUES},    &chain.to_gps_speed), next(chain.gps_speed),
     text_field({100, 355}, GREEN, {"%03.0f", &vars[GPS_GROUND_SPEED], metres_per_second_to_knots, WHOLE_999,  NAVIGATION_GPS}, &chain.to_min), next(chain.min),
-    text_field({45, 380},  GREEN, legend(label_and_blanks<"MIN", 44, "%.0f">, NAVIGATION),        &chain.to_vor1_time), next(chain.vor1_time),
+    text_field({45, 380},  GREEN, legend<"MIN", 44, "%.0f">(NAVIGATION),                                                  &chain.to_vor1_time), next(chain.vor1_time),
     text_field({100, 380}, GREEN, {"%02.0f", &vars[VOR1_DISTANCE],    vor1_minutes,               WHOLE_99,   VOR1_VALUES},    &chain.to_gps_time), next(chain.gps_time),
     text_field({100, 380}, GREEN, {"%03.0f", &vars[GPS_DISTANCE],     gps_minutes,                WHOLE_999,  NAVIGATION_GPS}, &chain.to_adf_legend), next(chain.adf_legend),
 
     // Legends of the yellow pointer.
-    text_field({208, 380}, YELLOW, legend(label_and_blanks<"ADF", 41, "%0.0f">, NAVIGATION_RADIO), &chain.to_gps_legend), next(chain.gps_legend),
-    text_field({208, 355}, YELLOW, legend(label_and_blanks<"GPS", 89, "%.0f">, NAVIGATION_GPS),    &chain.to_trk_legend), next(chain.trk_legend),
-    text_field({208, 380}, YELLOW, legend(label_and_blanks<"TRK", 42, "%.0f">, NAVIGATION_GPS),    &chain.to_vor2_label), next(chain.vor2_label),
+    text_field({208, 380}, YELLOW, legend<"ADF", 41, "%0.0f">(NAVIGATION_RADIO), &chain.to_gps_legend), next(chain.gps_legend),
+    text_field({208, 355}, YELLOW, legend<"GPS", 89, "%.0f">(NAVIGATION_GPS),    &chain.to_trk_legend), next(chain.trk_legend),
+    text_field({208, 380}, YELLOW, legend<"TRK", 42, "%.0f">(NAVIGATION_GPS),    &chain.to_vor2_label), next(chain.vor2_label),
 
     // The VOR 2 group, in both presentations.
-    text_field({300, 305}, BLUE, legend(label_and_blanks<"VOR", 44, "%00.0f">, NAVIGATION), &chain.to_vor2_number), next(chain.vor2_number),
-    text_field({355, 305}, BLUE, legend(label_and_blanks<"2", 45, "%0.0f">, NAVIGATION),    &chain.to_vor2_nm), next(chain.vor2_nm),
-    text_field({300, 330}, BLUE, legend(label_and_blanks<"NM", 48, "%.0f">, NAVIGATION),    &chain.to_vor2_distance), next(chain.vor2_distance),
+    text_field({300, 305}, BLUE, legend<"VOR", 44, "%00.0f">(NAVIGATION),                           &chain.to_vor2_number), next(chain.vor2_number),
+    text_field({355, 305}, BLUE, legend<"2", 45, "%0.0f">(NAVIGATION),                              &chain.to_vor2_nm), next(chain.vor2_nm),
+    text_field({300, 330}, BLUE, legend<"NM", 48, "%.0f">(NAVIGATION),                              &chain.to_vor2_distance), next(chain.vor2_distance),
     text_field({355, 330}, BLUE, {"%04.1f", &vars[VOR2_DISTANCE], as_is,        TENTHS_99, VOR2_VALUES}, &chain.to_vor2_kt), next(chain.vor2_kt),
-    text_field({300, 355}, BLUE, legend(label_and_blanks<"KT", 42, "%.0f">, NAVIGATION),    &chain.to_vor2_speed), next(chain.vor2_speed),
+    text_field({300, 355}, BLUE, legend<"KT", 42, "%.0f">(NAVIGATION),                              &chain.to_vor2_speed), next(chain.vor2_speed),
     text_field({355, 355}, BLUE, {"%03.0f", &vars[VOR2_SPEED],    as_is,        WHOLE_999, VOR2_VALUES}, &chain.to_vor2_min), next(chain.vor2_min),
-    text_field({300, 380}, BLUE, legend(label_and_blanks<"MIN", 50, "%.0f">, NAVIGATION),   &chain.to_vor2_time), next(chain.vor2_time),
+    text_field({300, 380}, BLUE, legend<"MIN", 50, "%.0f">(NAVIGATION),                             &chain.to_vor2_time), next(chain.vor2_time),
     text_field({355, 380}, BLUE, {"%02.0f", &vars[VOR2_DISTANCE], vor2_minutes, WHOLE_99,  VOR2_VALUES}, &chain.to_marker_lamp), next(chain.marker_lamp),
 
     icon(MARKER_LAMP, MARKER_LAMP_POSITION, 4, marker_lamp, &chain.to_vor1_distance_dashes), next(chain.vor1_distance_dashes),
 
     // The dashes that stand for a receiver's values while it has no signal.
-    text_field({100, 330}, GREEN, legend(label_and_blanks<"--.-", 58, "%.0f">, {Gate::vor1_dashes}), &chain.to_vor1_speed_dashes), next(chain.vor1_speed_dashes),
-    text_field({100, 355}, GREEN, legend(label_and_blanks<"---", 49, "%.0f">, {Gate::vor1_dashes}),  &chain.to_vor1_time_dashes), next(chain.vor1_time_dashes),
-    text_field({100, 380}, GREEN, legend(label_and_blanks<"--", 50, "%.0f">, {Gate::vor1_dashes}),   &chain.to_vor2_distance_dashes), next(chain.vor2_distance_dashes),
-    text_field({355, 330}, BLUE,  legend(label_and_blanks<"--.-", 53, "%.0f">, {Gate::vor2_dashes}), &chain.to_vor2_speed_dashes), next(chain.vor2_speed_dashes),
-    text_field({355, 355}, BLUE,  legend(label_and_blanks<"---", 45, "%.0f">, {Gate::vor2_dashes}),  &chain.to_vor2_time_dashes), next(chain.vor2_time_dashes),
-    text_field({355, 380}, BLUE,  legend(label_and_blanks<"--", 48, "%.0f">, {Gate::vor2_dashes}),   &chain.to_glideslope_diamond), next(chain.glideslope_diamond),
+    text_field({100, 330}, GREEN, legend<"--.-", 58, "%.0f">(VOR1_DASHES), &chain.to_vor1_speed_dashes), next(chain.vor1_speed_dashes),
+    text_field({100, 355}, GREEN, legend<"---", 49, "%.0f">(VOR1_DASHES),  &chain.to_vor1_time_dashes), next(chain.vor1_time_dashes),
+    text_field({100, 380}, GREEN, legend<"--", 50, "%.0f">(VOR1_DASHES),   &chain.to_vor2_distance_dashes), next(chain.vor2_distance_dashes),
+    text_field({355, 330}, BLUE,  legend<"--.-", 53, "%.0f">(VOR2_DASHES), &chain.to_vor2_speed_dashes), next(chain.vor2_speed_dashes),
+    text_field({355, 355}, BLUE,  legend<"---", 45, "%.0f">(VOR2_DASHES),  &chain.to_vor2_time_dashes), next(chain.vor2_time_dashes),
+    text_field({355, 380}, BLUE,  legend<"--", 48, "%.0f">(VOR2_DASHES),   &chain.to_glideslope_diamond), next(chain.glideslope_diamond),
 
-    slider(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, 0.0, GLIDESLOPE_DIAMOND_SCALE, diamond_x, diamond_y, &chain.to_wind_arrow), next(chain.wind_arrow),
-    pointer_needle<WIND_TABLE>(WIND_ARROW, WIND_ARROW_POSITION, WIND_ARROW_PIVOT, {&vars[WIND_DIRECTION], 1.0, Turns::with_card, DISPLAY_ON}, &chain.to_wind_direction), next(chain.wind_direction),
+    slider(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, 0.0, GLIDESLOPE_DIAMOND_SCALE, diamond_x, diamond_y,
+           &chain.to_wind_arrow), next(chain.wind_arrow),
+    pointer_needle<WIND_TABLE>(WIND_ARROW, WIND_ARROW_POSITION, WIND_ARROW_PIVOT,
+                               {&vars[WIND_DIRECTION], 1.0, Turns::with_card, DISPLAY_ON}, &chain.to_wind_direction),
+    next(chain.wind_direction),
 
     // Wind: direction with a degree sign (0xB0 in Windows-1252) and a slash, then speed.
-    text_field({317, 16}, WHITE, {"%03.0f\xB0" "/", &vars[WIND_DIRECTION], as_is, NO_LIMIT, DISPLAY_ON}, &chain.to_wind_speed), next(chain.wind_speed),
+    text_field({317, 16}, WHITE, {"%03.0f\xB0" "/", &vars[WIND_DIRECTION], as_is, NO_LIMIT, DISPLAY_ON}, &chain.to_wind_speed),
+    next(chain.wind_speed),
     text_field({382, 16}, WHITE, {"%02.0f",         &vars[WIND_SPEED],     as_is, NO_LIMIT, DISPLAY_ON}, nullptr),
 };
 
