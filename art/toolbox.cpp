@@ -193,18 +193,6 @@ void draw_needle(Canvas& canvas, const Needle& needle) {
     cairo_restore(cr);
 }
 
-void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, x, y, width, height);
-    cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 1 / 255.0);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
 void draw_disc_window(Canvas& canvas, Point centre, double radius) {
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
@@ -250,11 +238,10 @@ void line(cairo_t* cr, Vertex from, Vertex to, double width, Colour colour) {
     cairo_stroke(cr);
 }
 
-void outline_box(cairo_t* cr, int32_t x, int32_t y, int32_t width, int32_t height, double line_width,
-                 Colour colour) {
+void outline_box(cairo_t* cr, const Box& box, double line_width, Colour colour) {
     double inset = line_width / 2;
     cairo_new_path(cr);
-    cairo_rectangle(cr, x + inset, y + inset, width - line_width, height - line_width);
+    cairo_rectangle(cr, box.x + inset, box.y + inset, box.width - line_width, box.height - line_width);
     cairo_set_line_width(cr, line_width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     set_colour(cr, colour);
@@ -267,6 +254,18 @@ void text_on_card(cairo_t* cr, Point pivot, double angle, double radius, const c
     cairo_translate(cr, centre(pivot.x) + radius * std::cos(angle), centre(pivot.y) + radius * std::sin(angle));
     cairo_rotate(cr, angle + std::numbers::pi / 2);
     centred_text(cr, text, 0, 0, size, font, colour);
+    cairo_restore(cr);
+}
+
+void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 1 / 255.0);
+    cairo_fill(cr);
     cairo_restore(cr);
 }
 

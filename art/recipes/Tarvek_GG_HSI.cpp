@@ -114,8 +114,10 @@ void draw_overlay(Canvas& canvas) {
         radial_line(cr, CARD_CENTRE, needle_angle(POINTER_TABLE, CARD_CENTRE, bearing), CARD_OUTER_RADIUS + 4.0,
                     CARD_OUTER_RADIUS + 15.0, 3.0, WHITE);
     for (int box = 0; box < 3; ++box)
-        outline_box(cr, MARKER_LAMP_POSITION.x, MARKER_LAMP_POSITION.y + marker_box_top(box), MARKER_BOX_SIZE.width,
-                    MARKER_BOX_SIZE.height, 2.0, MARKER_COLOURS[box]);
+        outline_box(cr,
+                    {MARKER_LAMP_POSITION.x, MARKER_LAMP_POSITION.y + marker_box_top(box), MARKER_BOX_SIZE.width,
+                     MARKER_BOX_SIZE.height},
+                    2.0, MARKER_COLOURS[box]);
 }
 
 // The glideslope diamond: its centre is the middle of its bitmap.
