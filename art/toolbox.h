@@ -135,4 +135,5 @@ void text_on_card(cairo_t* cr, Point pivot, double angle, double radius, const c
 // A mask's window: a rectangle of exactly (1, 1, 1), its edges on whole
 // pixels, unblended, so that the quantiser keeps it as the window colour.
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
+
 } // namespace art
