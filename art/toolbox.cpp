@@ -193,6 +193,70 @@ void draw_needle(Canvas& canvas, const Needle& needle) {
     cairo_restore(cr);
 }
 
+void draw_disc_window(Canvas& canvas, Point centre, double radius) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 1 / 255.0);
+    cairo_new_path(cr);
+    for (int32_t y = 0; y < canvas.height(); ++y)
+        for (int32_t x = 0; x < canvas.width(); ++x)
+            if (std::hypot(x - centre.x, y - centre.y) <= radius) cairo_rectangle(cr, x, y, 1, 1);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void fill_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour colour) {
+    cairo_new_path(cr);
+    for (const Vertex& v : corners) cairo_line_to(cr, v.x, v.y);
+    cairo_close_path(cr);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
+void fill_disc(cairo_t* cr, Vertex centre, double radius, Colour colour) {
+    circle(cr, centre.x, centre.y, radius);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
+void stroke_circle(cairo_t* cr, Vertex centre, double radius, double width, Colour colour) {
+    circle(cr, centre.x, centre.y, radius);
+    cairo_set_line_width(cr, width);
+    set_colour(cr, colour);
+    cairo_stroke(cr);
+}
+
+void line(cairo_t* cr, Vertex from, Vertex to, double width, Colour colour) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, from.x, from.y);
+    cairo_line_to(cr, to.x, to.y);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    set_colour(cr, colour);
+    cairo_stroke(cr);
+}
+
+void outline_box(cairo_t* cr, const Box& box, double line_width, Colour colour) {
+    double inset = line_width / 2;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box.x + inset, box.y + inset, box.width - line_width, box.height - line_width);
+    cairo_set_line_width(cr, line_width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    set_colour(cr, colour);
+    cairo_stroke(cr);
+}
+
+void text_on_card(cairo_t* cr, Point pivot, double angle, double radius, const char* text, double size, Font font,
+                  Colour colour) {
+    cairo_save(cr);
+    cairo_translate(cr, centre(pivot.x) + radius * std::cos(angle), centre(pivot.y) + radius * std::sin(angle));
+    cairo_rotate(cr, angle + std::numbers::pi / 2);
+    centred_text(cr, text, 0, 0, size, font, colour);
+    cairo_restore(cr);
+}
+
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
     cairo_t* cr = canvas.cr();
     cairo_save(cr);

@@ -106,6 +106,32 @@ struct Needle {
 };
 void draw_needle(Canvas& canvas, const Needle& needle);
 
+// A round window: every pixel whose centre lies within the radius of the
+// centre pixel's centre, exactly (1, 1, 1) and unblended.
+void draw_disc_window(Canvas& canvas, Point centre, double radius);
+
+// A point in Cairo's coordinates (or in a frame the caller set up).
+struct Vertex {
+    double x, y;
+};
+
+// Shapes in the current coordinates: a filled polygon, a filled disc, a
+// circle's outline, a straight line with square-cut ends.
+void fill_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour colour);
+void fill_disc(cairo_t* cr, Vertex centre, double radius, Colour colour);
+void stroke_circle(cairo_t* cr, Vertex centre, double radius, double width, Colour colour);
+void line(cairo_t* cr, Vertex from, Vertex to, double width, Colour colour);
+
+// A box's outline drawn inside its pixels, the line's outer edge on the
+// box's edge.
+void outline_box(cairo_t* cr, const Box& box, double line_width, Colour colour);
+
+// Text on a round card: centred at the radius along a screen angle (radians,
+// clockwise from +x) from the pivot's centre, turned so that its top faces
+// away from the pivot.
+void text_on_card(cairo_t* cr, Point pivot, double angle, double radius, const char* text, double size, Font font,
+                  Colour colour);
+
 // A mask's window: a rectangle of exactly (1, 1, 1), its edges on whole
 // pixels, unblended, so that the quantiser keeps it as the window colour.
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);

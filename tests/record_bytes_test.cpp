@@ -258,6 +258,108 @@ TEST_P(RoundGaugeBytes, RecordsAtTheirOffsets) {
 INSTANTIATE_TEST_SUITE_P(Engine, RoundGaugeBytes, ::testing::ValuesIn(ROUND_GAUGES),
                          [](const auto& info) { return std::string(info.param.module); });
 
+// The horizontal situation indicator: every picture element with its kind
+// fields and needle table, every text element's box and colour, and its one
+// click area below the card.
+struct HsiPicture {
+    int order; // in the chain, from 1
+    uint32_t kind;
+    int32_t bitmap, x, y, offset_x, offset_y;
+    std::vector<Field> fields;
+    std::vector<TablePoint> table = {};
+};
+
+struct HsiText {
+    int order;
+    int32_t x, y, width;
+    uint32_t colour;
+};
+
+const std::vector<TablePoint> HSI_CARD{{225, 65, 0.0}, {224, 65, 359.0}};
+const std::vector<TablePoint> HSI_359{{225, 64, 0.0}, {224, 64, 359.0}};
+const std::vector<TablePoint> HSI_360{{225, 64, 0.0}, {224, 64, 360.0}};
+const std::vector<TablePoint> HSI_WIND{{365, 36, 0.0}, {364, 36, 360.0}};
+
+const std::vector<Field> NEEDLE_FIELDS = {address(112), w(116, 2), address(224)};
+std::vector<Field> icon_fields(uint32_t frames) { return {w(92, 3), w(112, frames), address(132)}; }
+std::vector<Field> bar_fields(double y_scale) {
+    return {f64(132, y_scale), f64(172, -1.0), f32(180, 1.0f), f32(184, 1.0f), address(316), address(320), address(324)};
+}
+
+const HsiPicture HSI_PICTURES[] = {
+    {1, 0, 12800, 0, 0, 0, 0, {}},
+    {2, 1, 13056, 224, 179, 118, 117, NEEDLE_FIELDS, HSI_CARD},
+    {3, 1, 5120, 224, 179, 0, 22, NEEDLE_FIELDS, HSI_359},
+    {4, 4, 6400, 0, 0, 0, 0, icon_fields(2)},
+    {5, 4, 6144, 378, 104, 0, 0, icon_fields(2)},
+    {6, 1, 13312, 224, 179, 115, 12, NEEDLE_FIELDS, HSI_360},
+    {7, 1, 13568, 224, 179, 115, 12, NEEDLE_FIELDS, HSI_360},
+    {8, 1, 13824, 224, 179, 110, 13, NEEDLE_FIELDS, HSI_359},
+    {10, 1, 14080, 224, 179, 72, 62, NEEDLE_FIELDS, HSI_359},
+    {13, 6, 256, 0, 0, 224, 179, bar_fields(-0.47244094488189)},
+    {14, 6, 4608, 0, 0, 224, 179, bar_fields(-0.02)},
+    {40, 4, 10240, 42, 120, 0, 0, icon_fields(4)},
+    {47, 3, 5632, 379, 170, 0, 0, {f64(136, 0.5625), address(168), address(172)}},
+    {48, 1, 5888, 365, 73, 27, 6, NEEDLE_FIELDS, HSI_WIND},
+};
+
+constexpr uint32_t WHITE = 0xffffff, MAGENTA = 0xff00ff, GREEN = 0x00ff00, YELLOW = 0x00ecff, BLUE = 0xff8700;
+
+const HsiText HSI_TEXTS[] = {
+    {9, 208, 16, 244, WHITE},   {11, 45, 41, 407, GREEN},   {12, 45, 41, 407, GREEN},   {15, 45, 16, 407, MAGENTA},
+    {16, 45, 16, 407, MAGENTA}, {17, 45, 305, 407, GREEN},  {18, 100, 305, 352, GREEN}, {19, 45, 305, 407, GREEN},
+    {20, 45, 330, 407, GREEN},  {21, 100, 330, 352, GREEN}, {22, 100, 330, 352, GREEN}, {23, 45, 355, 407, GREEN},
+    {24, 100, 355, 352, GREEN}, {25, 100, 355, 352, GREEN}, {26, 45, 380, 407, GREEN},  {27, 100, 380, 352, GREEN},
+    {28, 100, 380, 352, GREEN}, {29, 208, 380, 244, YELLOW}, {30, 208, 355, 244, YELLOW}, {31, 208, 380, 244, YELLOW},
+    {32, 300, 305, 152, BLUE},  {33, 355, 305, 97, BLUE},   {34, 300, 330, 152, BLUE},  {35, 355, 330, 97, BLUE},
+    {36, 300, 355, 152, BLUE},  {37, 355, 355, 97, BLUE},   {38, 300, 380, 152, BLUE},  {39, 355, 380, 97, BLUE},
+    {41, 100, 330, 352, GREEN}, {42, 100, 355, 352, GREEN}, {43, 100, 380, 352, GREEN}, {44, 355, 330, 97, BLUE},
+    {45, 355, 355, 97, BLUE},   {46, 355, 380, 97, BLUE},   {49, 317, 16, 135, WHITE},  {50, 382, 16, 70, WHITE},
+};
+
+constexpr uint32_t KIND_BYTES[] = {96, 236, 324, 192, 140, 268, 352};
+
+TEST(RecordBytes, HorizontalSituationIndicator) {
+    LoadedRecords module(module_path("Tarvek_GG_HSI"));
+    ASSERT_TRUE(module.loaded());
+    Chain chain = read_registration(module, "Tarvek_GG_HSI");
+    ASSERT_EQ(chain.elements.size(), 50u);
+    ASSERT_EQ(std::size(HSI_PICTURES) + std::size(HSI_TEXTS), 50u);
+    uint32_t gauge = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain.header));
+    const std::vector<Bytes>& e = chain.elements;
+
+    for (const HsiPicture& p : HSI_PICTURES) {
+        SCOPED_TRACE(testing::Message() << "element " << p.order);
+        Bytes record = e[p.order - 1];
+        expect_record("picture", record, KIND_BYTES[p.kind],
+                      element(p.kind, p.bitmap, p.x, p.y, p.offset_x, p.offset_y, gauge, p.order == 50, chain.failures) +
+                          p.fields);
+        std::vector<Field> table;
+        for (size_t k = 0; k < p.table.size(); ++k) {
+            table.push_back(w(24 * k, p.table[k].x));
+            table.push_back(w(24 * k + 4, p.table[k].y));
+            table.push_back(f64(24 * k + 8, p.table[k].value));
+        }
+        if (!p.table.empty()) expect_record("table", at(word(record, 112)), 24 * p.table.size(), table);
+    }
+    for (const HsiText& t : HSI_TEXTS) {
+        SCOPED_TRACE(testing::Message() << "element " << t.order);
+        expect_record("text", e[t.order - 1], 324,
+                      element(2, -1, t.x, t.y, 0, 0, gauge, t.order == 50, chain.failures) +
+                          std::vector<Field>{w(192, t.width), w(196, 36), w(208, t.colour), text(248, "Quartz", 32),
+                                             w(280, 400), w(284, 1), w(292, 0x4240), address(312)});
+    }
+
+    std::vector<Bytes> mouse = mouse_records(chain.header);
+    ASSERT_EQ(mouse.size(), 5u);
+    expect_record("parent", mouse[0], 44, {w(0, 1), w(20, NO_CURSOR)});
+    expect_tooltip(mouse[1], "HSI");
+    expect_record("click area", mouse[2], 44,
+                  {w(0, 2), w(4, 189), w(8, 407), w(12, 36), w(16, 34), w(20, 5), w(28, 0x20000000), address(36)});
+    expect_record("end of parent", mouse[3], 44, {w(0, 3), w(20, NO_CURSOR)});
+    expect_record("end of list", mouse[4], 44, {w(20, NO_CURSOR)});
+}
+
 // Every kind's fields as the framework's builders lay them out.
 TEST(RecordBytes, EveryElementKind) {
     LoadedRecords module(fixture_path());
