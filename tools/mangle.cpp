@@ -87,8 +87,12 @@ struct Writer {
     uint32_t rva(uint32_t offset) const { return m.largest_section().virtual_address + offset; }
     void u32(uint32_t offset, uint32_t value) const { put_u32(b, m.largest_section().raw_offset + offset, value); }
     void u16(uint32_t offset, uint16_t value) const { put_u16(b, m.largest_section().raw_offset + offset, value); }
+    // Bytes both in the file and in the section's span.
+    uint32_t available() const {
+        return std::min(m.largest_section().raw_size, m.largest_section().span());
+    }
     void room(uint32_t bytes) const {
-        if (m.largest_section().raw_size < bytes) throw gau::FileError("no section has room for the structure");
+        if (available() < bytes) throw gau::FileError("no section has room for the structure");
     }
 };
 
@@ -99,7 +103,7 @@ void import_flood(const Landmarks& m, Bytes& b) {
     constexpr uint32_t DESCRIPTORS = 255;
     const Writer w{m, b};
     const uint32_t dll_name = 20 * (DESCRIPTORS + 1), name = dll_name + 16, table = name + 516;
-    const uint32_t ENTRIES = std::min<uint32_t>(4095, (m.largest_section().raw_size - table) / 4 - 1);
+    const uint32_t ENTRIES = std::min<uint32_t>(4095, (w.available() - table) / 4 - 1);
     w.room(table + 4 * (ENTRIES + 1));
     for (uint32_t i = 0; i < DESCRIPTORS; ++i) {
         w.u32(20 * i, w.rva(table));
@@ -121,8 +125,8 @@ void import_flood(const Landmarks& m, Bytes& b) {
 // many named entries: the walk would visit 16.7 million entries of a 64 KB
 // tree (fewer where the file has less room, still far beyond its size).
 void resource_flood(const Landmarks& m, Bytes& b) {
-    const uint32_t ENTRIES = std::min<uint32_t>(4096, (m.largest_section().raw_size - 64) / 16);
     const Writer w{m, b};
+    const uint32_t ENTRIES = std::min<uint32_t>(4096, (w.available() - 64) / 16);
     const uint32_t shared = 16 + 8 * ENTRIES, name = shared + 16 + 8 * ENTRIES;
     w.room(name + 4);
     for (uint32_t directory : {0u, shared}) {
