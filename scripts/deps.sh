@@ -11,6 +11,8 @@ packages=(
     pkg-config libcairo2-dev libimagequant-dev # artwork and the stand-in host's drawing
     fonts-dejavu-core fonts-dseg               # legends and readouts
     clang libclang-rt-14-dev                   # the file reader's fuzz target (libFuzzer)
+    libcpp-httplib-dev                         # the panel's web page (standin panel ... serve)
+    chromium nodejs                            # its test in a real browser (puppeteer-core)
 )
 
 missing=()
@@ -18,6 +20,8 @@ for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$p")
 done
+# Debian's nodejs comes without npm; other builds of nodejs bring their own.
+command -v npm >/dev/null || missing+=(npm)
 ((${#missing[@]} == 0)) && exit 0
 
 echo "Installing ${missing[*]}"
