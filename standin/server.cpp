@@ -319,14 +319,14 @@ void PanelServer::run() {
             stop_signal_.wait_until(lock, next, [this] { return stopping_.load(); });
         }
         lock.unlock();
-        // A stop that came just before the server began to listen reached
+        // A stop that came before the server began to listen reached
         // nothing: stop it again until it has ended.
         while (!listening_ended) {
             http_->stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    if (!stopping_) http_->listen_after_bind();
+    http_->listen_after_bind();
     listening_ended = true;
     stop();
     frames.join();
