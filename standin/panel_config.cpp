@@ -91,6 +91,7 @@ private:
     struct PendingWindow {
         WindowSection window;
         std::map<std::string, int> keys; // key -> line of its first appearance
+        std::map<int, int> gauge_keys; // gauge number -> line, readable or not
         std::map<int, GaugeLine> gauges;
     };
     struct Title {
@@ -200,10 +201,10 @@ void Reader::window_key(PendingWindow& window, int number, const std::string& ke
         if (!gauge_key.canonical)
             return error(number, "'" + shown(text) + "': should be " + key_name("gauge", gauge_key.number) +
                                      "=...: the simulator looks gauges up by two-digit numbers");
-        auto before = window.gauges.find(gauge_key.number);
-        if (before != window.gauges.end())
+        auto [before, first] = window.gauge_keys.try_emplace(gauge_key.number, number);
+        if (!first)
             return error(number, key_name("gauge", gauge_key.number) + " given twice (first at line " +
-                                     std::to_string(before->second.line) + "); this line is not used");
+                                     std::to_string(before->second) + "); this line is not used");
         if (auto g = gauge(number, gauge_key.number, value, text)) window.gauges.emplace(gauge_key.number, *g);
         return;
     }
@@ -299,16 +300,17 @@ void Reader::finish() {
         ++expected_window;
         WindowSection window = pending.window;
         window.title = title->second.text;
+        // A gauge key whose line could not be read still counts as there.
         int expected_gauge = 0;
-        for (auto& [gauge_number, gauge] : pending.gauges) {
+        for (auto& [gauge_number, line] : pending.gauge_keys) {
             if (gauge_number != expected_gauge) {
-                error(gauge.line, key_name("gauge", gauge_number) + " follows a gap (no " +
-                                      key_name("gauge", expected_gauge) +
-                                      "); the simulator stops reading gauges at the gap");
+                error(line, key_name("gauge", gauge_number) + " follows a gap (no " +
+                                key_name("gauge", expected_gauge) + "); the simulator stops reading gauges at the gap");
                 continue;
             }
             ++expected_gauge;
-            window.gauges.push_back(gauge);
+            auto gauge = pending.gauges.find(gauge_number);
+            if (gauge != pending.gauges.end()) window.gauges.push_back(gauge->second);
         }
         config_.windows.push_back(std::move(window));
     }

@@ -120,6 +120,18 @@ TEST(PanelConfig, ReportsEachLineItCannotUseWithItsNumber) {
     }
 }
 
+// The simulator finds gauge01's key and goes on to gauge02, whatever gauge01 says.
+TEST(PanelConfig, AGaugeLineThatCannotBeReadLeavesNoGap) {
+    const PanelConfig config = parse_panel_config("[Window Titles]\nWindow00=Main\n[Window00]\n"
+                                                  "gauge00=Tarvek_EngRPM, 0, 0\n"
+                                                  "gauge01=Tarvek_oil, 0\n"
+                                                  "gauge02=Tarvek_Boost, 0, 0\n");
+    ASSERT_EQ(config.messages.size(), 1u) << messages_of(config);
+    EXPECT_EQ(config.messages[0].line, 5);
+    ASSERT_EQ(config.windows[0].gauges.size(), 2u);
+    EXPECT_EQ(config.windows[0].gauges[1].module, "Tarvek_Boost");
+}
+
 TEST(PanelConfig, WindowsAreThoseNamedInTheTitlesInNumberOrder) {
     const PanelConfig config = parse_panel_config(
         "[Window Titles]\n"
