@@ -15,6 +15,7 @@
 
 #include "standin/cli.h"
 #include "standin/host.h"
+#include "standin/quoted.h"
 #if STANDIN_RENDERS
 #include "standin/render.h"
 #endif
@@ -30,6 +31,7 @@ constexpr char USAGE[] =
 using standin::cli::parse_double;
 using standin::cli::parse_integer;
 using standin::cli::UsageError;
+using standin::quoted;
 
 struct Options {
     std::string command;
@@ -102,23 +104,6 @@ std::string number(double value) {
     char text[64];
     auto [end, error] = std::to_chars(text, text + sizeof text, value);
     return error == std::errc() ? std::string(text, end) : "?";
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 // One line per element: kind, bitmap, position, kind fields, values, flags.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "standin/quoted.h"
+
 namespace standin {
 
 namespace {
@@ -195,22 +197,8 @@ start();
 
 // ---- answers ------------------------------------------------------------------
 
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+// A JSON string of the text.
+std::string json_string(const std::string& text) { return quoted(text, "\\u%04x"); }
 
 class BadRequest : public std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "standin/panel.h"
+#include "tests/support/probes.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 
@@ -166,22 +167,6 @@ TEST_F(PanelTest, PanelPixelsBecomeTheGaugePixelsBeneathThem) {
         ASSERT_TRUE(hit.has_value());
         EXPECT_EQ(std::tie(hit->at.x, hit->at.y), std::tie(row.gauge.x, row.gauge.y));
     }
-}
-
-// Points just inside and just outside each side and corner of a box.
-struct Probe {
-    int32_t x, y;
-    bool inside;
-};
-
-std::vector<Probe> edges(Box b) {
-    const int32_t left = b.x, top = b.y, right = b.x + b.width - 1, bottom = b.y + b.height - 1;
-    const int32_t mid_x = b.x + b.width / 2, mid_y = b.y + b.height / 2;
-    return {
-        {left, mid_y, true},   {left - 1, mid_y, false},   {right, mid_y, true},  {right + 1, mid_y, false},
-        {mid_x, top, true},    {mid_x, top - 1, false},    {mid_x, bottom, true}, {mid_x, bottom + 1, false},
-        {left, top, true},     {left - 1, top - 1, false}, {right, bottom, true}, {right + 1, bottom + 1, false},
-    };
 }
 
 // The fixture at twice its size in the second window on the screen, beside

@@ -75,19 +75,22 @@ DecodedBitmap picture_of(const ModuleInfo& module, int32_t id) {
     return {};
 }
 
-// The picture's drawn pixels opaque red, the transparent black clear.
-cairo_surface_t* opaque_parts(const DecodedBitmap& bitmap) {
+// A picture as a Cairo surface, each pixel's colour made an ARGB word.
+template <class Argb> cairo_surface_t* surface_of(const DecodedBitmap& bitmap, Argb argb) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     for (int32_t y = 0; y < bitmap.height; ++y)
-        for (int32_t x = 0; x < bitmap.width; ++x) {
-            const Rgb& c = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
+        for (int32_t x = 0; x < bitmap.width; ++x)
             reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface))[x] =
-                c == Rgb{0, 0, 0} ? 0u : 0xFFE02020u;
-        }
+                argb(bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x]);
     cairo_surface_mark_dirty(surface);
     return surface;
+}
+
+// The picture's drawn pixels opaque red, the transparent black clear.
+cairo_surface_t* opaque_parts(const DecodedBitmap& bitmap) {
+    return surface_of(bitmap, [](Rgb c) { return c == Rgb{0, 0, 0} ? 0u : 0xFFE02020u; });
 }
 
 // The dial's own bitmap: the first picture of the module.
@@ -151,17 +154,9 @@ TEST_P(DialLegends, LieWhereNoNeedleGoes) {
     EXPECT_EQ(crowding, 0) << "pixels of legend next to a mark, a number, a band or the bezel";
     if (touching > 0 || getenv("LEGENDS_PICTURES")) {
         // The dial with the needles' sweep over it in translucent red.
-        const DecodedBitmap face = picture_of(*c.module, dial_id(c));
-        cairo_surface_t* picture = opaque_parts(face);
-        cairo_surface_flush(picture);
-        unsigned char* data = cairo_image_surface_get_data(picture);
-        for (int32_t y = 0; y < face.height; ++y)
-            for (int32_t x = 0; x < face.width; ++x) {
-                const Rgb& p = face.pixels[static_cast<size_t>(y) * face.width + x];
-                reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * cairo_image_surface_get_stride(picture))[x] =
-                    0xFF000000u | uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b;
-            }
-        cairo_surface_mark_dirty(picture);
+        cairo_surface_t* picture = surface_of(picture_of(*c.module, dial_id(c)), [](Rgb p) {
+            return 0xFF000000u | uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b;
+        });
         cairo_t* cr = cairo_create(picture);
         cairo_set_source_surface(cr, swept.surface(), 0, 0);
         cairo_paint_with_alpha(cr, 0.45);
