@@ -162,6 +162,9 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     PanelServer server(panel, pictures, {o.bind, o.port, o.window});
     int port = server.bind();
+    if (!PanelServer::is_loopback(o.bind))
+        std::fprintf(stderr, "standin: listening on %s: whoever reaches this address can see and click the panel\n",
+                     o.bind.c_str());
     std::printf("serving the panel on http://%s:%d/ (Ctrl-C stops)\n",
                 o.bind.find(':') != std::string::npos ? ("[" + o.bind + "]").c_str() : o.bind.c_str(), port);
     std::fflush(stdout);

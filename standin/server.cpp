@@ -257,10 +257,6 @@ std::string png_of(cairo_surface_t* surface) {
     return bytes;
 }
 
-bool loopback(const std::string& address) {
-    return address == "localhost" || address == "::1" || address.starts_with("127.");
-}
-
 // The host name of a Host header, without its port.
 std::string host_name(const std::string& host) {
     if (host.starts_with("[")) return host.substr(1, host.find(']') - 1);
@@ -281,6 +277,10 @@ PanelServer::PanelServer(Panel& panel, PanelPictures& pictures, ServerOptions op
 }
 
 PanelServer::~PanelServer() { stop(); }
+
+bool PanelServer::is_loopback(const std::string& address) {
+    return address == "localhost" || address == "::1" || address.starts_with("127.");
+}
 
 int PanelServer::bind() {
     int port = options_.port == 0 ? http_->bind_to_any_port(options_.bind)
@@ -331,7 +331,7 @@ void PanelServer::stop() {
 
 bool PanelServer::trusted(const httplib::Request& request, httplib::Response& response) const {
     std::string host = request.get_header_value("Host");
-    if (loopback(options_.bind) && !loopback(host_name(host))) {
+    if (is_loopback(options_.bind) && !is_loopback(host_name(host))) {
         answer_json(response, R"({"error": "this server answers only to localhost"})", 403);
         return false;
     }

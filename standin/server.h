@@ -49,6 +49,9 @@ public:
     // From any thread: ends run() after the requests in progress.
     void stop();
 
+    // Whether an address to listen on reaches this machine only.
+    static bool is_loopback(const std::string& address);
+
     // The largest request body taken, and the most key events /api/events lists.
     static constexpr size_t MAX_BODY_BYTES = 1024;
     static constexpr size_t RECENT_EVENTS = 16;
