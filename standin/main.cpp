@@ -4,7 +4,6 @@
 //   standin click <module file> X Y [--var ID=VALUE ...]
 //   standin render <module file> [--var ID=VALUE ...] [--frames N] [--scale S] [--night]
 //                  [--artwork DIR] -o out.png
-//   standin panel <panel.cfg> <command> ...   (standin/panel_command.cpp)
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +181,7 @@ int run(const Options& options) {
 
 } // namespace
 
+// `standin panel <panel.cfg> <command> ...` is the whole panel (panel_command.cpp).
 int main(int argc, char** argv) {
     bool panel = argc >= 2 && std::strcmp(argv[1], "panel") == 0;
     try {

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "standin/host.h"
-#include "tests/support/probes.h"
+#include "tests/support/box_edges.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
+using box_edges::edges;
+using box_edges::Probe;
 using sim::KeyEvent;
 using standin::Module;
 

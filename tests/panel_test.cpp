@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "standin/panel.h"
-#include "tests/support/probes.h"
+#include "tests/support/box_edges.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 
@@ -26,6 +26,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
+using box_edges::edges;
+using box_edges::Probe;
 using sim::KeyEvent;
 using standin::Panel;
 using standin::PanelView;
