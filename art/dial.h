@@ -18,13 +18,18 @@ inline constexpr Colour CAUTION_YELLOW{242, 196, 24}; // yellow arcs
 
 // A round dial as data, drawn in this order: the bezel and face about the
 // pivot, every scale's coloured arcs, the scales' marks and numbers over
-// them, their limit lines over the marks, then the legends.
+// them, their limit lines over the marks, then the legends, which lie on the
+// open face where no needle ever turns (between the ends of the scales).
 struct Dial {
     Point pivot;
     std::span<const round_gauge::NeedleScale* const> scales;
     std::span<const Legend> legends;
 };
 void draw_dial(Canvas& canvas, const Dial& dial);
+
+// The dial of a round gauge's recipe, as it draws it: defined by the recipe,
+// so that the tests can look at its parts.
+template <module_id::ModuleId module> const Dial& dial_of();
 
 // The drawing function of a picture that is the given dial.
 template <const Dial& dial> void dial_picture(Canvas& canvas) { draw_dial(canvas, dial); }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, once: quiet when
-# everything is already there.
+# Installs the Debian packages the build and the tests need, once, and the
+# browser test's puppeteer-core pinned by its lockfile: quiet when everything
+# is already there.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
     cmake ninja-build g++ g++-multilib     # dev and i386 flavours
@@ -12,6 +14,8 @@ packages=(
     fonts-dejavu-core fonts-dseg               # legends and readouts
     zlib1g-dev lib32z1-dev                     # the replay reads gzipped recordings (dev and i386)
     clang libclang-rt-14-dev                   # the file reader's fuzz target (libFuzzer)
+    libcpp-httplib-dev                         # the panel's web page (standin panel ... serve)
+    chromium nodejs                            # its test in a real browser (puppeteer-core)
 )
 
 missing=()
@@ -19,11 +23,22 @@ for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$p")
 done
-((${#missing[@]} == 0)) && exit 0
+# Debian's nodejs comes without npm; other builds of nodejs bring their own.
+command -v npm >/dev/null || missing+=(npm)
+if ((${#missing[@]} > 0)); then
+    echo "Installing ${missing[*]}"
+    sudo=""
+    ((EUID == 0)) || sudo=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-echo "Installing ${missing[*]}"
-sudo=""
-((EUID == 0)) || sudo=sudo
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# puppeteer-core drives Debian's chromium; it never downloads a browser, and
+# no install script runs. Installed again only when the lockfile changed.
+browser_tests=tests/browser
+if [[ ! -f $browser_tests/node_modules/.package-lock.json ||
+      $browser_tests/package-lock.json -nt $browser_tests/node_modules/.package-lock.json ]]; then
+    echo "Installing the browser test's packages (npm ci in $browser_tests)"
+    (cd "$browser_tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+fi

@@ -211,9 +211,16 @@ int Module::press_and_hold(int32_t x, int32_t y, int repeats) {
     const MouseArea* area = area_at(x, y, MOUSE_LEFT_SINGLE);
     if (area == nullptr) return 0;
     call_area(*area, x, y, MOUSE_LEFT_SINGLE);
-    if ((area->flags & MOUSE_REPEAT) == 0) return 1;
-    for (int i = 0; i < repeats; ++i) call_area(*area, x, y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
-    return 1 + (repeats > 0 ? repeats : 0);
+    int calls = 1;
+    for (int i = 0; i < repeats; ++i) calls += repeat(x, y);
+    return calls;
+}
+
+int Module::repeat(int32_t x, int32_t y) {
+    const MouseArea* area = area_at(x, y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+    if (area == nullptr) return 0;
+    call_area(*area, x, y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+    return 1;
 }
 
 int Module::drag(MousePosition start, std::span<const MousePosition> steps) {
@@ -221,6 +228,12 @@ int Module::drag(MousePosition start, std::span<const MousePosition> steps) {
     if (area == nullptr) return 0;
     for (const MousePosition& step : steps) call_area(*area, step.x, step.y, MOUSE_LEFT_DRAG);
     return static_cast<int>(steps.size());
+}
+
+std::string artwork_directory(const std::string& module_path, const std::string& gauge_name) {
+    auto slash = module_path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : module_path.substr(0, slash);
+    return directory + "/../artwork/" + gauge_name;
 }
 
 } // namespace standin

@@ -74,6 +74,8 @@ public:
     // its area's top-left corner. Each returns the number of callback calls.
     int click(int32_t x, int32_t y);
     int press_and_hold(int32_t x, int32_t y, int repeats);
+    // One repeat of a button held down: reaches only an area that repeats.
+    int repeat(int32_t x, int32_t y);
     int drag(MousePosition start, std::span<const MousePosition> steps);
 
 private:
@@ -91,5 +93,8 @@ private:
     const MouseArea* tooltip_ = nullptr;
     std::vector<std::unique_ptr<std::array<char, GAUGE_STRING_BUFFER_BYTES>>> text_buffers_;
 };
+
+// Where the build puts a module file's pictures: <module dir>/../artwork/<Name>.
+std::string artwork_directory(const std::string& module_path, const std::string& gauge_name);
 
 } // namespace standin

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "standin/cli.h"
 #include "standin/host.h"
+#include "standin/quoted.h"
 #if STANDIN_RENDERS
 #include "standin/render.h"
 #endif
@@ -27,32 +29,10 @@ constexpr char USAGE[] =
     "       standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]\n"
     "                      [--night] [--artwork DIR] -o out.png\n";
 
-class UsageError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-template <class T> T parse_integer(const std::string& text, const char* what) {
-    T value{};
-    const char* first = text.data();
-    const char* last = first + text.size();
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        first += 2;
-        base = 16;
-    }
-    auto [end, error] = std::from_chars(first, last, value, base);
-    if (first == last || error != std::errc() || end != last)
-        throw UsageError(std::string("bad ") + what + " '" + text + "'");
-    return value;
-}
-
-double parse_double(const std::string& text, const char* what) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size())
-        throw UsageError(std::string("bad ") + what + " '" + text + "'");
-    return value;
-}
+using standin::cli::parse_double;
+using standin::cli::parse_integer;
+using standin::cli::UsageError;
+using standin::quoted;
 
 struct Options {
     std::string command;
@@ -137,23 +117,6 @@ std::string number(double value) {
     return error == std::errc() ? std::string(text, end) : "?";
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 // One line per element: kind, bitmap, position, kind fields, values, flags.
 void print_elements(const standin::Module& module) {
     std::printf("%s: %zu elements, tooltip %s\n", module.name().c_str(), module.elements().size(),
@@ -234,11 +197,16 @@ int run(const Options& options) {
 
 } // namespace
 
+// `standin panel <panel.cfg> <command> ...` is the whole panel (panel_command.cpp).
 int main(int argc, char** argv) {
+    bool panel = argc >= 2 && std::strcmp(argv[1], "panel") == 0;
     try {
+        if (panel) return standin::cli::run_panel_command(std::vector<std::string>(argv + 2, argv + argc));
         return run(parse(argc, argv));
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "standin: %s\n%s", e.what(), USAGE);
+        // The panel's lines follow the module commands' under one "usage:".
+        std::fprintf(stderr, "standin: %s\n%s%s", e.what(), panel ? "usage: " : USAGE,
+                     standin::cli::PANEL_USAGE + (panel ? 7 : 0));
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "standin: %s\n", e.what());

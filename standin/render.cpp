@@ -303,12 +303,6 @@ Surface render_gauge(const Module& module, const Bitmaps& bitmaps, const RenderO
     return surface;
 }
 
-std::string artwork_directory(const std::string& module_path, const std::string& gauge_name) {
-    auto slash = module_path.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : module_path.substr(0, slash);
-    return directory + "/../artwork/" + gauge_name;
-}
-
 std::string windows1252_to_utf8(const std::string& text) {
     // 0x80 to 0x9F; the rest of the upper half is Latin-1.
     static constexpr char16_t high[32] = {

@@ -73,9 +73,6 @@ void draw_element(cairo_t* cr, const ElementView& element, const Bitmaps& bitmap
 // The gauge after its last frame, at its background's size times the scale.
 Surface render_gauge(const Module& module, const Bitmaps& bitmaps, const RenderOptions& options);
 
-// Where the build puts a module file's pictures: <module dir>/../artwork/<Name>.
-std::string artwork_directory(const std::string& module_path, const std::string& gauge_name);
-
 // Text bytes of a string element, Windows-1252, as UTF-8.
 std::string windows1252_to_utf8(const std::string& text);
 

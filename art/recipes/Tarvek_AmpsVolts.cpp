@@ -13,10 +13,10 @@ using namespace amps_volts;
 
 //                           text      dx     dy    size  font                  colour
 constexpr Legend LEGENDS[] = {
-    {"ALT",     -40.0, -30.0, 16.0, Font::condensed_bold, MARKING},
-    {"LOAD",    -40.0, -12.0, 16.0, Font::condensed_bold, MARKING},
-    {"BUS",      38.0, -30.0, 16.0, Font::condensed_bold, MARKING},
-    {"VOLTS",    38.0, -12.0, 16.0, Font::condensed_bold, MARKING},
+    {"ALT",      -2.0, -86.0, 15.0, Font::condensed_bold, MARKING},
+    {"LOAD",     -2.0, -69.0, 15.0, Font::condensed_bold, MARKING},
+    {"BUS",      50.0, -86.0, 15.0, Font::condensed_bold, MARKING},
+    {"VOLTS",    50.0, -69.0, 15.0, Font::condensed_bold, MARKING},
 };
 
 constexpr const NeedleScale* SCALES[] = {&LOAD, &VOLTAGE};
@@ -36,5 +36,6 @@ constexpr Picture PICTURES[] = {
 } // namespace
 
 template <> std::span<const Picture> pictures_of<module_id::Tarvek_AmpsVolts>() { return PICTURES; }
+template <> const Dial& dial_of<module_id::Tarvek_AmpsVolts>() { return DIAL_FACE; }
 
 } // namespace art

@@ -11,9 +11,8 @@ using namespace boost;
 
 //                           text           dx    dy    size  font                  colour
 constexpr Legend LEGENDS[] = {
-    {"x10",         0.0, -56.0, 17.0, Font::condensed_bold, MARKING},
-    {"%",           0.0, -35.0, 19.0, Font::condensed_bold, MARKING},
-    {"TURBO BOOST", 0.0,  82.0, 19.0, Font::condensed_bold, MARKING},
+    {"% x10",       0.0,  40.0, 17.0, Font::condensed_bold, MARKING},
+    {"TURBO BOOST", 0.0,  80.0, 19.0, Font::condensed_bold, MARKING},
 };
 
 constexpr const NeedleScale* SCALES[] = {&BOOST};
@@ -24,5 +23,6 @@ constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {NEEDLES});
 } // namespace
 
 template <> std::span<const Picture> pictures_of<module_id::Tarvek_Boost>() { return PICTURES; }
+template <> const Dial& dial_of<module_id::Tarvek_Boost>() { return DIAL_FACE; }
 
 } // namespace art

@@ -12,9 +12,9 @@ using namespace cht_wt;
 
 //                           text              dx     dy    size  font                  colour
 constexpr Legend LEGENDS[] = {
-    {"\u00B0C x10",   0.0, -58.0, 17.0, Font::condensed_bold, MARKING},
-    {"CHT",         -46.0, -22.0, 19.0, Font::condensed_bold, MARKING},
-    {"WT",           46.0, -22.0, 19.0, Font::condensed_bold, MARKING},
+    {"\u00B0C x10",   0.0, -104.0, 16.0, Font::condensed_bold, MARKING},
+    {"CHT",         -26.0,  104.0, 16.0, Font::condensed_bold, MARKING},
+    {"WT",           26.0,  104.0, 16.0, Font::condensed_bold, MARKING},
 };
 
 constexpr const NeedleScale* SCALES[] = {&CHT, &COOLANT};
@@ -25,5 +25,6 @@ constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {COOLANT_NEED
 } // namespace
 
 template <> std::span<const Picture> pictures_of<module_id::Tarvek_CHTWT>() { return PICTURES; }
+template <> const Dial& dial_of<module_id::Tarvek_CHTWT>() { return DIAL_FACE; }
 
 } // namespace art

@@ -12,10 +12,10 @@ using namespace egt_suc;
 
 //                           text           dx     dy    size  font                  colour
 constexpr Legend LEGENDS[] = {
-    {"MAN PR",       -44.0, -22.0, 17.0, Font::condensed_bold, MARKING},
-    {"INHG",         -44.0,   2.0, 15.0, Font::condensed_bold, MARKING},
-    {"EGT",           46.0, -22.0, 17.0, Font::condensed_bold, MARKING},
-    {"\u00B0C x100",  46.0,   2.0, 15.0, Font::condensed_bold, MARKING},
+    {"MAN PR",       -38.0, -104.0, 14.0, Font::condensed_bold, MARKING},
+    {"EGT",           28.0, -104.0, 14.0, Font::condensed_bold, MARKING},
+    {"INHG",         -54.0,  106.0, 14.0, Font::condensed_bold, MARKING},
+    {"\u00B0C x100",  14.0,  106.0, 14.0, Font::condensed_bold, MARKING},
 };
 
 constexpr const NeedleScale* SCALES[] = {&MANIFOLD, &EXHAUST};
@@ -26,5 +26,6 @@ constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {EXHAUST_NEED
 } // namespace
 
 template <> std::span<const Picture> pictures_of<module_id::Tarvek_EGTSUC>() { return PICTURES; }
+template <> const Dial& dial_of<module_id::Tarvek_EGTSUC>() { return DIAL_FACE; }
 
 } // namespace art

@@ -27,5 +27,6 @@ constexpr Picture PICTURES[] = {
 } // namespace
 
 template <> std::span<const Picture> pictures_of<module_id::Tarvek_Gmeter>() { return PICTURES; }
+template <> const Dial& dial_of<module_id::Tarvek_Gmeter>() { return DIAL_FACE; }
 
 } // namespace art

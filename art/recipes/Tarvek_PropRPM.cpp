@@ -11,8 +11,8 @@ using namespace prop_rpm;
 
 //                           text        dx    dy    size  font                  colour
 constexpr Legend LEGENDS[] = {
-    {"x100",     0.0, -50.0, 17.0, Font::condensed_bold, MARKING},
-    {"PROP RPM", 0.0,  58.0, 19.0, Font::condensed_bold, MARKING},
+    {"x100",     0.0,  38.0, 17.0, Font::condensed_bold, MARKING},
+    {"PROP RPM", 0.0,  64.0, 19.0, Font::condensed_bold, MARKING},
 };
 
 constexpr const NeedleScale* SCALES[] = {&RPM};
@@ -23,5 +23,6 @@ constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {NEEDLES});
 } // namespace
 
 template <> std::span<const Picture> pictures_of<module_id::Tarvek_PropRPM>() { return PICTURES; }
+template <> const Dial& dial_of<module_id::Tarvek_PropRPM>() { return DIAL_FACE; }
 
 } // namespace art

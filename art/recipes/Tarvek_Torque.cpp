@@ -11,9 +11,8 @@ using namespace torque;
 
 //                           text           dx    dy    size  font                  colour
 constexpr Legend LEGENDS[] = {
-    {"x100",        0.0, -56.0, 17.0, Font::condensed_bold, MARKING},
-    {"FT-LB",       0.0, -36.0, 17.0, Font::condensed_bold, MARKING},
-    {"PROP TORQUE", 0.0,  66.0, 19.0, Font::condensed_bold, MARKING},
+    {"FT-LB x100",  0.0,  38.0, 17.0, Font::condensed_bold, MARKING},
+    {"PROP TORQUE", 0.0,  64.0, 19.0, Font::condensed_bold, MARKING},
 };
 
 constexpr const NeedleScale* SCALES[] = {&TORQUE};
@@ -24,5 +23,6 @@ constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {NEEDLES});
 } // namespace
 
 template <> std::span<const Picture> pictures_of<module_id::Tarvek_Torque>() { return PICTURES; }
+template <> const Dial& dial_of<module_id::Tarvek_Torque>() { return DIAL_FACE; }
 
 } // namespace art

@@ -13,9 +13,9 @@ using namespace oil;
 
 //                           text         dx     dy    size  font                  colour
 constexpr Legend LEGENDS[] = {
-    {"OIL",          0.0, -58.0, 20.0, Font::condensed_bold, MARKING},
-    {"PSI x10",    -44.0, -22.0, 16.0, Font::condensed_bold, MARKING},
-    {"\u00B0C",     46.0, -22.0, 19.0, Font::condensed_bold, MARKING},
+    {"OIL",          0.0, -66.0, 20.0, Font::condensed_bold, MARKING},
+    {"PSI x10",    -34.0,  92.0, 15.0, Font::condensed_bold, MARKING},
+    {"\u00B0C",     26.0,  92.0, 17.0, Font::condensed_bold, MARKING},
 };
 
 constexpr const NeedleScale* SCALES[] = {&PRESSURE, &TEMPERATURE};
@@ -26,5 +26,6 @@ constexpr auto PICTURES = dial_and_pairs<DIAL_FACE>(BITMAPS, DIAL, {TEMPERATURE_
 } // namespace
 
 template <> std::span<const Picture> pictures_of<module_id::Tarvek_oil>() { return PICTURES; }
+template <> const Dial& dial_of<module_id::Tarvek_oil>() { return DIAL_FACE; }
 
 } // namespace art

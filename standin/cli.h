@@ -1,0 +1,46 @@
+// What the command-line program's commands share: usage errors and the
+// strict reading of numbers from arguments.
+#pragma once
+
+#include <charconv>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace standin::cli {
+
+// Bad arguments: the program prints the message and its usage, and exits 2.
+class UsageError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A whole number, decimal or 0x hexadecimal, that fits T; nothing else.
+template <class T> T parse_integer(const std::string& text, const char* what) {
+    T value{};
+    const char* first = text.data();
+    const char* last = first + text.size();
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        first += 2;
+        base = 16;
+    }
+    auto [end, error] = std::from_chars(first, last, value, base);
+    if (first == last || error != std::errc() || end != last)
+        throw UsageError(std::string("bad ") + what + " '" + text + "'");
+    return value;
+}
+
+inline double parse_double(const std::string& text, const char* what) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size())
+        throw UsageError(std::string("bad ") + what + " '" + text + "'");
+    return value;
+}
+
+// `standin panel <panel.cfg> <command> ...`, the arguments after "panel".
+int run_panel_command(const std::vector<std::string>& args);
+extern const char PANEL_USAGE[];
+
+} // namespace standin::cli

@@ -1,0 +1,139 @@
+// The whole panel in the stand-in host: the gauges that panel.cfg places,
+// each module loaded once, driven frame by frame against one simulation
+// state, and mouse events in panel pixels delivered to the gauge under the
+// pointer in that gauge's own pixels.
+//
+// Panel pixels are the pixels of a view: either the visible windows laid out
+// on one screen as the simulator places them (position 0 top left to 8
+// bottom right; windows sharing a row of positions stand side by side), or
+// one window alone in its design pixels.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "standin/host.h"
+#include "standin/panel_config.h"
+
+namespace standin {
+
+inline bool contains(const Box& box, int32_t x, int32_t y) {
+    return x >= box.x && y >= box.y && int64_t{x} < int64_t{box.x} + box.width &&
+           int64_t{y} < int64_t{box.y} + box.height;
+}
+
+// A gauge where its window shows it.
+struct PlacedGauge {
+    GaugeLine line;  // as panel.cfg has it
+    Module* module;  // one module serves every place it is named
+    Size native;     // the gauge's own pixels: its background's size
+    Box box;         // in its window's design pixels
+};
+
+struct PlacedWindow {
+    int number;
+    std::string title;
+    int position;
+    bool visible;
+    Size size;                       // design pixels: size_mm, or what its gauges cover
+    std::vector<PlacedGauge> gauges; // in drawing order, the first at the bottom
+};
+
+// The windows one picture shows, each at its top-left corner in panel pixels.
+struct PanelView {
+    struct Shown {
+        const PlacedWindow* window;
+        Point origin;
+    };
+    Size size{0, 0};
+    std::vector<Shown> windows; // in drawing order
+};
+
+// The gauge under a point of a view, and the point in that gauge's pixels.
+struct GaugeHit {
+    const PlacedGauge* gauge;
+    Point at;
+};
+
+struct PanelOptions {
+    // Where module files are looked for, in order, by their panel.cfg name
+    // plus the suffix.
+    std::vector<std::string> module_dirs;
+    std::string module_suffix = ".so";
+};
+
+class Panel {
+public:
+    // Loads every module the configuration places; a missing module is named
+    // and skipped, one that cannot be loaded is reported and skipped.
+    Panel(const PanelConfig& config, sim::State& simulation, const PanelOptions& options);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    sim::State& simulation() const { return simulation_; }
+
+    // The configuration's messages and those of loading, in line order.
+    const std::vector<PanelMessage>& messages() const { return messages_; }
+    const std::vector<PlacedWindow>& windows() const { return windows_; }
+    // Each loaded module once, in the order panel.cfg first names it, with
+    // the file it was loaded from.
+    struct Loaded {
+        std::string name; // as panel.cfg names it
+        std::string path;
+        std::unique_ptr<Module> module;
+        Size native;
+    };
+    const std::vector<Loaded>& modules() const { return modules_; }
+
+    // The visible windows on one screen, or window N alone (visible or not).
+    // Throws std::invalid_argument for a window the panel does not have.
+    PanelView view(std::optional<int> window = std::nullopt) const;
+
+    // Called before each frame with its length in seconds: where a
+    // simulation model or a replay advances the state the gauges read.
+    using FrameHook = std::function<void(double seconds)>;
+    void set_frame_hook(FrameHook hook) { frame_hook_ = std::move(hook); }
+    static constexpr double FRAME_SECONDS = 1.0 / 30.0;
+    // The hook, then one frame of every loaded module.
+    void run_frame(double seconds = FRAME_SECONDS);
+    uint64_t frame_count() const { return frames_; }
+
+    // The topmost gauge whose box holds the point (inside its window).
+    std::optional<GaugeHit> gauge_at(const PanelView& view, int32_t x, int32_t y) const;
+    // The tooltip of the gauge under the point, nullptr when it has none.
+    const char* tooltip_at(const PanelView& view, int32_t x, int32_t y) const;
+
+    // Mouse events in panel pixels; each returns the number of callback calls.
+    int click(const PanelView& view, int32_t x, int32_t y);
+    // One repeat of a button held down: reaches only an area that repeats.
+    int repeat(const PanelView& view, int32_t x, int32_t y);
+    // A drag that starts over a gauge stays with that gauge: every step goes
+    // to it in its pixels, wherever the pointer is by then.
+    int drag(const PanelView& view, MousePosition start, std::span<const MousePosition> steps);
+
+private:
+    void place(const PanelConfig& config, sim::State& simulation, const PanelOptions& options);
+    Module* load(const GaugeLine& line, sim::State& simulation, const PanelOptions& options, Size& native);
+    // A point of the view in a gauge's pixels (outside its box as well).
+    static Point to_gauge(Point origin, const PlacedGauge& gauge, int32_t x, int32_t y);
+    // The gauge under the point with its window's origin.
+    struct Found {
+        const PlacedGauge* gauge;
+        Point origin;
+    };
+    std::optional<Found> find(const PanelView& view, int32_t x, int32_t y) const;
+
+    sim::State& simulation_;
+    std::vector<PanelMessage> messages_;
+    std::vector<Loaded> modules_;
+    std::vector<PlacedWindow> windows_;
+    FrameHook frame_hook_;
+    uint64_t frames_ = 0;
+};
+
+} // namespace standin

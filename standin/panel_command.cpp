@@ -1,0 +1,233 @@
+// standin panel <panel.cfg> <command>: the whole panel in the stand-in host.
+// Messages about panel.cfg go to stderr with their line numbers; the command
+// still does its work with what it could read, and exits 1 when a line could
+// not be used as written (a module that is not built yet only gets a note).
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <pthread.h>
+#include <thread>
+
+#include "standin/cli.h"
+#include "standin/panel.h"
+#if STANDIN_RENDERS
+#include "standin/panel_render.h"
+#include "standin/server.h"
+#endif
+
+namespace standin::cli {
+
+const char PANEL_USAGE[] =
+    "       standin panel <panel.cfg> render [--night] -o out.png\n"
+    "       standin panel <panel.cfg> click X Y [-o out.png]\n"
+    "       standin panel <panel.cfg> drag X Y X1 Y1 [X2 Y2 ...] [-o out.png]\n"
+    "       standin panel <panel.cfg> list\n"
+    "       standin panel <panel.cfg> serve [--port N] [--bind ADDR]\n"
+    "         each also [--window N] [--modules DIR ...] [--var ID=VALUE ...] [--frames N]\n";
+
+namespace {
+
+struct PanelOptionsFromArgs {
+    std::string config;
+    std::string command;
+    std::vector<int32_t> numbers; // click and drag coordinates
+    std::vector<std::string> module_dirs;
+    std::vector<std::pair<uint32_t, double>> variables;
+    int frames = 1;
+    std::optional<int> window;
+    bool night = false;
+    std::string output;
+    std::string bind = "127.0.0.1";
+    int port = 8470;
+};
+
+// The module folder of this build: beside the program's own folder.
+std::string default_module_dir() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "modules";
+    std::string path(self, static_cast<size_t>(n));
+    auto slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/../modules";
+}
+
+PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
+    if (args.size() < 2) throw UsageError("panel wants a panel.cfg and a command");
+    PanelOptionsFromArgs o;
+    o.config = args[0];
+    o.command = args[1];
+    static const char* const COMMANDS[] = {"render", "click", "drag", "list", "serve"};
+    if (std::find(std::begin(COMMANDS), std::end(COMMANDS), o.command) == std::end(COMMANDS))
+        throw UsageError("unknown panel command '" + o.command + "'");
+    bool port_given = false, bind_given = false;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--night") {
+            o.night = true;
+            continue;
+        }
+        if (!arg.starts_with("-") || (arg.size() > 1 && std::isdigit(static_cast<unsigned char>(arg[1])))) {
+            o.numbers.push_back(parse_integer<int32_t>(arg, "coordinate"));
+            continue;
+        }
+        static const char* const WITH_VALUE[] = {"--modules", "--var", "--frames", "--window", "-o", "--port", "--bind"};
+        if (std::find(std::begin(WITH_VALUE), std::end(WITH_VALUE), arg) == std::end(WITH_VALUE))
+            throw UsageError("unknown option '" + arg + "'");
+        if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
+        const std::string& value = args[++i];
+        if (arg == "--modules") {
+            o.module_dirs.push_back(value);
+        } else if (arg == "-o") {
+            o.output = value;
+        } else if (arg == "--bind") {
+            o.bind = value;
+            bind_given = true;
+        } else if (arg == "--window") {
+            o.window = parse_integer<int>(value, "window number");
+        } else if (arg == "--port") {
+            o.port = parse_integer<int>(value, "port");
+            if (o.port < 0 || o.port > 65535) throw UsageError("port must be 0 to 65535, not " + value);
+            port_given = true;
+        } else if (arg == "--frames") {
+            o.frames = parse_integer<int>(value, "frame count");
+            if (o.frames < 1 || o.frames > 1000000)
+                throw UsageError("frame count must be 1 to 1000000, not " + value);
+        } else {
+            auto equals = value.find('=');
+            if (equals == std::string::npos) throw UsageError("--var wants ID=VALUE, not '" + value + "'");
+            o.variables.emplace_back(parse_integer<uint32_t>(value.substr(0, equals), "token variable id"),
+                                     parse_double(value.substr(equals + 1), "token variable value"));
+        }
+    }
+    if (o.command == "click" && o.numbers.size() != 2) throw UsageError("click wants X Y");
+    if (o.command == "drag" && (o.numbers.size() < 4 || o.numbers.size() % 2 != 0))
+        throw UsageError("drag wants X Y where it starts and X Y of each step");
+    if ((o.command == "render" || o.command == "list" || o.command == "serve") && !o.numbers.empty())
+        throw UsageError(o.command + " takes no coordinates");
+    if (o.command == "render" && o.output.empty()) throw UsageError("render needs -o out.png");
+    if ((o.command == "list" || o.command == "serve") && !o.output.empty())
+        throw UsageError(o.command + " writes no picture (-o)");
+    if (o.command != "serve" && (port_given || bind_given)) throw UsageError("--port and --bind are for serve");
+    if (o.module_dirs.empty()) o.module_dirs.push_back(default_module_dir());
+    return o;
+}
+
+void print_key_events(const sim::State& simulation, uint64_t before) {
+    std::vector<sim::KeyEvent> events = simulation.key_events();
+    uint64_t fresh = simulation.key_event_count() - before;
+    for (size_t i = events.size() - std::min<uint64_t>(fresh, events.size()); i < events.size(); ++i)
+        std::printf("key event 0x%X value %u\n", events[i].id, events[i].value);
+}
+
+std::string where(const GaugeHit& hit) {
+    return hit.gauge->line.module + " at gauge pixel (" + std::to_string(hit.at.x) + ", " +
+           std::to_string(hit.at.y) + ")";
+}
+
+void list(const Panel& panel, const PanelView& view) {
+    std::printf("panel %d x %d\n", view.size.width, view.size.height);
+    for (const PanelView::Shown& shown : view.windows) {
+        const PlacedWindow& w = *shown.window;
+        std::printf("Window%02d \"%s\" at (%d, %d), %d x %d, position %d%s\n", w.number, w.title.c_str(),
+                    shown.origin.x, shown.origin.y, w.size.width, w.size.height, w.position,
+                    w.visible ? "" : ", hidden");
+        for (const PlacedGauge& g : w.gauges)
+            std::printf("  gauge%02d %s (%d x %d) at (%d, %d), %d x %d\n", g.line.number, g.line.module.c_str(),
+                        g.native.width, g.native.height, g.box.x, g.box.y, g.box.width, g.box.height);
+    }
+    std::printf("%zu modules\n", panel.modules().size());
+}
+
+#if STANDIN_RENDERS
+void write_png(Panel& panel, const PanelView& view, bool night, const std::string& output) {
+    PanelPictures pictures(panel);
+    for (const std::string& message : pictures.messages()) std::fprintf(stderr, "standin: %s\n", message.c_str());
+    Surface image = pictures.render(view, night);
+    cairo_status_t status = cairo_surface_write_to_png(image.get(), output.c_str());
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + output + ": " + cairo_status_to_string(status));
+}
+
+// Serves until SIGINT or SIGTERM, which a thread of its own waits for, so
+// that the server stops cleanly: requests finish, modules are unloaded.
+void serve(Panel& panel, const PanelOptionsFromArgs& o) {
+    PanelPictures pictures(panel);
+    for (const std::string& message : pictures.messages()) std::fprintf(stderr, "standin: %s\n", message.c_str());
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    PanelServer server(panel, pictures, {o.bind, o.port, o.window});
+    int port = server.bind();
+    if (!PanelServer::is_loopback(o.bind))
+        std::fprintf(stderr, "standin: listening on %s: whoever reaches this address can see and click the panel\n",
+                     o.bind.c_str());
+    std::printf("serving the panel on http://%s:%d/ (Ctrl-C stops)\n",
+                o.bind.find(':') != std::string::npos ? ("[" + o.bind + "]").c_str() : o.bind.c_str(), port);
+    std::fflush(stdout);
+    std::thread waiter([&] {
+        int signal = 0;
+        sigwait(&stop_signals, &signal);
+        server.stop();
+    });
+    server.run();
+    waiter.join();
+    std::printf("stopped\n");
+}
+#else
+[[noreturn]] void write_png(Panel&, const PanelView&, bool, const std::string&) {
+    throw std::runtime_error("this build does not draw (render is in the dev build)");
+}
+[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&) {
+    throw std::runtime_error("this build does not serve (serve is in the dev build)");
+}
+#endif
+
+} // namespace
+
+int run_panel_command(const std::vector<std::string>& args) {
+    PanelOptionsFromArgs o = parse(args);
+    PanelConfig config = read_panel_config(o.config);
+    sim::State simulation;
+    for (auto [id, value] : o.variables) simulation.set_variable(id, value);
+    Panel panel(config, simulation, {o.module_dirs, ".so"});
+    for (const PanelMessage& message : panel.messages())
+        std::fprintf(stderr, "standin: %s\n", describe(message, o.config).c_str());
+    if (config.windows.empty()) throw std::runtime_error(o.config + ": the panel has no window");
+    PanelView view = panel.view(o.window);
+
+    if (o.command == "list") {
+        list(panel, view);
+    } else if (o.command == "serve") {
+        serve(panel, o);
+    } else {
+        for (int i = 0; i < o.frames; ++i) panel.run_frame();
+        if (o.command == "click" || o.command == "drag") {
+            uint64_t before = simulation.key_event_count();
+            MousePosition start{o.numbers[0], o.numbers[1]};
+            auto hit = panel.gauge_at(view, start.x, start.y);
+            int calls = 0;
+            if (o.command == "click") {
+                calls = panel.click(view, start.x, start.y);
+            } else {
+                std::vector<MousePosition> steps;
+                for (size_t i = 2; i < o.numbers.size(); i += 2) steps.push_back({o.numbers[i], o.numbers[i + 1]});
+                calls = panel.drag(view, start, steps);
+            }
+            std::printf("%s at (%d, %d): %s, %d callback call%s\n", o.command.c_str(), start.x, start.y,
+                        hit ? where(*hit).c_str() : "no gauge there", calls, calls == 1 ? "" : "s");
+            print_key_events(simulation, before);
+            panel.run_frame();
+        }
+        if (!o.output.empty()) write_png(panel, view, o.night, o.output);
+    }
+    return panel.messages().end() != std::find_if(panel.messages().begin(), panel.messages().end(),
+                                                   [](const PanelMessage& m) { return m.error; })
+               ? 1
+               : 0;
+}
+
+} // namespace standin::cli

@@ -1,0 +1,206 @@
+// The panel's web page in a real browser: Debian's chromium, driven by
+// puppeteer-core, against a `standin panel ... serve` that this test starts
+// on the loopback address and stops. Nothing here downloads a browser.
+//
+//   node panel_page_test.mjs STANDIN PANEL_CFG MODULE_DIR...
+//
+// The panel is tests/fixtures/panels/test_panel.cfg: 471 x 300 panel pixels,
+// the engine RPM gauge in the bottom left window and the test gauge, twice
+// its size, at (211, 30) in the other (its click area at (231, 70) to
+// (290, 149), its drag area at (351, 70) to (390, 269), its lamp at (351, 40)).
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import assert from "node:assert/strict";
+
+const CHROMIUM = "/usr/bin/chromium";
+const [standin, panelCfg, ...moduleDirs] = process.argv.slice(2);
+if (!standin || !panelCfg) {
+  console.error("usage: node panel_page_test.mjs STANDIN PANEL_CFG MODULE_DIR...");
+  process.exit(2);
+}
+
+let puppeteer;
+try {
+  puppeteer = (await import("puppeteer-core")).default;
+} catch (error) {
+  console.error("puppeteer-core is not installed: run scripts/deps.sh (npm ci in tests/browser)\n" + error.message);
+  process.exit(1);
+}
+if (!existsSync(CHROMIUM)) {
+  console.error(`no browser at ${CHROMIUM}: run scripts/deps.sh (Debian's chromium)`);
+  process.exit(1);
+}
+
+// Starts the server on a free loopback port; resolves with its address.
+function startServer() {
+  const args = ["panel", panelCfg, "serve", "--port", "0", ...moduleDirs.flatMap((dir) => ["--modules", dir])];
+  const server = spawn(standin, args, { stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  server.stdout.on("data", (chunk) => (output += chunk));
+  server.stderr.on("data", (chunk) => (output += chunk));
+  const exited = new Promise((resolve) => server.on("exit", (code, signal) => resolve({ code, signal })));
+  const address = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the server did not start:\n" + output)), 30000);
+    server.stdout.on("data", () => {
+      const match = output.match(/serving the panel on (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    });
+    exited.then(({ code }) => reject(new Error(`the server ended (${code}) before serving:\n` + output)));
+  });
+  return { server, address, exited, output: () => output };
+}
+
+// The client point over the middle of a panel pixel, however the page scales the picture.
+async function clientPoint(page, x, y) {
+  return page.$eval("#panel", (img, [x, y]) => {
+    const r = img.getBoundingClientRect();
+    return { x: r.left + (x + 0.5) * r.width / img.naturalWidth, y: r.top + (y + 0.5) * r.height / img.naturalHeight };
+  }, [x, y]);
+}
+
+// The colour of a panel pixel in the picture the page shows now.
+async function pixel(page, x, y) {
+  return page.$eval("#panel", (img, [x, y]) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const context = canvas.getContext("2d");
+    context.drawImage(img, 0, 0);
+    return Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
+  }, [x, y]);
+}
+
+async function pictureCount(page) {
+  return page.$eval("#panel", (img) => Number(img.dataset.pictures || 0));
+}
+
+// Waits for the next picture or two, so that it shows what the last event did.
+async function nextPictures(page, count = 2) {
+  const seen = await pictureCount(page);
+  await page.waitForFunction((seen, count) => Number(document.getElementById("panel").dataset.pictures) >= seen + count,
+                             { timeout: 10000 }, seen, count);
+}
+
+async function hover(page, x, y) {
+  const p = await clientPoint(page, x, y);
+  await page.mouse.move(p.x, p.y);
+}
+
+async function tooltipAfterHover(page, x, y) {
+  await page.mouse.move(1, 1);
+  await hover(page, x, y);
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  return page.$eval("#tooltip", (tip) => (tip.style.display === "block" ? tip.textContent : null));
+}
+
+async function eventsShown(page, text) {
+  await page.waitForFunction((text) => [...document.querySelectorAll("#events li")].some((li) => li.textContent === text),
+                             { timeout: 10000 }, text);
+}
+
+const brightness = ([r, g, b]) => r + g + b;
+
+const { server, address, exited, output } = startServer();
+const profile = mkdtempSync(path.join(tmpdir(), "panel-browser-"));
+let browser;
+let failed = false;
+try {
+  const url = await address;
+  browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage",
+           `--user-data-dir=${profile}`],
+  });
+  const page = await browser.newPage();
+  const pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(error.message));
+  await page.setViewport({ width: 900, height: 700 });
+  await page.goto(url, { waitUntil: "load" });
+
+  // The live picture: the whole panel, and fresh ones as the frames run.
+  await page.waitForFunction(() => Number(document.getElementById("panel").dataset.pictures) >= 1, { timeout: 20000 });
+  const size = await page.$eval("#panel", (img) => [img.naturalWidth, img.naturalHeight]);
+  assert.deepEqual(size, [471, 300], "the picture is the whole panel");
+  const before = await pictureCount(page);
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  assert.ok(await pictureCount(page) >= before + 3, "the picture keeps coming");
+  assert.deepEqual(await pixel(page, 260, 60), [220, 40, 40], "the test gauge's red quarter where its box puts it");
+
+  // Tooltips of the gauge under the pointer, none over the empty screen.
+  assert.equal(await tooltipAfterHover(page, 300, 200), "Fixture");
+  assert.equal(await tooltipAfterHover(page, 85, 215), "Engine RPM");
+  assert.equal(await tooltipAfterHover(page, 50, 50), null);
+
+  // A click on the click area: its key event, and the lamp lights.
+  assert.ok(brightness(await pixel(page, 370, 50)) < 400, "the lamp is dark before the click");
+  let p = await clientPoint(page, 260, 110);
+  await page.mouse.click(p.x, p.y);
+  await eventsShown(page, "0x11 value 0");
+  await nextPictures(page);
+  const lamp = await pixel(page, 370, 50);
+  assert.ok(lamp[1] > 200 && lamp[0] < 100, `the lamp is lit after the click: ${lamp}`);
+
+  // A drag on the drag area from (360, 100) down to the middle of the test
+  // gauge's pixel row 70 (panel 170 and 171): the area's y in the gauge's
+  // own pixels, 50 at the end.
+  p = await clientPoint(page, 360, 100);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  p = await clientPoint(page, 360, 170.5);
+  await page.mouse.move(p.x, p.y, { steps: 6 });
+  await page.mouse.up();
+  await eventsShown(page, "0x13 value 50");
+  const count = await page.$eval("#event-count", (e) => Number(e.textContent));
+  assert.ok(count >= 2, "the click's and the drag's events are counted");
+
+  // Night: the next pictures are darker.
+  const day = brightness(await pixel(page, 260, 60));
+  await page.click("#night");
+  await nextPictures(page);
+  assert.ok(brightness(await pixel(page, 260, 60)) < day / 2, "darker by night");
+  await page.click("#night");
+
+  // The picture scaled down by the page: a click still reaches the area,
+  // the tooltip still names the gauge.
+  await page.setViewport({ width: 360, height: 500 });
+  await nextPictures(page);
+  const shown = await page.$eval("#panel", (img) => img.getBoundingClientRect().width);
+  assert.ok(shown < 400, `the picture is shown smaller (${shown} pixels wide)`);
+  assert.equal(await tooltipAfterHover(page, 300, 200), "Fixture");
+  const total = await page.$eval("#event-count", (e) => Number(e.textContent));
+  p = await clientPoint(page, 260, 110);
+  await page.mouse.click(p.x, p.y);
+  await page.waitForFunction((total) => Number(document.getElementById("event-count").textContent) === total + 1,
+                             { timeout: 10000 }, total);
+
+  // One window alone: its own picture.
+  await page.select("#view", "1");
+  await page.waitForFunction(() => document.getElementById("panel").naturalWidth === 300, { timeout: 10000 });
+  assert.deepEqual(pageErrors, [], "the page ran without errors");
+  console.log("the panel's page works in the browser");
+} catch (error) {
+  failed = true;
+  console.error(error.stack || error);
+  console.error("server output:\n" + output());
+} finally {
+  if (browser) await browser.close();
+  rmSync(profile, { recursive: true, force: true });
+  server.kill("SIGTERM");
+  const { code, signal } = await exited;
+  if (code !== 0) {
+    failed = true;
+    console.error(`the server did not stop cleanly: exit ${code}, signal ${signal}\n` + output());
+  } else if (!/stopped\n$/.test(output())) {
+    failed = true;
+    console.error("the server did not say it stopped:\n" + output());
+  }
+}
+process.exit(failed ? 1 : 0);

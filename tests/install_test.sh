@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# scripts/install on a copy of the tree with two fake deliverables: folders
+# with blanks and glob characters, a missing or non-folder target refused, a
+# different panel.cfg kept as a backup (never one written over), the same one
+# left alone.
+#   install_test.sh SCRIPTS_INSTALL
+set -uo pipefail
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+failures=0
+
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+# The fake tree: scripts/install, dist/gau/*.gau, panel/panel.cfg.
+repo="$work/repo with blanks"
+mkdir -p "$repo/scripts" "$repo/dist/gau" "$repo/panel"
+cp -- "$script" "$repo/scripts/install"
+echo one >"$repo/dist/gau/Tarvek_EngRPM.gau"
+echo two >"$repo/dist/gau/Tarvek_oil.gau"
+echo "[Window Titles]" >"$repo/panel/panel.cfg"
+install=("$repo/scripts/install")
+
+run() { # expected exit code, expected text in the output, arguments...
+    local expected_exit=$1 expected_text=$2
+    shift 2
+    local output exit_code
+    output=$("${install[@]}" "$@" 2>&1)
+    exit_code=$?
+    [[ $exit_code == "$expected_exit" && $output == *"$expected_text"* ]] && return 0
+    echo "  exit $exit_code, output: $output"
+    return 1
+}
+
+sim="$work/Flight Sim [1]*"
+gauges="$sim/Gauges"
+panel="$sim/Aircraft/Twin/panel"
+mkdir -p "$gauges" "$panel"
+touch "$work/a file"
+
+check "no arguments: usage" run 2 "usage: scripts/install --gauges DIR --panel DIR"
+check "an unknown argument" run 2 "unknown argument '--gauge'" --gauge "$gauges"
+check "a folder missing after --panel" run 2 "--panel needs a folder" --panel
+check "a missing folder" run 1 "the gauges folder '$work/no such' does not exist" --gauges "$work/no such"
+check "a file for a folder" run 1 "the panel folder '$work/a file' is not a folder" --panel "$work/a file"
+check "nothing installed when one folder is bad" test ! -e "$gauges/Tarvek_oil.gau"
+
+check "installs into folders with blanks and glob characters" \
+    run 0 "installed 2 gauge modules into $gauges" --gauges "$gauges" --panel "$panel"
+check "both deliverables copied" cmp -s "$repo/dist/gau/Tarvek_oil.gau" "$gauges/Tarvek_oil.gau"
+check "panel.cfg copied" cmp -s "$repo/panel/panel.cfg" "$panel/panel.cfg"
+check "no stray files" test "$(find "$work" -name '.install.*' | wc -l)" = 0
+
+check "the same panel.cfg is left alone" run 0 "is already this panel" --panel "$panel"
+check "and gets no backup" test "$(find "$panel" -name 'panel.cfg.backup-*' | wc -l)" = 0
+
+echo "my own panel" >"$panel/panel.cfg"
+check "a different panel.cfg is kept" run 0 "kept the panel.cfg that was there as $panel/panel.cfg.backup-" --panel "$panel"
+check "ours replaces it" cmp -s "$repo/panel/panel.cfg" "$panel/panel.cfg"
+check "the backup holds the user's panel" grep -qx "my own panel" "$panel"/panel.cfg.backup-*
+echo "changed again" >"$panel/panel.cfg"
+check "a second backup" run 0 "kept the panel.cfg" --panel "$panel"
+check "beside the first, which is unchanged" test "$(grep -lx 'my own panel' "$panel"/panel.cfg.backup-* | wc -l)" = 1
+check "two backups" test "$(find "$panel" -name 'panel.cfg.backup-*' | wc -l)" = 2
+
+mkdir "$work/odd panel" "$work/odd panel/panel.cfg"
+check "a panel.cfg that is a folder is refused" run 1 "is there and is not a file; nothing installed" --panel "$work/odd panel"
+
+rm "$repo"/dist/gau/*.gau
+check "no deliverables built" run 1 "no deliverables in $repo/dist/gau: build them first (scripts/run)" --gauges "$gauges"
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }

@@ -1,0 +1,171 @@
+// The composed panel, read back by pixels: every gauge drawn in its box in
+// its window (the test gauge's four coloured quarters land where its box puts
+// them, the engine gauge's dial stays inside its own), scaled smoothly rather
+// than in blocks, darker by night, and drawn again only when it changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "standin/panel_render.h"
+#include "tests/fixtures/fixture_art.h"
+#include "tests/support/pixels.h"
+#include "tests/support/sound_library.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using namespace fixture_art;
+using standin::Panel;
+using standin::PanelPictures;
+using standin::PanelView;
+using standin::Surface;
+
+// The engines' window (171 x 169, bottom left) and the test gauge's window
+// (300 x 300, bottom right, the gauge at (40, 30) twice its size): the test
+// gauge's window begins at x 171, the engines' 131 pixels down.
+constexpr char TWO_WINDOWS[] =
+    "[Window Titles]\nWindow00=Engines\nWindow01=Test\n"
+    "[Window00]\nsize_mm=171,169\nposition=6\ngauge00=Tarvek_EngRPM, 0, 0, 171, 169\n"
+    "[Window01]\nsize_mm=300,300\nposition=8\ngauge00=Fixture_AllKinds, 40, 30, 200, 260\n";
+
+class PanelDrawing : public testing::Test {
+protected:
+    static void SetUpTestSuite() { install_sound_library(); }
+    static void TearDownTestSuite() { remove_sound_library(); }
+
+    explicit PanelDrawing(const char* config = TWO_WINDOWS)
+        : panel(standin::parse_panel_config(config), simulation,
+                {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}),
+          pictures(panel) {
+        simulation.set_variable(769, 1.0);
+        panel.run_frame();
+    }
+
+    Surface draw(bool night = false) { return pictures.render(panel.view(), night); }
+
+    sim::State simulation;
+    Panel panel;
+    PanelPictures pictures;
+};
+
+TEST_F(PanelDrawing, EveryGaugeLiesInItsBoxInItsWindow) {
+    EXPECT_TRUE(pictures.messages().empty());
+    Surface picture = draw();
+    ASSERT_EQ(cairo_image_surface_get_width(picture.get()), 471);
+    ASSERT_EQ(cairo_image_surface_get_height(picture.get()), 300);
+    auto at = [&](int x, int y) { return pixels::at(picture.get(), x, y); };
+    const Rgb window = at(171 + 5, 5);
+
+    // The test gauge's quarters, a few pixels in from their corners, and
+    // nothing of it beyond its box.
+    struct Sample {
+        int x, y;
+        Rgb colour;
+    } samples[] = {
+        {171 + 40 + 3, 30 + 3, TOP_LEFT},        {171 + 40 + 96, 30 + 126, TOP_LEFT},
+        {171 + 40 + 104, 30 + 3, TOP_RIGHT},     {171 + 40 + 196, 30 + 126, TOP_RIGHT},
+        {171 + 40 + 3, 30 + 134, BOTTOM_LEFT},   {171 + 40 + 96, 30 + 256, BOTTOM_LEFT},
+        {171 + 40 + 104, 30 + 134, BOTTOM_RIGHT}, {171 + 40 + 196, 30 + 256, BOTTOM_RIGHT},
+        {171 + 39, 30 + 50, window},             {171 + 240, 30 + 50, window},
+        {171 + 100, 29, window},                 {171 + 100, 30 + 260, window},
+    };
+    for (const Sample& s : samples) {
+        Rgb c = at(s.x, s.y);
+        EXPECT_TRUE(pixels::close(c, s.colour, 12))
+            << "(" << s.x << ", " << s.y << "): " << int{c.r} << ", " << int{c.g} << ", " << int{c.b};
+    }
+    EXPECT_FALSE(pixels::close(window, pixels::at(picture.get(), 5, 5), 6)) << "the screen above the engines' window";
+
+    // The engine gauge's drawn pixels fill its box, half the dial's size, and
+    // stay inside it.
+    int left = 471, right = -1, top = 300, bottom = -1;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 171; ++x)
+            if (y >= 131 && !pixels::close(at(x, y), window, 6)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_TRUE(left >= 0 && right <= 170 && top >= 131 && bottom <= 299);
+    EXPECT_GE(right - left, 160) << "the bezel spans the box";
+    EXPECT_GE(bottom - top, 160);
+    EXPECT_TRUE(pixels::is_dark(at(88 - 20, 131 + 84))) << "the dial's face left of its pivot";
+}
+
+// Across the edge between two quarters, scaled up three times, the pixels
+// pass through colours between the two (a smoothing filter), not in one step.
+TEST(PanelScaling, IsSmoothNotBlocky) {
+    install_sound_library();
+    for (const char* box : {"0, 0, 300, 390", "0, 0, 43, 56"}) {
+        SCOPED_TRACE(box);
+        sim::State simulation;
+        Panel panel(standin::parse_panel_config(std::string("[Window Titles]\nWindow00=W\n[Window00]\n"
+                                                            "gauge00=Fixture_AllKinds, ") + box + "\n"),
+                    simulation, {{GAUGE_FIXTURE_DIR}, ".so"});
+        PanelPictures pictures(panel);
+        panel.run_frame();
+        Surface picture = pictures.render(panel.view(), false);
+        const Box& b = panel.windows()[0].gauges[0].box;
+        const int edge = b.width / 2, row = b.height / 4;
+        int between = 0;
+        for (int x = edge - 3; x <= edge + 3; ++x) {
+            Rgb c = pixels::at(picture.get(), x, row);
+            between += !pixels::close(c, TOP_LEFT, 30) && !pixels::close(c, TOP_RIGHT, 30);
+        }
+        EXPECT_GE(between, 1);
+        EXPECT_TRUE(pixels::close(pixels::at(picture.get(), edge - 4, row), TOP_LEFT, 30));
+        EXPECT_TRUE(pixels::close(pixels::at(picture.get(), edge + 4, row), TOP_RIGHT, 30));
+    }
+    remove_sound_library();
+}
+
+TEST_F(PanelDrawing, NightDarkensWhatIsNotLit) {
+    Surface day = draw(), night = draw(true);
+    for (Point p : {Point{171 + 60, 60}, Point{171 + 5, 5}, Point{5, 5}}) {
+        Rgb d = pixels::at(day.get(), p.x, p.y), n = pixels::at(night.get(), p.x, p.y);
+        EXPECT_LT(n.r + n.g + n.b, (d.r + d.g + d.b) / 2) << "(" << p.x << ", " << p.y << ")";
+    }
+}
+
+// A gauge whose elements rest is not drawn again; one whose needle moved is.
+TEST_F(PanelDrawing, DrawsAGaugeAgainOnlyWhenItChanged) {
+    draw();
+    const uint64_t first = pictures.gauges_drawn();
+    EXPECT_EQ(first, 2u);
+    panel.run_frame();
+    draw();
+    EXPECT_EQ(pictures.gauges_drawn(), first) << "nothing changed";
+    simulation.set_variable(390, 2500.0);
+    panel.run_frame();
+    draw();
+    EXPECT_EQ(pictures.gauges_drawn(), first + 1) << "the engine gauge's needle moved";
+    draw(true);
+    EXPECT_EQ(pictures.gauges_drawn(), first + 3) << "night pictures are their own";
+    for (int i = 0; i < 50; ++i) {
+        simulation.set_variable(390, 1000.0 + i);
+        panel.run_frame();
+        draw(i % 2 == 0);
+    }
+    EXPECT_EQ(pictures.cached_pictures(), 4u) << "one picture per gauge and lighting";
+}
+
+TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
+    install_sound_library();
+    const std::string empty_dir = testing::TempDir() + "/panel-no-artwork/modules";
+    std::filesystem::create_directories(empty_dir);
+    std::filesystem::copy_file(fixture_path(), empty_dir + "/Fixture_AllKinds.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    sim::State simulation;
+    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
+                                            "gauge00=Fixture_AllKinds, 0, 0, 50, 50\n"),
+                simulation, {{empty_dir}, ".so"});
+    PanelPictures pictures(panel);
+    ASSERT_EQ(pictures.messages().size(), 1u);
+    EXPECT_NE(pictures.messages()[0].find("Fixture_AllKinds: no pictures in "), std::string::npos);
+    panel.run_frame();
+    Surface picture = pictures.render(panel.view(), false);
+    EXPECT_EQ(cairo_image_surface_get_width(picture.get()), 50);
+    remove_sound_library();
+}
+
+} // namespace
