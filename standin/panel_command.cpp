@@ -4,12 +4,16 @@
 // not be used as written (a module that is not built yet only gets a note).
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <pthread.h>
 #include <thread>
 
+#include "sim/model.h"
+#include "sim/replay.h"
 #include "standin/cli.h"
 #include "standin/panel.h"
 #if STANDIN_RENDERS
@@ -25,7 +29,10 @@ const char PANEL_USAGE[] =
     "       standin panel <panel.cfg> drag X Y X1 Y1 [X2 Y2 ...] [-o out.png]\n"
     "       standin panel <panel.cfg> list\n"
     "       standin panel <panel.cfg> serve [--port N] [--bind ADDR]\n"
-    "         each also [--window N] [--modules DIR ...] [--var ID=VALUE ...] [--frames N]\n";
+    "         each also [--window N] [--modules DIR ...] [--var ID=VALUE ...] [--frames N]\n"
+    "         and the simulation: [--model ground|cruise] [--nav1 AID] [--nav2 AID] [--record FILE.csv]\n"
+    "                             [--replay FILE [--start SECONDS] [--speed N]]\n"
+    "         (AID: vor:LAT,LON[,ELEV] or loc:LAT,LON,COURSE[,ELEV[,GLIDE]])\n";
 
 namespace {
 
@@ -41,7 +48,21 @@ struct PanelOptionsFromArgs {
     std::string output;
     std::string bind = "127.0.0.1";
     int port = 8470;
+    // The simulation: a model answering the panel, a replay driving it.
+    std::optional<sim::Model::Start> model;
+    std::array<std::optional<sim::NavAid>, 2> nav_aids;
+    std::string replay;
+    double start = 0.0; // seconds into the replay
+    double speed = 1.0;
+    std::string record;
 };
+
+sim::NavAid nav_aid_of(const std::string& text) {
+    std::string error;
+    std::optional<sim::NavAid> aid = sim::parse_nav_aid(text, error);
+    if (!aid) throw UsageError("bad navigation aid '" + text + "': " + error);
+    return *aid;
+}
 
 // The module folder of this build: beside the program's own folder.
 std::string default_module_dir() {
@@ -72,12 +93,29 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
             o.numbers.push_back(parse_integer<int32_t>(arg, "coordinate"));
             continue;
         }
-        static const char* const WITH_VALUE[] = {"--modules", "--var", "--frames", "--window", "-o", "--port", "--bind"};
+        static const char* const WITH_VALUE[] = {"--modules", "--var",   "--frames", "--window", "-o",
+                                                 "--port",    "--bind",  "--model",  "--nav1",   "--nav2",
+                                                 "--replay",  "--start", "--speed",  "--record"};
         if (std::find(std::begin(WITH_VALUE), std::end(WITH_VALUE), arg) == std::end(WITH_VALUE))
             throw UsageError("unknown option '" + arg + "'");
         if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
         const std::string& value = args[++i];
-        if (arg == "--modules") {
+        if (arg == "--model") {
+            if (value != "ground" && value != "cruise") throw UsageError("--model wants ground or cruise, not '" + value + "'");
+            o.model = value == "ground" ? sim::Model::Start::ground_idle : sim::Model::Start::cruise;
+        } else if (arg == "--nav1" || arg == "--nav2") {
+            o.nav_aids[arg == "--nav1" ? 0 : 1] = nav_aid_of(value);
+        } else if (arg == "--replay") {
+            o.replay = value;
+        } else if (arg == "--record") {
+            o.record = value;
+        } else if (arg == "--start") {
+            o.start = parse_double(value, "start time");
+            if (!(o.start >= 0.0 && o.start < 1e7)) throw UsageError("start must be 0 to 10000000 seconds, not " + value);
+        } else if (arg == "--speed") {
+            o.speed = parse_double(value, "replay speed");
+            if (!(o.speed >= 0.01 && o.speed <= 1000.0)) throw UsageError("speed must be 0.01 to 1000, not " + value);
+        } else if (arg == "--modules") {
             o.module_dirs.push_back(value);
         } else if (arg == "-o") {
             o.output = value;
@@ -110,6 +148,10 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
     if ((o.command == "list" || o.command == "serve") && !o.output.empty())
         throw UsageError(o.command + " writes no picture (-o)");
     if (o.command != "serve" && (port_given || bind_given)) throw UsageError("--port and --bind are for serve");
+    if (o.replay.empty() && (o.start != 0.0 || o.speed != 1.0)) throw UsageError("--start and --speed are for --replay");
+    if (!o.replay.empty() && !o.model) o.model = sim::Model::Start::cruise;
+    if (!o.model && (o.nav_aids[0] || o.nav_aids[1] || !o.record.empty()))
+        throw UsageError("--nav1, --nav2 and --record need the simulation (--model or --replay)");
     if (o.module_dirs.empty()) o.module_dirs.push_back(default_module_dir());
     return o;
 }
@@ -188,12 +230,60 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o) {
 
 } // namespace
 
+// The simulation behind the panel: the model answering its key events at
+// every frame, and a replay driving the flight from a recording. The model
+// and the replay advance before each frame, by the frame's time times the
+// replay's speed.
+class Simulation {
+public:
+    Simulation(sim::State& state, const PanelOptionsFromArgs& o) : state_(state), speed_(o.speed) {
+        model_.emplace(state, *o.model);
+        model_->on_unknown_key_event([](uint32_t id) {
+            std::fprintf(stderr, "standin: the simulation does not know key event 0x%X\n", id);
+        });
+        if (!o.replay.empty()) {
+            replay_.emplace(sim::Replay::load(o.replay));
+            if (!o.nav_aids[0]) model_->set_nav_aid(1, replay_->localizer());
+            time_ = std::min(replay_->start_time() + o.start, replay_->end_time());
+            replay_->apply(time_, state_, *model_);
+            model_->settle();
+        }
+        for (int i = 0; i < 2; ++i)
+            if (o.nav_aids[i]) model_->set_nav_aid(i + 1, o.nav_aids[i]);
+        if (!o.record.empty()) {
+            record_file_.open(o.record);
+            if (!record_file_) throw std::runtime_error("cannot write " + o.record);
+            recorder_.emplace(record_file_);
+        }
+    }
+
+    void advance(double seconds) {
+        const double dt = seconds * speed_;
+        model_->step(dt);
+        time_ += dt;
+        if (replay_) replay_->apply(time_, state_, *model_);
+        if (recorder_) recorder_->record(time_, state_, *model_);
+    }
+
+private:
+    sim::State& state_;
+    double speed_;
+    std::optional<sim::Model> model_;
+    std::optional<sim::Replay> replay_;
+    std::ofstream record_file_;
+    std::optional<sim::Recorder> recorder_;
+    double time_ = 0.0;
+};
+
 int run_panel_command(const std::vector<std::string>& args) {
     PanelOptionsFromArgs o = parse(args);
     PanelConfig config = read_panel_config(o.config);
     sim::State simulation;
+    std::optional<Simulation> model;
+    if (o.model) model.emplace(simulation, o);
     for (auto [id, value] : o.variables) simulation.set_variable(id, value);
     Panel panel(config, simulation, {o.module_dirs, ".so"});
+    if (model) panel.set_frame_hook([&](double seconds) { model->advance(seconds); });
     for (const PanelMessage& message : panel.messages())
         std::fprintf(stderr, "standin: %s\n", describe(message, o.config).c_str());
     if (config.windows.empty()) throw std::runtime_error(o.config + ": the panel has no window");

@@ -1,0 +1,126 @@
+// The shipped panel flying in the simulation, as a pilot uses it: both power
+// levers dragged to full spool both engines up over the following seconds;
+// the autopilot's heading arrow moves the HSI's heading bug; the lamp-test
+// click lights every legend of the annunciator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "sim/model.h"
+#include "standin/panel.h"
+#include "tests/support/sound_library.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using standin::Panel;
+using standin::PlacedGauge;
+
+class FlyingPanel : public testing::Test {
+protected:
+    static void SetUpTestSuite() { install_sound_library(); }
+    static void TearDownTestSuite() { remove_sound_library(); }
+
+    FlyingPanel()
+        : panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                {{GAUGE_MODULE_DIR}, ".so"}),
+          view(panel.view()) {
+        panel.set_frame_hook([this](double seconds) { model.step(seconds); });
+        panel.run_frame();
+    }
+
+    // The placed gauge of a module and the window showing it.
+    std::pair<const PlacedGauge*, Point> find(const char* module) const {
+        for (const standin::PanelView::Shown& shown : view.windows)
+            for (const PlacedGauge& g : shown.window->gauges)
+                if (g.line.module == module) return {&g, shown.origin};
+        ADD_FAILURE() << module << " is not on the panel";
+        return {nullptr, {}};
+    }
+
+    // The panel pixel over a gauge pixel (its centre, wherever the gauge is scaled).
+    Point on_panel(const char* module, Point at) const {
+        auto [g, origin] = find(module);
+        if (g == nullptr) return {};
+        return {origin.x + g->box.x + static_cast<int32_t>((at.x + 0.5) * g->box.width / g->native.width),
+                origin.y + g->box.y + static_cast<int32_t>((at.y + 0.5) * g->box.height / g->native.height)};
+    }
+
+    const standin::Module& module_of(const char* name) const {
+        auto [g, origin] = find(name);
+        return *g->module;
+    }
+
+    void fly(double seconds) {
+        for (int frames = static_cast<int>(std::lround(seconds / Panel::FRAME_SECONDS)); frames > 0; --frames)
+            panel.run_frame();
+    }
+
+    sim::State state;
+    sim::Model model{state, sim::Model::Start::ground_idle};
+    Panel panel;
+    standin::PanelView view;
+};
+
+TEST_F(FlyingPanel, PowerLeversToFullSpoolBothEnginesUp) {
+    const standin::Module& rpm = module_of("Tarvek_EngRPM");
+    auto needles = [&] { return std::pair{rpm.elements()[1].values[0], rpm.elements()[2].values[0]}; };
+    auto [idle1, idle2] = needles();
+
+    // The power pair's middle area moves both levers; above the quadrant is full.
+    Point start = on_panel("Tarvek_ThrottlePanel", {69, 200});
+    Point full = on_panel("Tarvek_ThrottlePanel", {69, -20});
+    const MousePosition steps[] = {{start.x, start.y - 60}, {full.x, full.y}};
+    EXPECT_EQ(panel.drag(view, {start.x, start.y}, steps), 2);
+
+    double last1 = idle1, last2 = idle2;
+    for (double seconds : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(testing::Message() << "after " << seconds << " more seconds");
+        fly(seconds);
+        auto [now1, now2] = needles();
+        EXPECT_GT(now1, last1);
+        EXPECT_GT(now2, last2);
+        EXPECT_NEAR(now1, now2, 1.0) << "both engines alike";
+        last1 = now1, last2 = now2;
+    }
+    EXPECT_GT(last1, idle1 + 1000.0) << "from " << idle1;
+}
+
+TEST_F(FlyingPanel, TheHeadingArrowMovesTheHeadingBug) {
+    const standin::Module& hsi = module_of("Tarvek_GG_HSI");
+    auto bug = [&] {
+        for (const standin::ElementView& e : hsi.elements())
+            if (e.record->bitmap == 5120) return e.values[0];
+        ADD_FAILURE() << "no heading bug";
+        return 0.0;
+    };
+    const double target = state.variable(107);
+    const double before = bug();
+    Point raise = on_panel("Tarvek_autopilot_S", {96, 38});
+    EXPECT_EQ(panel.click(view, raise.x, raise.y), 1);
+    panel.run_frame();
+    EXPECT_EQ(state.variable(107), std::fmod(target + 1.0, 360.0));
+    EXPECT_NEAR(std::remainder(bug() - before, 360.0), 1.0, 1e-9) << "one degree on";
+}
+
+TEST_F(FlyingPanel, TheLampTestLightsEveryLegend) {
+    const standin::Module& annunciator = module_of("Tarvek_annunciator");
+    // The 38 legends and the power mask (lit while the panel has power).
+    int icons = 0;
+    for (const standin::ElementView& e : annunciator.elements()) icons += e.kind() == ELEMENT_ICON;
+    ASSERT_EQ(icons, 39);
+    auto lit = [&] {
+        int count = 0;
+        for (const standin::ElementView& e : annunciator.elements())
+            if (e.kind() == ELEMENT_ICON && e.values[0] == 1.0 && !e.hidden()) ++count;
+        return count;
+    };
+    const int lit_before = lit();
+    Point anywhere = on_panel("Tarvek_annunciator", {125, 72});
+    EXPECT_EQ(panel.click(view, anywhere.x, anywhere.y), 1);
+    panel.run_frame();
+    EXPECT_EQ(lit(), icons) << "every legend, not only the " << lit_before << " lit before";
+}
+
+} // namespace
