@@ -25,6 +25,9 @@ namespace {
 constexpr Rgb TRANSPARENT{0, 0, 0};
 constexpr Rgb WINDOW{1, 1, 1};
 
+// The widest character advance of a readout, as a part of the font's size.
+constexpr double NARROW_ADVANCE = 0.55;
+
 // Night lighting: how much of an unlit element's light is taken away.
 constexpr double NIGHT_DARKENING = 0.72;
 
@@ -119,13 +122,21 @@ void draw_string(cairo_t* cr, const ElementView& element, const Bitmaps&) {
     cairo_clip(cr);
     cairo_select_font_face(cr, text_font_family().c_str(), CAIRO_FONT_SLANT_NORMAL,
                            CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, s.box_height * 0.6);
+    const double size = s.box_height * 0.6;
+    cairo_set_font_size(cr, size);
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
     uint32_t c = s.text_colour;
     cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0);
     double baseline = e.y + (s.box_height - (font.ascent + font.descent)) / 2.0 + font.ascent;
-    cairo_move_to(cr, e.x, baseline);
+    // A readout face is narrow: a character no wider than NARROW_ADVANCE of
+    // the font's size. A wider face is drawn narrowed to that, from the box's
+    // left edge, so that readouts laid out side by side keep apart.
+    cairo_text_extents_t digit;
+    cairo_text_extents(cr, "0", &digit);
+    cairo_translate(cr, e.x, baseline);
+    if (digit.x_advance > NARROW_ADVANCE * size) cairo_scale(cr, NARROW_ADVANCE * size / digit.x_advance, 1.0);
+    cairo_move_to(cr, 0.0, 0.0);
     std::string text = windows1252_to_utf8(element.text);
     // The segment faces draw a blank of a digit's width as '!', so that a
     // blank and a minus sign take the same place, as in a readout.
