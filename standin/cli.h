@@ -2,7 +2,9 @@
 // strict reading of numbers from arguments.
 #pragma once
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -31,11 +33,16 @@ template <class T> T parse_integer(const std::string& text, const char* what) {
     return value;
 }
 
+// A number as strtod reads it: "inf" and "nan" are taken as written, but a
+// finite number too large for a double (1e999) is an error, not infinity.
 inline double parse_double(const std::string& text, const char* what) {
     char* end = nullptr;
+    errno = 0;
     double value = std::strtod(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size())
         throw UsageError(std::string("bad ") + what + " '" + text + "'");
+    if (errno == ERANGE && std::isinf(value))
+        throw UsageError(std::string("bad ") + what + " '" + text + "': beyond the range of a double");
     return value;
 }
 

@@ -1,11 +1,13 @@
 // standin: runs a gauge module in the stand-in host and prints what it sees.
 //
 //   standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]
-//   standin click <module file> X Y [--var ID=VALUE ...]
+//   standin click <module file> X Y [--var ID=VALUE ...] [--frames N]
 //   standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]
 //                  [--night] [--artwork DIR] -o out.png
 //
 // --click clicks at gauge pixel (X, Y) after the frames and runs one more frame.
+// "--" ends the options: what follows is positional (negative coordinates).
+// An option a command does not use is an error, not silently ignored.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,7 @@ namespace {
 
 constexpr char USAGE[] =
     "usage: standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]\n"
-    "       standin click <module file> X Y [--var ID=VALUE ...]\n"
+    "       standin click <module file> [--var ID=VALUE ...] [--frames N] [--] X Y\n"
     "       standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]\n"
     "                      [--night] [--artwork DIR] -o out.png\n";
 
@@ -54,9 +56,14 @@ Options parse(int argc, char** argv) {
     options.module = argv[2];
     if (options.command != "frame" && options.command != "click" && options.command != "render")
         throw UsageError("unknown command '" + options.command + "'");
+    bool options_end = false;
     for (int i = 3; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--night") {
+        if (options_end) {
+            options.positional.push_back(arg);
+        } else if (arg == "--") {
+            options_end = true;
+        } else if (arg == "--night") {
             options.night = true;
         } else if (arg == "--var" || arg == "--frames" || arg == "--scale" || arg == "--artwork" ||
                    arg == "--click" || arg == "-o") {
@@ -100,12 +107,20 @@ Options parse(int argc, char** argv) {
             options.positional.push_back(arg);
         }
     }
-    size_t wanted = options.command == "click" ? 2 : 0;
+    // Which options each command uses.
+    const bool render = options.command == "render", click = options.command == "click";
+    auto refuse = [&](bool given, const char* option) {
+        if (given) throw UsageError(options.command + " does not take " + option);
+    };
+    refuse(!render && !options.output.empty(), "-o");
+    refuse(!render && options.night, "--night");
+    refuse(!render && options.scale != 1.0, "--scale");
+    refuse(!render && !options.artwork.empty(), "--artwork");
+    refuse(click && !options.clicks.empty(), "--click (its point is X Y)");
+    size_t wanted = click ? 2 : 0;
     if (options.positional.size() != wanted)
         throw UsageError(options.command + " takes " + std::to_string(wanted) +
                          " position argument(s) after the module file");
-    if (options.command == "click" && !options.clicks.empty())
-        throw UsageError("click takes its point as X Y, not --click");
     if (options.command == "render" && options.output.empty())
         throw UsageError("render needs -o out.png");
     return options;
@@ -185,7 +200,7 @@ int run(const Options& options) {
         print_elements(module);
         return 0;
     }
-    module.run_frame();
+    for (int i = 0; i < options.frames; ++i) module.run_frame();
     if (module.click(x, y) == 0)
         std::printf("no mouse area at (%d, %d)\n", x, y);
     else if (simulation.key_events().empty())

@@ -82,9 +82,17 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
     static const char* const COMMANDS[] = {"render", "click", "drag", "list", "serve"};
     if (std::find(std::begin(COMMANDS), std::end(COMMANDS), o.command) == std::end(COMMANDS))
         throw UsageError("unknown panel command '" + o.command + "'");
-    bool port_given = false, bind_given = false;
+    bool port_given = false, bind_given = false, frames_given = false, options_end = false;
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--" && !options_end) {
+            options_end = true; // what follows are coordinates
+            continue;
+        }
+        if (options_end) {
+            o.numbers.push_back(parse_integer<int32_t>(arg, "coordinate"));
+            continue;
+        }
         if (arg == "--night") {
             o.night = true;
             continue;
@@ -130,6 +138,7 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
             port_given = true;
         } else if (arg == "--frames") {
             o.frames = parse_integer<int>(value, "frame count");
+            frames_given = true;
             if (o.frames < 1 || o.frames > 1000000)
                 throw UsageError("frame count must be 1 to 1000000, not " + value);
         } else {
@@ -148,6 +157,8 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
     if ((o.command == "list" || o.command == "serve") && !o.output.empty())
         throw UsageError(o.command + " writes no picture (-o)");
     if (o.command != "serve" && (port_given || bind_given)) throw UsageError("--port and --bind are for serve");
+    if ((o.command == "list" || o.command == "serve") && o.night) throw UsageError(o.command + " does not take --night");
+    if (o.command == "serve" && frames_given) throw UsageError("serve runs its frames itself: no --frames");
     if (o.replay.empty() && (o.start != 0.0 || o.speed != 1.0)) throw UsageError("--start and --speed are for --replay");
     if (!o.replay.empty() && !o.model) o.model = sim::Model::Start::cruise;
     if (!o.model && (o.nav_aids[0] || o.nav_aids[1] || !o.record.empty()))
