@@ -69,6 +69,14 @@ std::string key_name(std::string_view prefix, int number) {
     return text;
 }
 
+// A section's name in brackets, as panel.cfg writes it.
+std::string section_of(const std::string& name) {
+    std::string section;
+    section.reserve(name.size() + 2);
+    section.append(1, '[').append(name).append(1, ']');
+    return section;
+}
+
 // A module's file name: letters, digits, '_', '-', '.', blanks inside; never a
 // path, so a panel.cfg can only name files of the module folder.
 bool plain_file_name(std::string_view name) {
@@ -282,17 +290,17 @@ std::optional<GaugeLine> Reader::gauge(int number, int gauge_number, std::string
 void Reader::finish() {
     for (auto& [number, title] : titles_)
         if (!windows_.count(number))
-            error(title.line, key_name("Window", number) + " has no [" + key_name("Window", number) + "] section");
+            error(title.line, key_name("Window", number) + " has no " + section_of(key_name("Window", number)) + " section");
     int expected_window = 0;
     for (auto& [number, pending] : windows_) {
         auto title = titles_.find(number);
         if (title == titles_.end()) {
-            error(pending.window.line, "[" + key_name("Window", number) +
-                                           "] is not named in [Window Titles]; the simulator does not show it");
+            error(pending.window.line, section_of(key_name("Window", number)) +
+                                           " is not named in [Window Titles]; the simulator does not show it");
             continue;
         }
         if (number != expected_window) {
-            error(pending.window.line, "[" + key_name("Window", number) + "] follows a gap (no " +
+            error(pending.window.line, section_of(key_name("Window", number)) + " follows a gap (no " +
                                            key_name("Window", expected_window) +
                                            "); the simulator stops reading windows at the gap");
             continue;

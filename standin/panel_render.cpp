@@ -14,6 +14,10 @@ constexpr double WINDOW[3] = {0.17, 0.18, 0.19};
 // Night takes this much of the light of what is not lit.
 constexpr double NIGHT_LIGHT = 0.3;
 
+// Renders a gauge's picture must rest before it is scaled with the finer
+// filter (half a second at 30 frames a second).
+constexpr int RESTING_RENDERS = 15;
+
 void fill(cairo_t* cr, const double (&colour)[3], bool night, double x, double y, double width, double height) {
     double light = night ? NIGHT_LIGHT : 1.0;
     cairo_rectangle(cr, x, y, width, height);
@@ -49,13 +53,13 @@ PanelPictures::Drawn PanelPictures::drawn_of(const ElementView& element) {
 
 // The gauge in its own pixels, transparent where nothing is drawn; drawn
 // again only when an element changed.
-cairo_surface_t* PanelPictures::picture_of(Gauge& gauge, bool night) {
+PanelPictures::Cached& PanelPictures::picture_of(Gauge& gauge, bool night) {
     Cached& cached = gauge.lighting[night];
     const std::vector<ElementView>& elements = gauge.module->elements();
     bool same = cached.surface != nullptr && cached.drawn.size() == elements.size();
     for (size_t i = 0; same && i < elements.size(); ++i)
         same = cached.drawn[i] == drawn_of(elements[i]);
-    if (same) return cached.surface.get();
+    if (same) return cached;
 
     cached.drawn.clear();
     for (const ElementView& e : elements) cached.drawn.push_back(drawn_of(e));
@@ -70,20 +74,56 @@ cairo_surface_t* PanelPictures::picture_of(Gauge& gauge, bool night) {
     for (const ElementView& element : elements) draw_element(cr, element, gauge.bitmaps, {1.0, night});
     cairo_destroy(cr);
     cairo_surface_flush(cached.surface.get());
+    ++cached.version;
     ++gauges_drawn_;
-    return cached.surface.get();
+    return cached;
 }
 
-Surface PanelPictures::render(const PanelView& view, bool night) {
-    if (view.size.width < 1 || view.size.height < 1) throw std::runtime_error("the panel shows no window");
-    if (int64_t{view.size.width} * view.size.height > MAX_PIXELS || view.size.width > 32767 ||
-        view.size.height > 32767)
-        throw std::runtime_error("the panel is too large to draw (" + std::to_string(view.size.width) + " x " +
-                                 std::to_string(view.size.height) + " pixels)");
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.size.width, view.size.height),
-                    cairo_surface_destroy);
-    cairo_t* cr = cairo_create(surface.get());
-    fill(cr, SCREEN, night, 0, 0, view.size.width, view.size.height);
+// Scaled into the box with a smoothing filter; the edge pixels reach the
+// box's edge instead of fading into it.
+bool PanelPictures::rescale(const PlacedGauge& placed, Gauge& gauge, bool night) {
+    const Cached& picture = picture_of(gauge, night);
+    Scaled& scaled = scaled_[{&placed, night}];
+    const bool first = scaled.surface == nullptr;
+    if (!first && scaled.version == picture.version) {
+        if (scaled.fine || ++scaled.resting < RESTING_RENDERS) return false;
+    } else {
+        scaled.resting = 0;
+    }
+    scaled.fine = first || scaled.version == picture.version;
+    if (first)
+        scaled.surface = Surface(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, placed.box.width, placed.box.height),
+            cairo_surface_destroy);
+    cairo_t* cr = cairo_create(scaled.surface.get());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_scale(cr, double(placed.box.width) / placed.native.width, double(placed.box.height) / placed.native.height);
+    cairo_set_source_surface(cr, picture.surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), scaled.fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(scaled.surface.get());
+    scaled.version = picture.version;
+    return true;
+}
+
+cairo_surface_t* PanelPictures::scaled_of(const PlacedGauge& placed, bool night) {
+    auto scaled = scaled_.find({&placed, night});
+    return scaled == scaled_.end() ? nullptr : scaled->second.surface.get();
+}
+
+PanelPictures::Gauge* PanelPictures::gauge_of(const PlacedGauge& placed) {
+    auto gauge = std::find_if(gauges_.begin(), gauges_.end(), [&](const Gauge& g) { return g.module == placed.module; });
+    return gauge == gauges_.end() ? nullptr : &*gauge;
+}
+
+// Everything of the view that lies in the area, from the screen up.
+void PanelPictures::paint(cairo_t* cr, const PanelView& view, bool night, const Box& area) {
+    cairo_save(cr);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_clip(cr);
+    fill(cr, SCREEN, night, area.x, area.y, area.width, area.height);
     for (const PanelView::Shown& shown : view.windows) {
         const PlacedWindow& window = *shown.window;
         cairo_save(cr);
@@ -92,29 +132,55 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
         cairo_clip(cr);
         fill(cr, WINDOW, night, 0, 0, window.size.width, window.size.height);
         for (const PlacedGauge& placed : window.gauges) {
-            auto gauge = std::find_if(gauges_.begin(), gauges_.end(),
-                                      [&](const Gauge& g) { return g.module == placed.module; });
-            if (gauge == gauges_.end()) continue;
-            cairo_surface_t* picture = picture_of(*gauge, night);
-            // Scaled into the box with a smoothing filter; the edge pixels
-            // reach the box's edge instead of fading into it.
-            cairo_save(cr);
-            cairo_translate(cr, placed.box.x, placed.box.y);
-            cairo_scale(cr, double(placed.box.width) / placed.native.width,
-                        double(placed.box.height) / placed.native.height);
-            cairo_rectangle(cr, 0, 0, placed.native.width, placed.native.height);
-            cairo_clip(cr);
-            cairo_set_source_surface(cr, picture, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_surface_t* scaled = scaled_of(placed, night);
+            if (scaled == nullptr) continue;
+            cairo_set_source_surface(cr, scaled, placed.box.x, placed.box.y);
             cairo_paint(cr);
-            cairo_restore(cr);
         }
         cairo_restore(cr);
     }
+    cairo_restore(cr);
+}
+
+Surface PanelPictures::render(const PanelView& view, bool night) {
+    if (view.size.width < 1 || view.size.height < 1) throw std::runtime_error("the panel shows no window");
+    if (int64_t{view.size.width} * view.size.height > MAX_PIXELS || view.size.width > 32767 ||
+        view.size.height > 32767)
+        throw std::runtime_error("the panel is too large to draw (" + std::to_string(view.size.width) + " x " +
+                                 std::to_string(view.size.height) + " pixels)");
+    // What the view shows where: a picture of another layout starts afresh.
+    std::string layout = std::to_string(view.size.width) + "x" + std::to_string(view.size.height);
+    for (const PanelView::Shown& shown : view.windows)
+        layout += " " + std::to_string(shown.window->number) + "@" + std::to_string(shown.origin.x) + "," +
+                  std::to_string(shown.origin.y);
+    Composed& composed = composed_[night];
+    const bool fresh = composed.surface == nullptr || composed.layout != layout;
+    if (fresh) {
+        composed.layout = layout;
+        composed.surface = Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.size.width, view.size.height),
+                                   cairo_surface_destroy);
+    }
+
+    // The boxes of the gauges whose scaled pictures changed since they were
+    // composed.
+    std::vector<Box> changed;
+    for (const PanelView::Shown& shown : view.windows)
+        for (const PlacedGauge& placed : shown.window->gauges) {
+            Gauge* gauge = gauge_of(placed);
+            if (gauge != nullptr && rescale(placed, *gauge, night))
+                changed.push_back({shown.origin.x + placed.box.x, shown.origin.y + placed.box.y, placed.box.width,
+                                   placed.box.height});
+        }
+
+    cairo_t* cr = cairo_create(composed.surface.get());
+    if (fresh) {
+        paint(cr, view, night, {0, 0, view.size.width, view.size.height});
+    } else {
+        for (const Box& area : changed) paint(cr, view, night, area);
+    }
     cairo_destroy(cr);
-    cairo_surface_flush(surface.get());
-    return surface;
+    cairo_surface_flush(composed.surface.get());
+    return Surface(cairo_surface_reference(composed.surface.get()), cairo_surface_destroy);
 }
 
 } // namespace standin

@@ -1,11 +1,14 @@
 // Drawing the composed panel: every gauge drawn in its own pixels, then
 // scaled into its box with smooth filtering; windows on the screen of their
-// view. A gauge is drawn again only when one of its elements changed since
-// its last picture (value, flags or text), so a panel whose needles rest
-// costs little more than a copy of its pixels.
+// view. A gauge is drawn and scaled again only when one of its elements
+// changed since its last picture (value, flags or text), and the composed
+// picture is kept: only the boxes of gauges that changed are painted again,
+// so a panel whose needles rest costs next to nothing.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/panel.h"
@@ -21,8 +24,9 @@ public:
 
     const std::vector<std::string>& messages() const { return messages_; }
 
-    // The view after the last frame. Throws std::runtime_error for a view
-    // too large to draw.
+    // The view after the last frame. The picture stays the panel's: it is
+    // brought up to date by the next render of the same lighting. Throws
+    // std::runtime_error for a view too large to draw.
     Surface render(const PanelView& view, bool night);
 
     // Gauge pictures kept for reuse: at most one per module and lighting.
@@ -46,6 +50,7 @@ private:
     struct Cached {
         Surface surface{nullptr, cairo_surface_destroy};
         std::vector<Drawn> drawn;
+        uint64_t version = 0; // counts the drawings
     };
     struct Gauge {
         const Module* module;
@@ -53,10 +58,35 @@ private:
         Bitmaps bitmaps;
         Cached lighting[2]; // day, night
     };
+    // A gauge's picture scaled into one of its boxes, which drawing it is,
+    // whether it was scaled with the finer filter, and for how many renders
+    // its drawing has not changed.
+    struct Scaled {
+        Surface surface{nullptr, cairo_surface_destroy};
+        uint64_t version = 0;
+        bool fine = false;
+        int resting = 0;
+    };
+    // The composed picture of a lighting and the view it shows.
+    struct Composed {
+        std::string layout;
+        Surface surface{nullptr, cairo_surface_destroy};
+    };
 
-    cairo_surface_t* picture_of(Gauge& gauge, bool night);
+    // The gauge's picture in its own pixels, drawn again when it changed.
+    Cached& picture_of(Gauge& gauge, bool night);
+    // The gauge's picture scaled into the placed gauge's box: a picture that
+    // keeps changing is scaled with a quick bilinear filter, one that rests
+    // (or is drawn for the first time) with the finer one. True when the
+    // scaled picture changed.
+    bool rescale(const PlacedGauge& placed, Gauge& gauge, bool night);
+    cairo_surface_t* scaled_of(const PlacedGauge& placed, bool night);
+    Gauge* gauge_of(const PlacedGauge& placed);
+    void paint(cairo_t* cr, const PanelView& view, bool night, const Box& area);
 
     std::vector<Gauge> gauges_;
+    std::map<std::pair<const PlacedGauge*, bool>, Scaled> scaled_;
+    Composed composed_[2];
     std::vector<std::string> messages_;
     uint64_t gauges_drawn_ = 0;
 };
