@@ -16,11 +16,14 @@
 namespace art {
 
 // One bitmap of a module: number, size and depth, what draws it on a
-// transparent canvas of its size, and how its pixels are finished.
+// transparent canvas of its size, how its pixels are finished, and the least
+// share of its pixels it shows (a marker on a transparent strip shows little,
+// an icon's blank frame nothing: 0).
 struct Picture {
     BitmapSpec bitmap;
     void (*draw)(Canvas& canvas);
     Finish finish;
+    double least_shown = 0.1;
 };
 
 // Dials blend their edges into the panel; needles into the dark face they

@@ -25,9 +25,19 @@ struct Colour {
 inline constexpr Colour FACE{26, 26, 28};          // dial faces
 inline constexpr Colour MARKING{242, 242, 238};    // marks, numbers and legends
 inline constexpr Colour WARNING_RED{222, 32, 28};  // red arcs and marks
+inline constexpr Colour CAUTION_YELLOW{242, 196, 24}; // yellow arcs and bands
 inline constexpr Colour ENGINE1_YELLOW{250, 206, 20};
 inline constexpr Colour ENGINE2_WHITE{240, 240, 240};
 inline constexpr Colour NEEDLE_LETTER{36, 36, 38}; // "L" and "R" on the needles
+// The glass flight display's screen and symbols.
+inline constexpr Colour SCREEN_BLACK{12, 12, 14}; // near black, so that it is drawn
+inline constexpr Colour SCREEN_GREY{30, 30, 34};  // behind the windows
+inline constexpr Colour SYMBOL_OUTLINE{22, 22, 24};
+inline constexpr Colour INDEX_YELLOW{250, 212, 24};
+inline constexpr Colour TARGET_MAGENTA{236, 40, 236};
+inline constexpr Colour DEVIATION_GREEN{40, 214, 72};
+inline constexpr Colour TAPE_BLUE{26, 50, 98};
+inline constexpr Colour TAPE_BROWN{100, 64, 30};
 
 // A picture being drawn: a transparent ARGB surface of the bitmap's size.
 class Canvas {
@@ -109,5 +119,59 @@ void draw_needle(Canvas& canvas, const Needle& needle);
 // A mask's window: a rectangle of exactly (1, 1, 1), its edges on whole
 // pixels, unblended, so that the quantiser keeps it as the window colour.
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// A mask that is all window.
+void draw_whole_window(Canvas& canvas);
+
+// Makes a box of whole pixels transparent again: a mask's cut-out, where a
+// picture drawn later passes under what an earlier mask drew.
+void cut_out(Canvas& canvas, Box box);
+
+// Draws nothing: the blank frame of an icon.
+void draw_nothing(Canvas& canvas);
+
+// A box of whole pixels filled with one colour, unblended at its edges.
+void fill_box(Canvas& canvas, Box box, Colour colour);
+
+// A point of a drawing in Cairo's coordinates (a pixel's top-left corner is
+// a whole number).
+struct Vertex {
+    double x, y;
+};
+
+// A filled polygon; with an outline of the given width drawn inside its
+// edges, so that nothing reaches past them.
+void fill_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour colour);
+void outlined_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour fill, Colour outline, double width);
+
+// A rectangle with rounded corners, filled.
+void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius, Colour colour);
+
+// A circle's outline: a ring of the given radius and line width.
+void ring(cairo_t* cr, double x, double y, double radius, double width, Colour colour);
+
+// Parallel lines rising to the right at 45 degrees, `spacing` apart, across a
+// box and cut at its edges.
+void hatch(cairo_t* cr, Box box, double spacing, double width, Colour colour);
+
+// A straight line between two points, square-cut at its ends.
+void line(cairo_t* cr, Vertex from, Vertex to, double width, Colour colour);
+
+// Text placed by the middle of its ink's left edge, or of its right edge.
+void left_aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font, Colour colour);
+void right_aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font, Colour colour);
+
+// A tape: a moving image's picture that the host scrolls behind its window
+// by placement::range_offset. row_of gives the picture's row (Cairo y) that
+// the host brings to the window's reading line for a value, by the linear
+// mapping placement::range_value_at inverts; it goes on past the range's
+// ends, where the picture still carries marks that show while it is held.
+struct TapeTravel {
+    double first, second; // the element's y range
+    double travel;        // window height minus picture height
+    double reading_line;  // window rows from the window's top edge
+
+    double row_of(double value) const;
+};
 
 } // namespace art

@@ -76,7 +76,11 @@ TEST_F(Pictures, ShowEveryDrawnPixelAndNoOther) {
                     ASSERT_NE(drawn, black) << "pixel " << x << ", " << y;
                     shown += drawn;
                 }
-            EXPECT_GT(shown, canvas.width() * canvas.height() / 10) << "hardly anything drawn";
+            if (picture.least_shown == 0.0)
+                EXPECT_EQ(shown, 0) << "a blank frame";
+            else
+                EXPECT_GT(shown, static_cast<int>(canvas.width() * canvas.height() * picture.least_shown))
+                    << "hardly anything drawn";
         }
 }
 
