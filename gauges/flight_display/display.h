@@ -26,7 +26,8 @@ inline bool power_not_0() { return power_flag != 0; }
 inline bool power_is_1() { return power_flag == 1; }
 
 // A hold to [low, high]: the upper bound first, then the lower. A value that
-// is not a number passes as it comes.
+// is not a number passes as it comes. A value at the lower bound becomes the
+// bound itself, so that -0 held at least 0 prints as 0, not as "-00".
 struct Hold {
     double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
@@ -38,7 +39,7 @@ constexpr Hold held_to(double low, double high) { return {low, high}; }
 
 constexpr double held(double value, Hold hold) {
     if (value > hold.high) value = hold.high;
-    if (value < hold.low) value = hold.low;
+    if (value <= hold.low) value = hold.low;
     return value;
 }
 
