@@ -288,10 +288,11 @@ TEST_P(FlightDisplay, FirstDrawClearsTheComputedSlotsOnce) {
 
 TEST_P(FlightDisplay, ShowsItsTooltipAndAnswersNoClick) {
     EXPECT_EQ(gauge.name(), GetParam().module);
-    if (GetParam().tooltip == nullptr)
+    if (GetParam().tooltip == nullptr) {
         EXPECT_EQ(gauge.tooltip(), nullptr);
-    else
+    } else {
         EXPECT_STREQ(gauge.tooltip(), GetParam().tooltip);
+    }
     EXPECT_TRUE(gauge.child_areas().empty());
     EXPECT_EQ(gauge.click(40, 225), 0);
     EXPECT_TRUE(simulation.key_events().empty());
