@@ -14,9 +14,6 @@ namespace {
 
 using namespace airspeed;
 
-constexpr Finish ON_SCREEN{SCREEN_BLACK, false};
-constexpr Finish MASK{TAPE_BLUE, true};
-
 constexpr TapeTravel TAPE_TRAVEL{TAPE.first, TAPE.second, TAPE.travel(), CENTRE_LINE};
 
 // Columns of the tape: numbers right-aligned left of the pointer's place,
@@ -96,11 +93,11 @@ constexpr BitmapSpec of(int32_t id) { return bitmap(BITMAPS, id); }
 constexpr Picture PICTURES[] = {
     {of(BACKGROUND),               draw_background,    ON_SCREEN},
     {of(TAPE.bitmap),              draw_tape,          ON_SCREEN},
-    {of(TAPE.bitmap + 1),          draw_tape_mask,     MASK},
+    {of(TAPE.bitmap + 1),          draw_tape_mask,     SCREEN_MASK},
     {of(LIMIT_MARKER.bitmap),      draw_limit_marker,  ON_SCREEN, 0.03},
-    {of(LIMIT_MARKER.bitmap + 1),  draw_marker_mask,   MASK},
+    {of(LIMIT_MARKER.bitmap + 1),  draw_marker_mask,   SCREEN_MASK},
     {of(TARGET_MARKER.bitmap),     draw_target_marker, ON_SCREEN, 0.005},
-    {of(TARGET_MARKER.bitmap + 1), draw_marker_mask,   MASK},
+    {of(TARGET_MARKER.bitmap + 1), draw_marker_mask,   SCREEN_MASK},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // pointer's own angles, the aircraft symbol and reference marks at the level
 // where the host puts the horizon at no pitch, the three-colour band, the
 // deviation scales with their ring dots about where the diamonds rest.
+#include <cassert>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -21,9 +22,6 @@ using namespace attitude;
 constexpr Colour SKY{38, 112, 198};
 constexpr Colour GROUND{128, 84, 38};
 constexpr Colour BAND_GREEN{36, 190, 64};
-
-constexpr Finish ON_SCREEN{SCREEN_BLACK, false};
-constexpr Finish MASK{SCREEN_BLACK, true};
 
 // ---- where the host puts things ---------------------------------------------
 
@@ -74,6 +72,7 @@ void draw_window_mask(Canvas& canvas) { draw_window(canvas, HORIZON_WINDOW.x, HO
 void draw_horizon(Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const double middle = ladder_row(0.0);
+    assert(middle == HORIZON_LINE_ROW + 0.5 && "the horizon line on the texture's middle row");
     const double cx = HORIZON_SIZE.width / 2.0;
     cairo_rectangle(cr, 0, 0, HORIZON_SIZE.width, middle);
     set_colour(cr, SKY);
@@ -83,19 +82,20 @@ void draw_horizon(Canvas& canvas) {
     cairo_fill(cr);
     line(cr, {0, middle}, {double(HORIZON_SIZE.width), middle}, 3.0, MARKING);
 
-    for (int quarter = 1; quarter * 2.5 <= LADDER_END; ++quarter)
-        for (int sign : {1, -1}) {
-            double pitch = sign * quarter * 2.5;
-            double y = ladder_row(pitch);
-            bool numbered = quarter % 4 == 0;
-            double half = numbered ? 34.0 : quarter % 2 == 0 ? 17.0 : 8.0;
-            if (!numbered && quarter % 2 != 0 && quarter * 2.5 > 20.0) continue;
+    for (int quarter = 1; quarter * 2.5 <= LADDER_END; ++quarter) {
+        const double degrees = quarter * 2.5;
+        const bool numbered = std::fmod(degrees, LADDER_STEP) == 0.0, five = std::fmod(degrees, 5.0) == 0.0;
+        if (!five && degrees > 20.0) continue;
+        const double half = numbered ? 34.0 : five ? 17.0 : 8.0;
+        const std::string label = std::to_string(static_cast<int>(degrees));
+        for (double pitch : {degrees, -degrees}) {
+            const double y = ladder_row(pitch);
             line(cr, {cx - half, y}, {cx + half, y}, 2.0, MARKING);
             if (!numbered) continue;
-            std::string label = std::to_string(quarter * 5 / 2);
             right_aligned_text(cr, label.c_str(), cx - half - 5, y, 12.0, Font::condensed_bold, MARKING);
             left_aligned_text(cr, label.c_str(), cx + half + 5, y, 12.0, Font::condensed_bold, MARKING);
         }
+    }
 }
 
 // Two magenta wings of an inverted V whose apex lies on the aircraft symbol
@@ -258,9 +258,9 @@ constexpr BitmapSpec of(int32_t id) { return bitmap(BITMAPS, id); }
 constexpr Picture PICTURES[] = {
     {of(BACKGROUND),           draw_background,       ON_SCREEN},
     {of(HORIZON),              draw_horizon,          ON_SCREEN},
-    {of(HORIZON + 1),          draw_window_mask,      MASK},
+    {of(HORIZON + 1),          draw_window_mask,      SCREEN_MASK},
     {of(COMMAND_BARS),         draw_command_bars,     ON_SCREEN, 0.005},
-    {of(COMMAND_BARS + 1),     draw_window_mask,      MASK},
+    {of(COMMAND_BARS + 1),     draw_window_mask,      SCREEN_MASK},
     {of(BANK_POINTER),         draw_bank_pointer,     ON_SCREEN, 0.02},
     {of(BALL),                 draw_ball,             ON_SCREEN},
     {of(OVERLAY),              draw_overlay,          ON_SCREEN, 0.01},

@@ -37,7 +37,7 @@ void draw_bezel(Canvas& canvas) {
 }
 
 constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, BEZEL), draw_bezel, {SCREEN_BLACK, false}},
+    {bitmap(BITMAPS, BEZEL), draw_bezel, ON_SCREEN},
 };
 
 } // namespace

@@ -5,12 +5,8 @@
 
 namespace {
 
-using namespace md_background;
-
-constinit StaticImageElement plate = static_image(PLATE, {0, 0});
-
-constinit auto mouse_areas = display::no_mouse_areas();
+constinit display::OnePicture chain = display::one_picture(md_background::PLATE);
 
 } // namespace
 
-constinit GaugeRegistration gauge = registration(MODULE.name, plate, mouse_areas);
+constinit GaugeRegistration gauge = display::registration(md_background::MODULE.name, chain);

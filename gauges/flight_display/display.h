@@ -187,4 +187,17 @@ inline constexpr uint32_t WHITE = 0xffffff;
 // The mouse areas of a gauge with neither tooltip nor child areas.
 constexpr std::array<MouseArea, 3> no_mouse_areas() { return {parent_area(), end_of_parent(), end_of_list()}; }
 
+// A gauge that is one picture: a single static image, no next list, and no
+// mouse areas but the parent's.
+struct OnePicture {
+    StaticImageElement picture;
+    std::array<MouseArea, 3> mouse_areas;
+};
+
+constexpr OnePicture one_picture(int32_t bitmap) { return {static_image(bitmap, {0, 0}), no_mouse_areas()}; }
+
+constexpr GaugeRegistration registration(const char* name, OnePicture& gauge) {
+    return ::registration(name, gauge.picture, gauge.mouse_areas);
+}
+
 } // namespace display
