@@ -74,21 +74,32 @@ struct Chain {
 
 constinit Chain chain = {
     static_image(BACKGROUND, {0, 0}, &chain.to_horizon), next(chain.horizon),
-    //       bitmap        texture centre       y scale              rotation       shown           shift                  rotation
-    turning(HORIZON,      HORIZON_CENTRE,      PITCH_SCALE,         HORIZON_TURN, {power_not_0,    token<PITCH>,          token<BANK>},         &chain.to_command_bars), next(chain.command_bars),
-    turning(COMMAND_BARS, COMMAND_BARS_CENTRE, COMMAND_PITCH_SCALE, COMMAND_TURN, {director_shown, token<COMMAND_PITCH>, token<COMMAND_BANK>}, &chain.to_bank_pointer), next(chain.bank_pointer),
+    //      bitmap        texture centre       y scale              rotation       shown           shift                  rotation
+    turning(HORIZON,      HORIZON_CENTRE,      PITCH_SCALE,         HORIZON_TURN, {power_not_0,    token<PITCH>,          token<BANK>},
+            &chain.to_command_bars), next(chain.command_bars),
+    turning(COMMAND_BARS, COMMAND_BARS_CENTRE, COMMAND_PITCH_SCALE, COMMAND_TURN, {director_shown, token<COMMAND_PITCH>, token<COMMAND_BANK>},
+            &chain.to_bank_pointer), next(chain.bank_pointer),
     pointer<BANK_TABLE>(BANK_POINTER, BANK_POINTER_POSITION, BANK_POINTER_PIVOT,
                         {power_not_0, token<BANK>, held_to(-BANK_LIMIT, BANK_LIMIT)}, &chain.to_ball), next(chain.ball),
-    //        bitmap               position                     scale                 shown                      value                         hold
-    slider_x(BALL,               BALL_POSITION,               BALL_SCALE,         {power_is_1,               token<BALL_POSITION_UNITS>}, &chain.to_overlay), next(chain.overlay),
-    picture_or_blank(OVERLAY,          {0, 0},                     power_not_0,            &chain.to_lateral_scale), next(chain.lateral_scale),
-    picture_or_blank(LATERAL_SCALE,    LATERAL_SCALE_POSITION,     lateral_scale_shown,    &chain.to_glideslope_scale), next(chain.glideslope_scale),
-    picture_or_blank(GLIDESLOPE_SCALE, GLIDESLOPE_SCALE_POSITION,  glideslope_scale_shown, &chain.to_glideslope_diamond), next(chain.glideslope_diamond),
-    slider_y(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, GLIDESLOPE_SCALE_Y, {glideslope_diamond_shown, token<GLIDESLOPE_DEVIATION>}, &chain.to_localizer_diamond), next(chain.localizer_diamond),
-    slider_x(LOCALIZER_DIAMOND,  LATERAL_DIAMOND_POSITION,    LOCALIZER_SCALE,    {localizer_diamond_shown,  token<LOCALIZER_DEVIATION>}, &chain.to_gps_diamond), next(chain.gps_diamond),
-    slider_x(GPS_DIAMOND,        LATERAL_DIAMOND_POSITION,    GPS_SCALE,          {gps_diamond_shown,        token<CROSS_TRACK>, held_to(-GPS_LIMIT, GPS_LIMIT)}, &chain.to_height), next(chain.height),
-    text_readout(HEIGHT_READOUT, HEIGHT_BOX, HEIGHT_COLOUR, {power_not_0, height_feet, at_least(0.0), "%05.0f"}, &chain.to_band_pointer), next(chain.band_pointer),
-    slider_y(BAND_POINTER,       BAND_POINTER_POSITION,       BAND_POINTER_SCALE, {power_not_0,              band_percent}),
+    //       bitmap              position                     scale                shown                       value                        hold
+    slider_x(BALL,               BALL_POSITION,               BALL_SCALE,         {power_is_1,                token<BALL_POSITION_UNITS>},
+             &chain.to_overlay), next(chain.overlay),
+    //               bitmap            position                   frame 0 while
+    picture_or_blank(OVERLAY,          {0, 0},                    power_not_0,            &chain.to_lateral_scale),      next(chain.lateral_scale),
+    picture_or_blank(LATERAL_SCALE,    LATERAL_SCALE_POSITION,    lateral_scale_shown,    &chain.to_glideslope_scale),   next(chain.glideslope_scale),
+    picture_or_blank(GLIDESLOPE_SCALE, GLIDESLOPE_SCALE_POSITION, glideslope_scale_shown, &chain.to_glideslope_diamond), next(chain.glideslope_diamond),
+    //       bitmap              position                     scale                shown                       value                        hold
+    slider_y(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, GLIDESLOPE_SCALE_Y, {glideslope_diamond_shown,  token<GLIDESLOPE_DEVIATION>},
+             &chain.to_localizer_diamond), next(chain.localizer_diamond),
+    slider_x(LOCALIZER_DIAMOND,  LATERAL_DIAMOND_POSITION,    LOCALIZER_SCALE,    {localizer_diamond_shown,   token<LOCALIZER_DEVIATION>},
+             &chain.to_gps_diamond), next(chain.gps_diamond),
+    slider_x(GPS_DIAMOND,        LATERAL_DIAMOND_POSITION,    GPS_SCALE,          {gps_diamond_shown,         token<CROSS_TRACK>,          held_to(-GPS_LIMIT, GPS_LIMIT)},
+             &chain.to_height), next(chain.height),
+    //           position        box         colour          shown         value        hold           format
+    text_readout(HEIGHT_READOUT, HEIGHT_BOX, HEIGHT_COLOUR, {power_not_0, height_feet, at_least(0.0), "%05.0f"},
+                 &chain.to_band_pointer), next(chain.band_pointer),
+    //       bitmap              position                     scale                shown                       value
+    slider_y(BAND_POINTER,       BAND_POINTER_POSITION,       BAND_POINTER_SCALE, {power_not_0,               band_percent}),
 };
 
 constinit auto mouse_areas = no_mouse_areas();
