@@ -206,6 +206,19 @@ void draw_needle(Canvas& canvas, const Needle& needle) {
     cairo_restore(cr);
 }
 
+void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 1 / 255.0);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+
 void draw_whole_window(Canvas& canvas) { draw_window(canvas, 0, 0, canvas.width(), canvas.height()); }
 
 void cut_out(Canvas& canvas, Box box) {
@@ -220,7 +233,22 @@ void cut_out(Canvas& canvas, Box box) {
 
 void draw_nothing(Canvas&) {}
 
-void fill_box(Canvas& canvas, Box box, Colour colour) {
+void rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius) {
+    double r = std::fmin(radius, std::fmin(width, height) / 2);
+    cairo_new_path(cr);
+    if (r <= 0) {
+        cairo_rectangle(cr, x, y, width, height);
+        return;
+    }
+    constexpr double quarter = std::numbers::pi / 2;
+    cairo_arc(cr, x + width - r, y + r, r, -quarter, 0);
+    cairo_arc(cr, x + width - r, y + height - r, r, 0, quarter);
+    cairo_arc(cr, x + r, y + height - r, r, quarter, 2 * quarter);
+    cairo_arc(cr, x + r, y + r, r, 2 * quarter, 3 * quarter);
+    cairo_close_path(cr);
+}
+
+void fill_box(Canvas& canvas, const Box& box, Colour colour) {
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -261,15 +289,9 @@ void outlined_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour fill,
     cairo_restore(cr);
 }
 
-void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius,
-                       Colour colour) {
-    constexpr double quarter = std::numbers::pi / 2;
-    cairo_new_path(cr);
-    cairo_arc(cr, x + width - radius, y + radius, radius, -quarter, 0);
-    cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, quarter);
-    cairo_arc(cr, x + radius, y + height - radius, radius, quarter, 2 * quarter);
-    cairo_arc(cr, x + radius, y + radius, radius, 2 * quarter, 3 * quarter);
-    cairo_close_path(cr);
+void fill_rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius,
+                      Colour colour) {
+    rounded_box(cr, x, y, width, height, radius);
     set_colour(cr, colour);
     cairo_fill(cr);
 }
@@ -323,18 +345,6 @@ double TapeTravel::row_of(double value) const {
     double at_row_0 = placement::range_value_at(0.0, reading_line, first, second, travel);
     double per_row = placement::range_value_at(1.0, reading_line, first, second, travel) - at_row_0;
     return (value - at_row_0) / per_row;
-}
-
-void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, x, y, width, height);
-    cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 1 / 255.0);
-    cairo_fill(cr);
-    cairo_restore(cr);
 }
 
 } // namespace art

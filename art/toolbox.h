@@ -130,8 +130,11 @@ void cut_out(Canvas& canvas, Box box);
 // Draws nothing: the blank frame of an icon.
 void draw_nothing(Canvas& canvas);
 
-// A box of whole pixels filled with one colour, unblended at its edges.
-void fill_box(Canvas& canvas, Box box, Colour colour);
+// A rectangle's path, its corners rounded by the radius (0: square).
+void rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius);
+
+// A box of whole pixels filled in one colour, its edges unblended.
+void fill_box(Canvas& canvas, const Box& box, Colour colour);
 
 // A point of a drawing in Cairo's coordinates (a pixel's top-left corner is
 // a whole number).
@@ -145,7 +148,7 @@ void fill_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour colour);
 void outlined_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour fill, Colour outline, double width);
 
 // A rectangle with rounded corners, filled.
-void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius, Colour colour);
+void fill_rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius, Colour colour);
 
 // A circle's outline: a ring of the given radius and line width.
 void ring(cairo_t* cr, double x, double y, double radius, double width, Colour colour);

@@ -12,7 +12,7 @@ using namespace md_background;
 constexpr Colour PLATE_GREY{34, 34, 38};
 
 void draw_plate(Canvas& canvas) {
-    rounded_rectangle(canvas.cr(), 0, 0, GAUGE_SIZE.width, GAUGE_SIZE.height, CORNER_RADIUS, PLATE_GREY);
+    fill_rounded_box(canvas.cr(), 0, 0, GAUGE_SIZE.width, GAUGE_SIZE.height, CORNER_RADIUS, PLATE_GREY);
 }
 
 constexpr Picture PICTURES[] = {

@@ -19,16 +19,16 @@ constexpr Colour SCREW{132, 132, 138};
 void draw_bezel(Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const double width = GAUGE_SIZE.width, height = GAUGE_SIZE.height;
-    rounded_rectangle(cr, 0, 0, width, height, 22.0, FRAME_DARK);
-    rounded_rectangle(cr, 2, 2, width - 4, height - 4, 20.0, FRAME_LIGHT);
-    rounded_rectangle(cr, 6, 8, width - 12, height - 12, 17.0, FRAME_DARK);
+    fill_rounded_box(cr, 0, 0, width, height, 22.0, FRAME_DARK);
+    fill_rounded_box(cr, 2, 2, width - 4, height - 4, 20.0, FRAME_LIGHT);
+    fill_rounded_box(cr, 6, 8, width - 12, height - 12, 17.0, FRAME_DARK);
 
     const Box& s = SCREEN;
-    rounded_rectangle(cr, s.x - 4, s.y - 4, s.width + 8, s.height + 8, 14.0, LIP);
-    rounded_rectangle(cr, s.x, s.y, s.width, s.height, 10.0, SCREEN_BLACK);
+    fill_rounded_box(cr, s.x - 4, s.y - 4, s.width + 8, s.height + 8, 14.0, LIP);
+    fill_rounded_box(cr, s.x, s.y, s.width, s.height, 10.0, SCREEN_BLACK);
 
     const double plate_top = s.y + s.height + 12, plate_height = height - 14 - plate_top;
-    rounded_rectangle(cr, s.x, plate_top, s.width, plate_height, 6.0, PLATE);
+    fill_rounded_box(cr, s.x, plate_top, s.width, plate_height, 6.0, PLATE);
     for (double x : {s.x + 14.0, s.x + s.width - 14.0})
         for (double y : {plate_top + 10.0, plate_top + plate_height - 10.0}) {
             ring(cr, x, y, 3.0, 2.0, SCREW);
