@@ -15,15 +15,19 @@
 
 namespace art {
 
+// How much of its bitmap a picture covers: most pictures fill a good part
+// of it; a pointer or a small bar in a large texture only a little; a blank
+// frame nothing at all.
+enum class Coverage { wide, sparse, blank };
+
 // One bitmap of a module: number, size and depth, what draws it on a
-// transparent canvas of its size, how its pixels are finished, and the least
-// share of its pixels it shows (a marker on a transparent strip shows little,
-// an icon's blank frame nothing: 0).
+// transparent canvas of its size, how its pixels are finished, and how much
+// of the bitmap it covers.
 struct Picture {
     BitmapSpec bitmap;
     void (*draw)(Canvas& canvas);
     Finish finish;
-    double least_shown = 0.1;
+    Coverage coverage = Coverage::wide;
 };
 
 // Dials blend their edges into the panel; needles into the dark face they

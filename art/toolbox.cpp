@@ -206,6 +206,37 @@ void draw_needle(Canvas& canvas, const Needle& needle) {
     cairo_restore(cr);
 }
 
+void fill_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour colour) {
+    cairo_new_path(cr);
+    for (const Vertex& v : corners) cairo_line_to(cr, v.x, v.y);
+    cairo_close_path(cr);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
+void fill_disc(cairo_t* cr, Vertex centre, double radius, Colour colour) {
+    circle(cr, centre.x, centre.y, radius);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
+void stroke_circle(cairo_t* cr, Vertex centre, double radius, double width, Colour colour) {
+    circle(cr, centre.x, centre.y, radius);
+    cairo_set_line_width(cr, width);
+    set_colour(cr, colour);
+    cairo_stroke(cr);
+}
+
+void line(cairo_t* cr, Vertex from, Vertex to, double width, Colour colour) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, from.x, from.y);
+    cairo_line_to(cr, to.x, to.y);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    set_colour(cr, colour);
+    cairo_stroke(cr);
+}
+
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
@@ -217,21 +248,6 @@ void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t he
     cairo_fill(cr);
     cairo_restore(cr);
 }
-
-
-void draw_whole_window(Canvas& canvas) { draw_window(canvas, 0, 0, canvas.width(), canvas.height()); }
-
-void cut_out(Canvas& canvas, Box box) {
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
-void draw_nothing(Canvas&) {}
 
 void rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius) {
     double r = std::fmin(radius, std::fmin(width, height) / 2);
@@ -259,26 +275,28 @@ void fill_box(Canvas& canvas, const Box& box, Colour colour) {
     cairo_restore(cr);
 }
 
-namespace {
+// ---- the flight display: masks with cut-outs, markings, tapes ---------------
 
-void polygon_path(cairo_t* cr, std::span<const Vertex> corners) {
+void draw_whole_window(Canvas& canvas) { draw_window(canvas, 0, 0, canvas.width(), canvas.height()); }
+
+void cut_out(Canvas& canvas, const Box& box) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_new_path(cr);
-    for (const Vertex& v : corners) cairo_line_to(cr, v.x, v.y);
-    cairo_close_path(cr);
-}
-
-} // namespace
-
-void fill_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour colour) {
-    polygon_path(cr, corners);
-    set_colour(cr, colour);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_fill(cr);
+    cairo_restore(cr);
 }
+
+void draw_nothing(Canvas&) {}
 
 // The outline is stroked twice as wide, clipped to the polygon: its inner half.
 void outlined_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour fill, Colour outline, double width) {
     cairo_save(cr);
-    polygon_path(cr, corners);
+    cairo_new_path(cr);
+    for (const Vertex& v : corners) cairo_line_to(cr, v.x, v.y);
+    cairo_close_path(cr);
     cairo_clip_preserve(cr);
     set_colour(cr, fill);
     cairo_fill_preserve(cr);
@@ -296,14 +314,7 @@ void fill_rounded_box(cairo_t* cr, double x, double y, double width, double heig
     cairo_fill(cr);
 }
 
-void ring(cairo_t* cr, double x, double y, double radius, double width, Colour colour) {
-    circle(cr, x, y, radius);
-    cairo_set_line_width(cr, width);
-    set_colour(cr, colour);
-    cairo_stroke(cr);
-}
-
-void hatch(cairo_t* cr, Box box, double spacing, double width, Colour colour) {
+void hatch(cairo_t* cr, const Box& box, double spacing, double width, Colour colour) {
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
@@ -318,16 +329,6 @@ void hatch(cairo_t* cr, Box box, double spacing, double width, Colour colour) {
     set_colour(cr, colour);
     cairo_stroke(cr);
     cairo_restore(cr);
-}
-
-void line(cairo_t* cr, Vertex from, Vertex to, double width, Colour colour) {
-    cairo_new_path(cr);
-    cairo_move_to(cr, from.x, from.y);
-    cairo_line_to(cr, to.x, to.y);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    set_colour(cr, colour);
-    cairo_stroke(cr);
 }
 
 void left_aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font,

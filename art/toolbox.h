@@ -116,19 +116,23 @@ struct Needle {
 };
 void draw_needle(Canvas& canvas, const Needle& needle);
 
+// A point in Cairo's coordinates (or in a frame the caller set up).
+struct Vertex {
+    double x, y;
+};
+
+// Shapes in the current coordinates: a filled polygon, a filled disc, a
+// circle's outline, a straight line with square-cut ends.
+void fill_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour colour);
+void fill_disc(cairo_t* cr, Vertex centre, double radius, Colour colour);
+void stroke_circle(cairo_t* cr, Vertex centre, double radius, double width, Colour colour);
+void line(cairo_t* cr, Vertex from, Vertex to, double width, Colour colour);
+
 // A mask's window: a rectangle of exactly (1, 1, 1), its edges on whole
 // pixels, unblended, so that the quantiser keeps it as the window colour.
 void draw_window(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
 
-// A mask that is all window.
-void draw_whole_window(Canvas& canvas);
-
-// Makes a box of whole pixels transparent again: a mask's cut-out, where a
-// picture drawn later passes under what an earlier mask drew.
-void cut_out(Canvas& canvas, Box box);
-
-// Draws nothing: the blank frame of an icon.
-void draw_nothing(Canvas& canvas);
+// ---- rectangular panels: plates, boxes, fitted text ------------------------
 
 // A rectangle's path, its corners rounded by the radius (0: square).
 void rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius);
@@ -136,29 +140,28 @@ void rounded_box(cairo_t* cr, double x, double y, double width, double height, d
 // A box of whole pixels filled in one colour, its edges unblended.
 void fill_box(Canvas& canvas, const Box& box, Colour colour);
 
-// A point of a drawing in Cairo's coordinates (a pixel's top-left corner is
-// a whole number).
-struct Vertex {
-    double x, y;
-};
+// ---- the flight display: masks with cut-outs, markings, tapes ---------------
 
-// A filled polygon; with an outline of the given width drawn inside its
+// A mask that is all window.
+void draw_whole_window(Canvas& canvas);
+
+// Makes a box of whole pixels transparent again: a mask's cut-out, where a
+// picture drawn later passes under what an earlier mask drew.
+void cut_out(Canvas& canvas, const Box& box);
+
+// Draws nothing: the blank frame of an icon.
+void draw_nothing(Canvas& canvas);
+
+// A filled polygon with an outline of the given width drawn inside its
 // edges, so that nothing reaches past them.
-void fill_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour colour);
 void outlined_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour fill, Colour outline, double width);
 
 // A rectangle with rounded corners, filled.
 void fill_rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius, Colour colour);
 
-// A circle's outline: a ring of the given radius and line width.
-void ring(cairo_t* cr, double x, double y, double radius, double width, Colour colour);
-
 // Parallel lines rising to the right at 45 degrees, `spacing` apart, across a
 // box and cut at its edges.
-void hatch(cairo_t* cr, Box box, double spacing, double width, Colour colour);
-
-// A straight line between two points, square-cut at its ends.
-void line(cairo_t* cr, Vertex from, Vertex to, double width, Colour colour);
+void hatch(cairo_t* cr, const Box& box, double spacing, double width, Colour colour);
 
 // Text placed by the middle of its ink's left edge, or of its right edge.
 void left_aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font, Colour colour);

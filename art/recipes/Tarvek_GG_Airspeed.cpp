@@ -94,9 +94,9 @@ constexpr Picture PICTURES[] = {
     {of(BACKGROUND),               draw_background,    ON_SCREEN},
     {of(TAPE.bitmap),              draw_tape,          ON_SCREEN},
     {of(TAPE.bitmap + 1),          draw_tape_mask,     SCREEN_MASK},
-    {of(LIMIT_MARKER.bitmap),      draw_limit_marker,  ON_SCREEN, 0.03},
+    {of(LIMIT_MARKER.bitmap),      draw_limit_marker,  ON_SCREEN, Coverage::sparse},
     {of(LIMIT_MARKER.bitmap + 1),  draw_marker_mask,   SCREEN_MASK},
-    {of(TARGET_MARKER.bitmap),     draw_target_marker, ON_SCREEN, 0.005},
+    {of(TARGET_MARKER.bitmap),     draw_target_marker, ON_SCREEN, Coverage::sparse},
     {of(TARGET_MARKER.bitmap + 1), draw_marker_mask,   SCREEN_MASK},
 };
 

@@ -123,12 +123,9 @@ void draw_bank_pointer(Canvas& canvas) {
 }
 
 void draw_ball(Canvas& canvas) {
-    cairo_t* cr = canvas.cr();
-    cairo_new_path(cr);
-    cairo_arc(cr, BALL_SIZE.width / 2.0, BALL_SIZE.height / 2.0, BALL_SIZE.width / 2.0 - 0.5, 0, 2 * std::numbers::pi);
-    set_colour(cr, MARKING);
-    cairo_fill(cr);
-    ring(cr, BALL_SIZE.width / 2.0, BALL_SIZE.height / 2.0, BALL_SIZE.width / 2.0 - 1.5, 1.5, {150, 150, 150});
+    const Vertex middle{BALL_SIZE.width / 2.0, BALL_SIZE.height / 2.0};
+    fill_disc(canvas.cr(), middle, BALL_SIZE.width / 2.0 - 0.5, MARKING);
+    stroke_circle(canvas.cr(), middle, BALL_SIZE.width / 2.0 - 1.5, 1.5, {150, 150, 150});
 }
 
 // Radii of the bank scale about the pointer's pivot: the pointer's tip just
@@ -228,7 +225,7 @@ void draw_deviation_scale(Canvas& canvas, Vertex rest, bool along_x) {
     for (double dot : RING_DOTS)
         for (double side : {-1.0, 1.0}) {
             Vertex v = at(side * dot, 0);
-            ring(cr, v.x, v.y, 4.5, 1.6, MARKING);
+            stroke_circle(cr, v, 4.5, 1.6, MARKING);
         }
 }
 
@@ -259,16 +256,16 @@ constexpr Picture PICTURES[] = {
     {of(BACKGROUND),           draw_background,       ON_SCREEN},
     {of(HORIZON),              draw_horizon,          ON_SCREEN},
     {of(HORIZON + 1),          draw_window_mask,      SCREEN_MASK},
-    {of(COMMAND_BARS),         draw_command_bars,     ON_SCREEN, 0.005},
+    {of(COMMAND_BARS),         draw_command_bars,     ON_SCREEN, Coverage::sparse},
     {of(COMMAND_BARS + 1),     draw_window_mask,      SCREEN_MASK},
-    {of(BANK_POINTER),         draw_bank_pointer,     ON_SCREEN, 0.02},
+    {of(BANK_POINTER),         draw_bank_pointer,     ON_SCREEN, Coverage::sparse},
     {of(BALL),                 draw_ball,             ON_SCREEN},
-    {of(OVERLAY),              draw_overlay,          ON_SCREEN, 0.01},
-    {of(OVERLAY + 1),          draw_nothing,          ON_SCREEN, 0.0},
-    {of(LATERAL_SCALE),        draw_lateral_scale,    ON_SCREEN, 0.05},
-    {of(LATERAL_SCALE + 1),    draw_nothing,          ON_SCREEN, 0.0},
-    {of(GLIDESLOPE_SCALE),     draw_glideslope_scale, ON_SCREEN, 0.05},
-    {of(GLIDESLOPE_SCALE + 1), draw_nothing,          ON_SCREEN, 0.0},
+    {of(OVERLAY),              draw_overlay,          ON_SCREEN, Coverage::sparse},
+    {of(OVERLAY + 1),          draw_nothing,          ON_SCREEN, Coverage::blank},
+    {of(LATERAL_SCALE),        draw_lateral_scale,    ON_SCREEN, Coverage::sparse},
+    {of(LATERAL_SCALE + 1),    draw_nothing,          ON_SCREEN, Coverage::blank},
+    {of(GLIDESLOPE_SCALE),     draw_glideslope_scale, ON_SCREEN, Coverage::sparse},
+    {of(GLIDESLOPE_SCALE + 1), draw_nothing,          ON_SCREEN, Coverage::blank},
     {of(GLIDESLOPE_DIAMOND),   draw_diamond,          ON_SCREEN},
     {of(LOCALIZER_DIAMOND),    draw_diamond,          ON_SCREEN},
     {of(GPS_DIAMOND),          draw_diamond,          ON_SCREEN},

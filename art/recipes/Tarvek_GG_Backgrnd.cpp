@@ -31,7 +31,7 @@ void draw_bezel(Canvas& canvas) {
     fill_rounded_box(cr, s.x, plate_top, s.width, plate_height, 6.0, PLATE);
     for (double x : {s.x + 14.0, s.x + s.width - 14.0})
         for (double y : {plate_top + 10.0, plate_top + plate_height - 10.0}) {
-            ring(cr, x, y, 3.0, 2.0, SCREW);
+            stroke_circle(cr, {x, y}, 3.0, 2.0, SCREW);
             line(cr, {x - 2.5, y}, {x + 2.5, y}, 1.2, SCREW);
         }
 }

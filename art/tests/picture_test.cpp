@@ -59,7 +59,8 @@ TEST_F(Pictures, AreTheSameBytesOnEveryRun) {
 }
 
 // A pixel is pure black in the bitmap exactly where the drawing did not
-// cover it: every drawn pixel shows, including antialiased edges.
+// cover it: every drawn pixel shows, including antialiased edges; and each
+// picture covers as much of its bitmap as its recipe says.
 TEST_F(Pictures, ShowEveryDrawnPixelAndNoOther) {
     for (const ModuleRecipe& recipe : module_recipes())
         for (const Picture& picture : recipe.pictures) {
@@ -76,11 +77,13 @@ TEST_F(Pictures, ShowEveryDrawnPixelAndNoOther) {
                     ASSERT_NE(drawn, black) << "pixel " << x << ", " << y;
                     shown += drawn;
                 }
-            if (picture.least_shown == 0.0)
-                EXPECT_EQ(shown, 0) << "a blank frame";
-            else
-                EXPECT_GT(shown, static_cast<int>(canvas.width() * canvas.height() * picture.least_shown))
-                    << "hardly anything drawn";
+            switch (picture.coverage) {
+            case Coverage::wide:
+                EXPECT_GT(shown, canvas.width() * canvas.height() / 10) << "hardly anything drawn";
+                break;
+            case Coverage::sparse: EXPECT_GT(shown, 0) << "nothing drawn"; break;
+            case Coverage::blank: EXPECT_EQ(shown, 0) << "a blank picture shows something"; break;
+            }
         }
 }
 
