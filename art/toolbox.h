@@ -29,13 +29,13 @@ inline constexpr Colour CAUTION_YELLOW{242, 196, 24}; // yellow arcs and bands
 inline constexpr Colour ENGINE1_YELLOW{250, 206, 20};
 inline constexpr Colour ENGINE2_WHITE{240, 240, 240};
 inline constexpr Colour NEEDLE_LETTER{36, 36, 38}; // "L" and "R" on the needles
-// The glass flight display's screen and symbols.
-inline constexpr Colour SCREEN_BLACK{12, 12, 14}; // near black, so that it is drawn
-inline constexpr Colour SCREEN_GREY{30, 30, 34};  // behind the windows
+// The glass flight display's screen, and its symbols in its readouts' colours.
+inline constexpr Colour SCREEN_BLACK{8, 8, 10}; // the darkest a bitmap keeps drawn
+inline constexpr Colour SCREEN_GREY{30, 30, 34}; // behind the windows
 inline constexpr Colour SYMBOL_OUTLINE{22, 22, 24};
-inline constexpr Colour INDEX_YELLOW{250, 212, 24};
-inline constexpr Colour TARGET_MAGENTA{236, 40, 236};
-inline constexpr Colour DEVIATION_GREEN{40, 214, 72};
+inline constexpr Colour INDEX_YELLOW{255, 236, 0};
+inline constexpr Colour TARGET_MAGENTA{255, 0, 255};
+inline constexpr Colour DEVIATION_GREEN{0, 255, 0};
 inline constexpr Colour TAPE_BLUE{26, 50, 98};
 inline constexpr Colour TAPE_BROWN{100, 64, 30};
 

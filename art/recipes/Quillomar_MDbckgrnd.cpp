@@ -16,7 +16,7 @@ void draw_plate(Canvas& canvas) {
 }
 
 constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, PLATE), draw_plate, ON_SCREEN},
+    {bitmap(BITMAPS, PLATE), draw_plate, ON_DISPLAY},
 };
 
 } // namespace

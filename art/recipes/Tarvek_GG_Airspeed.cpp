@@ -91,13 +91,13 @@ void draw_background(Canvas& canvas) {
 constexpr BitmapSpec of(int32_t id) { return bitmap(BITMAPS, id); }
 
 constexpr Picture PICTURES[] = {
-    {of(BACKGROUND),               draw_background,    ON_SCREEN},
-    {of(TAPE.bitmap),              draw_tape,          ON_SCREEN},
-    {of(TAPE.bitmap + 1),          draw_tape_mask,     SCREEN_MASK},
-    {of(LIMIT_MARKER.bitmap),      draw_limit_marker,  ON_SCREEN, Coverage::sparse},
-    {of(LIMIT_MARKER.bitmap + 1),  draw_marker_mask,   SCREEN_MASK},
-    {of(TARGET_MARKER.bitmap),     draw_target_marker, ON_SCREEN, Coverage::sparse},
-    {of(TARGET_MARKER.bitmap + 1), draw_marker_mask,   SCREEN_MASK},
+    {of(BACKGROUND),               draw_background,    ON_DISPLAY},
+    {of(TAPE.bitmap),              draw_tape,          ON_DISPLAY},
+    {of(TAPE.bitmap + 1),          draw_tape_mask,     DISPLAY_MASK},
+    {of(LIMIT_MARKER.bitmap),      draw_limit_marker,  ON_DISPLAY, Coverage::sparse},
+    {of(LIMIT_MARKER.bitmap + 1),  draw_marker_mask,   DISPLAY_MASK},
+    {of(TARGET_MARKER.bitmap),     draw_target_marker, ON_DISPLAY, Coverage::sparse},
+    {of(TARGET_MARKER.bitmap + 1), draw_marker_mask,   DISPLAY_MASK},
 };
 
 } // namespace

@@ -141,20 +141,20 @@ void draw_background(Canvas& canvas) { fill_box(canvas, whole(GAUGE_SIZE), SCREE
 constexpr BitmapSpec of(int32_t id) { return bitmap(BITMAPS, id); }
 
 constexpr Picture PICTURES[] = {
-    {of(BACKGROUND),               draw_background,    ON_SCREEN},
-    {of(TAPE.bitmap),              draw_tape,          ON_SCREEN},
-    {of(TAPE.bitmap + 1),          draw_tape_mask,     SCREEN_MASK},
-    {of(GROUND_MARKER.bitmap),     draw_ground_marker, ON_SCREEN, Coverage::sparse},
-    {of(GROUND_MARKER.bitmap + 1), draw_ground_mask,   SCREEN_MASK},
-    {of(TARGET_MARKER.bitmap),     draw_target_marker, ON_SCREEN, Coverage::sparse},
-    {of(TARGET_MARKER.bitmap + 1), draw_target_mask,   SCREEN_MASK},
-    {of(VS_SCALE),                 draw_vs_scale,      ON_SCREEN, Coverage::sparse},
-    {of(VS_SCALE + 1),             draw_nothing,       ON_SCREEN, Coverage::blank},
-    {of(CLIMB_BAR.bitmap),         draw_climb_bar,     ON_SCREEN},
-    {of(CLIMB_BAR.bitmap + 1),     draw_whole_window,  SCREEN_MASK},
-    {of(DESCENT_BAR.bitmap),       draw_descent_bar,   ON_SCREEN},
-    {of(DESCENT_BAR.bitmap + 1),   draw_whole_window,  SCREEN_MASK},
-    {of(VS_TARGET_MARKER),         draw_vs_target,     ON_SCREEN},
+    {of(BACKGROUND),               draw_background,    ON_DISPLAY},
+    {of(TAPE.bitmap),              draw_tape,          ON_DISPLAY},
+    {of(TAPE.bitmap + 1),          draw_tape_mask,     DISPLAY_MASK},
+    {of(GROUND_MARKER.bitmap),     draw_ground_marker, ON_DISPLAY, Coverage::sparse},
+    {of(GROUND_MARKER.bitmap + 1), draw_ground_mask,   DISPLAY_MASK},
+    {of(TARGET_MARKER.bitmap),     draw_target_marker, ON_DISPLAY, Coverage::sparse},
+    {of(TARGET_MARKER.bitmap + 1), draw_target_mask,   DISPLAY_MASK},
+    {of(VS_SCALE),                 draw_vs_scale,      ON_DISPLAY, Coverage::sparse},
+    {of(VS_SCALE + 1),             draw_nothing,       ON_DISPLAY, Coverage::blank},
+    {of(CLIMB_BAR.bitmap),         draw_climb_bar,     ON_DISPLAY},
+    {of(CLIMB_BAR.bitmap + 1),     draw_whole_window,  DISPLAY_MASK},
+    {of(DESCENT_BAR.bitmap),       draw_descent_bar,   ON_DISPLAY},
+    {of(DESCENT_BAR.bitmap + 1),   draw_whole_window,  DISPLAY_MASK},
+    {of(VS_TARGET_MARKER),         draw_vs_target,     ON_DISPLAY},
 };
 
 } // namespace

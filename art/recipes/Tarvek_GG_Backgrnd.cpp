@@ -37,7 +37,7 @@ void draw_bezel(Canvas& canvas) {
 }
 
 constexpr Picture PICTURES[] = {
-    {bitmap(BITMAPS, BEZEL), draw_bezel, ON_SCREEN},
+    {bitmap(BITMAPS, BEZEL), draw_bezel, ON_DISPLAY},
 };
 
 } // namespace
