@@ -14,8 +14,6 @@
 
 namespace art {
 
-inline constexpr Colour CAUTION_YELLOW{242, 196, 24}; // yellow arcs
-
 // A round dial as data, drawn in this order: the bezel and face about the
 // pivot, every scale's coloured arcs, the scales' marks and numbers over
 // them, their limit lines over the marks, then the legends, which lie on the

@@ -34,6 +34,10 @@ struct Picture {
 // turn over.
 inline constexpr Finish ON_PANEL{{40, 40, 42}, false};
 inline constexpr Finish ON_FACE{FACE, false};
+// The flight display's pictures blend into its black screen; its masks into
+// the tapes behind their index pointers.
+inline constexpr Finish ON_DISPLAY{SCREEN_BLACK, false};
+inline constexpr Finish DISPLAY_MASK{TAPE_BLUE, true};
 
 // The bitmap of the given number among a module's bitmaps. Not a constant
 // expression for a number the list lacks, so a recipe naming one fails to build.

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "drawing/placement.h"
+
 #ifndef GAUGE_FONT_DIR
 #define GAUGE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
@@ -80,17 +82,28 @@ void circle(cairo_t* cr, double x, double y, double radius) {
 
 void set_colour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
-void centred_text(cairo_t* cr, const char* text, double x, double y, double size, Font font,
-                  Colour colour) {
+namespace {
+
+// Text whose ink lies with its left edge (side 0), its middle (0.5) or its
+// right edge (1) at x, and its middle at y.
+void aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font, Colour colour,
+                  double side) {
     cairo_set_font_face(cr, face_of(font));
     cairo_set_font_size(cr, size);
     cairo_text_extents_t ink;
     cairo_text_extents(cr, text, &ink);
     cairo_new_path(cr);
-    cairo_move_to(cr, x - ink.x_bearing - ink.width / 2, y - ink.y_bearing - ink.height / 2);
+    cairo_move_to(cr, x - ink.x_bearing - ink.width * side, y - ink.y_bearing - ink.height / 2);
     cairo_text_path(cr, text);
     set_colour(cr, colour);
     cairo_fill(cr);
+}
+
+} // namespace
+
+void centred_text(cairo_t* cr, const char* text, double x, double y, double size, Font font,
+                  Colour colour) {
+    aligned_text(cr, text, x, y, size, font, colour, 0.5);
 }
 
 void radial_line(cairo_t* cr, Point pivot, double angle, double inner_radius, double outer_radius,
@@ -319,6 +332,79 @@ void text_in_box(cairo_t* cr, const char* text, const Box& box, double size, Fon
     double room = box.width - 2.0;
     if (ink.width > room && ink.width > 0) size *= room / ink.width;
     centred_text(cr, text, box.x + box.width / 2.0, box.y + box.height / 2.0, size, font, colour);
+}
+
+// ---- the flight display: masks with cut-outs, markings, tapes ---------------
+
+void draw_whole_window(Canvas& canvas) { draw_window(canvas, 0, 0, canvas.width(), canvas.height()); }
+
+void cut_out(Canvas& canvas, const Box& box) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void draw_nothing(Canvas&) {}
+
+// The outline is stroked twice as wide, clipped to the polygon: its inner half.
+void outlined_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour fill, Colour outline, double width) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    for (const Vertex& v : corners) cairo_line_to(cr, v.x, v.y);
+    cairo_close_path(cr);
+    cairo_clip_preserve(cr);
+    set_colour(cr, fill);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 2 * width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    set_colour(cr, outline);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void fill_rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius,
+                      Colour colour) {
+    rounded_box(cr, x, y, width, height, radius);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
+void hatch(cairo_t* cr, const Box& box, double spacing, double width, Colour colour) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    double bottom = box.y + box.height;
+    for (double x = box.x - box.height; x < box.x + box.width; x += spacing) {
+        cairo_move_to(cr, x, bottom);
+        cairo_line_to(cr, x + box.height, box.y);
+    }
+    cairo_set_line_width(cr, width);
+    set_colour(cr, colour);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void left_aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font,
+                       Colour colour) {
+    aligned_text(cr, text, x, y, size, font, colour, 0.0);
+}
+
+void right_aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font,
+                        Colour colour) {
+    aligned_text(cr, text, x, y, size, font, colour, 1.0);
+}
+
+// range_value_at is linear in the row: two of its values give the line.
+double TapeTravel::row_of(double value) const {
+    double at_row_0 = placement::range_value_at(0.0, reading_line, first, second, travel);
+    double per_row = placement::range_value_at(1.0, reading_line, first, second, travel) - at_row_0;
+    return (value - at_row_0) / per_row;
 }
 
 } // namespace art

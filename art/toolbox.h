@@ -25,9 +25,19 @@ struct Colour {
 inline constexpr Colour FACE{26, 26, 28};          // dial faces
 inline constexpr Colour MARKING{242, 242, 238};    // marks, numbers and legends
 inline constexpr Colour WARNING_RED{222, 32, 28};  // red arcs and marks
+inline constexpr Colour CAUTION_YELLOW{242, 196, 24}; // yellow arcs and bands
 inline constexpr Colour ENGINE1_YELLOW{250, 206, 20};
 inline constexpr Colour ENGINE2_WHITE{240, 240, 240};
 inline constexpr Colour NEEDLE_LETTER{36, 36, 38}; // "L" and "R" on the needles
+// The glass flight display's screen, and its symbols in its readouts' colours.
+inline constexpr Colour SCREEN_BLACK{8, 8, 10}; // the darkest a bitmap keeps drawn
+inline constexpr Colour SCREEN_GREY{30, 30, 34}; // behind the windows
+inline constexpr Colour SYMBOL_OUTLINE{22, 22, 24};
+inline constexpr Colour INDEX_YELLOW{255, 236, 0};
+inline constexpr Colour TARGET_MAGENTA{255, 0, 255};
+inline constexpr Colour DEVIATION_GREEN{0, 255, 0};
+inline constexpr Colour TAPE_BLUE{26, 50, 98};
+inline constexpr Colour TAPE_BROWN{100, 64, 30};
 
 // A picture being drawn: a transparent ARGB surface of the bitmap's size.
 class Canvas {
@@ -151,5 +161,44 @@ void draw_plate(Canvas& canvas, const Box& box);
 // Text centred in a box by its ink, at the given size or smaller where it
 // would not fit the box's width (one pixel kept free at each side).
 void text_in_box(cairo_t* cr, const char* text, const Box& box, double size, Font font, Colour colour);
+// ---- the flight display: masks with cut-outs, markings, tapes ---------------
+
+// A mask that is all window.
+void draw_whole_window(Canvas& canvas);
+
+// Makes a box of whole pixels transparent again: a mask's cut-out, where a
+// picture drawn later passes under what an earlier mask drew.
+void cut_out(Canvas& canvas, const Box& box);
+
+// Draws nothing: the blank frame of an icon.
+void draw_nothing(Canvas& canvas);
+
+// A filled polygon with an outline of the given width drawn inside its
+// edges, so that nothing reaches past them.
+void outlined_polygon(cairo_t* cr, std::span<const Vertex> corners, Colour fill, Colour outline, double width);
+
+// A rectangle with rounded corners, filled.
+void fill_rounded_box(cairo_t* cr, double x, double y, double width, double height, double radius, Colour colour);
+
+// Parallel lines rising to the right at 45 degrees, `spacing` apart, across a
+// box and cut at its edges.
+void hatch(cairo_t* cr, const Box& box, double spacing, double width, Colour colour);
+
+// Text placed by the middle of its ink's left edge, or of its right edge.
+void left_aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font, Colour colour);
+void right_aligned_text(cairo_t* cr, const char* text, double x, double y, double size, Font font, Colour colour);
+
+// A tape: a moving image's picture that the host scrolls behind its window
+// by placement::range_offset. row_of gives the picture's row (Cairo y) that
+// the host brings to the window's reading line for a value, by the linear
+// mapping placement::range_value_at inverts; it goes on past the range's
+// ends, where the picture still carries marks that show while it is held.
+struct TapeTravel {
+    double first, second; // the element's y range
+    double travel;        // window height minus picture height
+    double reading_line;  // window rows from the window's top edge
+
+    double row_of(double value) const;
+};
 
 } // namespace art

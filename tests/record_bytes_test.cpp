@@ -360,6 +360,137 @@ TEST(RecordBytes, HorizontalSituationIndicator) {
     expect_record("end of list", mouse[4], 44, {w(20, NO_CURSOR)});
 }
 
+// ---- the flight display ------------------------------------------------------
+
+// An element of a display gauge: its header fields and its kind's own.
+struct DisplayElement {
+    const char* what;
+    uint32_t kind;
+    int32_t bitmap, x, y, offset_x, offset_y;
+    std::vector<Field> fields;
+};
+
+size_t record_size(uint32_t kind) {
+    static const size_t sizes[] = {96, 236, 324, 192, 140, 268, 352};
+    return sizes[kind];
+}
+
+std::vector<Field> display_text(int32_t width, int32_t height, uint32_t colour) {
+    return {w(192, width), w(196, height), w(208, colour), text(248, "Quartz", 32), w(280, 400), w(284, 1),
+            w(292, 0x4240), address(312)};
+}
+std::vector<Field> display_slider(double x_scale, double y_scale) {
+    return {f64(92, x_scale), f64(136, y_scale), address(168), address(172)};
+}
+std::vector<Field> display_icon() { return {w(92, 3), w(112, 2), address(132)}; }
+std::vector<Field> display_moving(double first, double second) {
+    return {f64(144, first), f64(152, second), address(244), address(248)};
+}
+std::vector<Field> display_sprite(double y_scale, double rotation_scale) {
+    return {f64(132, y_scale), f64(172, rotation_scale), f32(180, 1.0f), f32(184, 1.0f), address(316), address(320),
+            address(324)};
+}
+
+DisplayElement display_string(const char* what, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
+    return {what, 2, -1, x, y, 0, 0, display_text(width, height, colour)};
+}
+
+struct DisplayRecords {
+    const char* module;
+    const char* tooltip; // nullptr: none
+    std::vector<DisplayElement> elements;
+    std::vector<TablePoint> needle_table; // of the one needle, if any
+};
+
+std::ostream& operator<<(std::ostream& out, const DisplayRecords& g) { return out << g.module; }
+
+const DisplayRecords DISPLAY_GAUGES[] = {
+    {"Tarvek_GG_Attitude", nullptr, {
+        {"background",         0, 9728,  0,   0,   0,   0,   {}},
+        {"horizon",            6, 13056, 0,   0,   116, 223, display_sprite(5.2, -1.0)},
+        {"command bars",       6, 4608,  0,   0,   116, 226, display_sprite(-1.11111111111111, 1.0)},
+        {"bank pointer",       1, 6144,  116, 225, 6,   11,  {address(112), w(116, 3), address(224)}},
+        {"ball",               3, 5120,  104, 373, 0,   0,   display_slider(0.421259842519685, 0.0)},
+        {"overlay",            4, 6400,  0,   0,   0,   0,   display_icon()},
+        {"lateral scale",      4, 9472,  42,  339, 0,   0,   display_icon()},
+        {"glideslope scale",   4, 8192,  203, 150, 0,   0,   display_icon()},
+        {"glideslope diamond", 3, 10496, 203, 215, 0,   0,   display_slider(0.0, 0.5625)},
+        {"localizer diamond",  3, 12288, 106, 342, 0,   0,   display_slider(0.523622047244094, 0.0)},
+        {"GPS diamond",        3, 12544, 106, 342, 0,   0,   display_slider(0.0221666666666667, 0.0)},
+        display_string("height readout", 87, 46, 146, 36, 0x00ecff),
+        {"band pointer",       3, 12800, 13,  350, 0,   0,   display_slider(0.0, -0.92)},
+     }, {{18, 158, -60.0}, {115, 100, 0.0}, {214, 158, 60.0}}},
+    {"Tarvek_GG_Altimeter", "Altimeter", {
+        {"background",             0, 9472, 0,  0,   0, 0, {}},
+        {"altitude tape",          5, 256,  0,  83,  0, 0, display_moving(70200.0, -1570.0)},
+        {"ground marker",          5, 4608, 0,  83,  0, 0, display_moving(560.0, -560.0)},
+        {"altitude target marker", 5, 5120, 0,  83,  0, 0, display_moving(1120.0, 0.0)},
+        display_string("altitude readout", 15, 40, 121, 44, 0x00ff00),
+        display_string("negative altitude readout", 15, 40, 121, 44, 0x00ff00),
+        display_string("altitude target readout", 47, 15, 89, 36, 0xff00ff),
+        display_string("altitude target OFF legend", 47, 15, 89, 36, 0xff00ff),
+        display_string("barometric setting readout", 47, 376, 89, 36, 0xffffff),
+        {"vertical-speed scale",   4, 5632, 77, 84,  0, 0, display_icon()},
+        {"climb bar",              5, 6144, 80, 103, 0, 0, display_moving(0.0, 3000.0)},
+        {"descent bar",            5, 8192, 80, 226, 0, 0, display_moving(-3000.0, 0.0)},
+        {"vertical-speed target",  3, 8704, 80, 223, 0, 0, display_slider(0.0, -0.041)},
+     }, {}},
+    {"Tarvek_GG_Airspeed", "Airspeed", {
+        {"background",          0, 256,  0,  0,  0, 0, {}},
+        {"speed tape",          5, 4608, 30, 83, 0, 0, display_moving(655.0, -13.0)},
+        display_string("airspeed readout", 31, 40, 56, 44, 0x00ff00),
+        display_string("speed target readout", 31, 15, 56, 36, 0xff00ff),
+        display_string("second speed target readout", 31, 15, 56, 36, 0xff00ff),
+        display_string("speed target OFF legend", 31, 15, 56, 36, 0xff00ff),
+        display_string("ground speed readout", 31, 376, 56, 36, 0xffffff),
+        {"limit marker",        5, 5120, 30, 83, 0, 0, display_moving(112.0, 0.0)},
+        {"speed target marker", 5, 5632, 30, 83, 0, 0, display_moving(112.0, 0.0)},
+     }, {}},
+    {"Quillomar_MDbckgrnd", nullptr, {{"plate", 0, 4352, 0, 0, 0, 0, {}}}, {}},
+    {"Tarvek_GG_Backgrnd", nullptr, {{"bezel", 0, 4352, 0, 0, 0, 0, {}}}, {}},
+};
+
+class DisplayGaugeBytes : public ::testing::TestWithParam<DisplayRecords> {};
+
+TEST_P(DisplayGaugeBytes, RecordsAtTheirOffsets) {
+    const DisplayRecords& expected = GetParam();
+    LoadedRecords module(module_path(expected.module));
+    ASSERT_TRUE(module.loaded());
+    Chain chain = read_registration(module, expected.module);
+    ASSERT_EQ(chain.elements.size(), expected.elements.size());
+    uint32_t gauge = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain.header));
+    for (size_t i = 0; i < expected.elements.size(); ++i) {
+        const DisplayElement& d = expected.elements[i];
+        bool last = i + 1 == expected.elements.size();
+        // No element names an own source variable: its unlisted token and value are 0.
+        expect_record(d.what, chain.elements[i], record_size(d.kind),
+                      element(d.kind, d.bitmap, d.x, d.y, d.offset_x, d.offset_y, gauge, last, chain.failures) +
+                          d.fields);
+        if (d.kind == 1) {
+            std::vector<Field> table;
+            for (size_t k = 0; k < expected.needle_table.size(); ++k) {
+                table.push_back(w(24 * k, expected.needle_table[k].x));
+                table.push_back(w(24 * k + 4, expected.needle_table[k].y));
+                table.push_back(f64(24 * k + 8, expected.needle_table[k].value));
+            }
+            expect_record("table", at(word(chain.elements[i], 112)), 24 * expected.needle_table.size(), table);
+        }
+    }
+    if (expected.elements.size() == 1) {
+        EXPECT_EQ(word(chain.elements[0], 40), 0u) << "no next list";
+    }
+
+    std::vector<Bytes> mouse = mouse_records(chain.header);
+    ASSERT_EQ(mouse.size(), expected.tooltip ? 4u : 3u);
+    expect_record("parent", mouse[0], 44, {w(0, 1), w(20, NO_CURSOR)});
+    if (expected.tooltip) expect_tooltip(mouse[1], expected.tooltip);
+    expect_record("end of parent", mouse[mouse.size() - 2], 44, {w(0, 3), w(20, NO_CURSOR)});
+    expect_record("end of list", mouse.back(), 44, {w(20, NO_CURSOR)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, DisplayGaugeBytes, ::testing::ValuesIn(DISPLAY_GAUGES),
+                         [](const auto& info) { return std::string(info.param.module); });
+
 // Every kind's fields as the framework's builders lay them out.
 TEST(RecordBytes, EveryElementKind) {
     LoadedRecords module(fixture_path());
