@@ -117,8 +117,9 @@ TEST_P(TapeDrawing, CentreLineReadsTheValue) {
             SCOPED_TRACE(testing::Message() << "mark " << mark);
             const int y = static_cast<int>(expected);
             EXPECT_NEAR(ink_row(frame, tape.tick_x0, tape.tick_x1, y - 6, y + 6), expected, 1.0) << "tick";
-            if (std::fmod(mark, tape.label) == 0.0)
+            if (std::fmod(mark, tape.label) == 0.0) {
                 EXPECT_NEAR(ink_row(frame, tape.label_x0, tape.label_x1, y - 10, y + 10), expected, 1.5) << "number";
+            }
         }
         // A number on the index exactly when the value is a numbered one.
         const bool numbered = std::fmod(value, tape.label) == 0.0;
