@@ -63,21 +63,35 @@ template <class Keep> Surface surface_of(const DecodedBitmap& bitmap, const std:
     return surface;
 }
 
-// Runs draw with its result darkened where night lighting asks for it.
-template <class Draw> void lit(cairo_t* cr, bool darken, Draw draw) {
-    if (!darken) {
-        draw();
-        return;
-    }
-    cairo_push_group(cr);
-    draw();
+// Night's darkening: this colour laid over what is not lit, NIGHT_DARKENING
+// of it. Pictures are darkened once, where they are drawn from; a turned or
+// moved picture darkened so is the same as darkening its drawing.
+constexpr double NIGHT_BLUE = 0.04;
+
+Surface darkened(cairo_surface_t* day) {
+    if (day == nullptr) return Surface(nullptr, cairo_surface_destroy);
+    Surface dark = make_surface(cairo_image_surface_get_width(day), cairo_image_surface_get_height(day), "a picture");
+    cairo_t* cr = cairo_create(dark.get());
+    cairo_set_source_surface(cr, day, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
-    cairo_set_source_rgba(cr, 0.0, 0.0, 0.04, NIGHT_DARKENING);
+    cairo_set_source_rgba(cr, 0.0, 0.0, NIGHT_BLUE, NIGHT_DARKENING);
     cairo_paint(cr);
-    cairo_pop_group_to_source(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(dark.get());
+    return dark;
 }
+
+// What one element is drawn from: the module's pictures, by day or darkened.
+struct Lighting {
+    const Bitmaps& bitmaps;
+    bool dark;
+    cairo_surface_t* picture(int32_t id) const { return bitmaps.picture(id, dark); }
+    cairo_surface_t* drawn_over(int32_t id) const { return bitmaps.drawn_over(id, dark); }
+    // A colour channel (0 to 1) as it shows.
+    double channel(double c, double night) const { return dark ? c * (1 - NIGHT_DARKENING) + night * NIGHT_DARKENING : c; }
+};
 
 // Paints the picture with its top-left corner at (x, y), where it exists.
 void paint_at(cairo_t* cr, cairo_surface_t* picture, double x, double y) {
@@ -88,17 +102,17 @@ void paint_at(cairo_t* cr, cairo_surface_t* picture, double x, double y) {
 
 // ---- one function per element kind ----------------------------------------
 
-void draw_static_image(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+void draw_static_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const ElementHeader& e = *element.record;
-    paint_at(cr, bitmaps.picture(e.bitmap), e.x, e.y);
+    paint_at(cr, lighting.picture(e.bitmap), e.x, e.y);
 }
 
 // The bitmap turned about its pivot, placed at the position, so that its +x
 // axis points at the table's angle for the value.
-void draw_needle(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+void draw_needle(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const auto& n = *reinterpret_cast<const NeedleElement*>(element.record);
     const ElementHeader& e = n.head.header;
-    cairo_surface_t* picture = bitmaps.picture(e.bitmap);
+    cairo_surface_t* picture = lighting.picture(e.bitmap);
     if (picture == nullptr || n.table == nullptr) return;
     std::span<const NonlinearityEntry> table(n.table, std::min<uint32_t>(n.table_entries, 16));
     double angle = needle_geometry::angle_of(table, e.x, e.y, element.values[0]);
@@ -113,7 +127,7 @@ void draw_needle(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps
 }
 
 // One line of text from the box's left edge, centred in its height, clipped.
-void draw_string(cairo_t* cr, const ElementView& element, const Bitmaps&) {
+void draw_string(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const auto& s = *reinterpret_cast<const StringElement*>(element.record);
     const ElementHeader& e = s.head.header;
     if (s.box_width <= 0 || s.box_height <= 0) return;
@@ -127,7 +141,8 @@ void draw_string(cairo_t* cr, const ElementView& element, const Bitmaps&) {
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
     uint32_t c = s.text_colour;
-    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0);
+    cairo_set_source_rgb(cr, lighting.channel((c & 0xFF) / 255.0, 0.0), lighting.channel((c >> 8 & 0xFF) / 255.0, 0.0),
+                         lighting.channel((c >> 16 & 0xFF) / 255.0, NIGHT_BLUE));
     double baseline = e.y + (s.box_height - (font.ascent + font.descent)) / 2.0 + font.ascent;
     // A readout face is narrow: a character no wider than NARROW_ADVANCE of
     // the font's size. A wider face is drawn narrowed to that, from the box's
@@ -145,51 +160,51 @@ void draw_string(cairo_t* cr, const ElementView& element, const Bitmaps&) {
     cairo_restore(cr);
 }
 
-void draw_slider(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+void draw_slider(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const auto& s = *reinterpret_cast<const SliderElement*>(element.record);
     placement::Offset move = placement::slider_offset(s, element.values[0], element.values[1]);
     if (!drawable(move.x) || !drawable(move.y)) return;
     const ElementHeader& e = s.head.header;
-    paint_at(cr, bitmaps.picture(e.bitmap), e.x + move.x, e.y + move.y);
+    paint_at(cr, lighting.picture(e.bitmap), e.x + move.x, e.y + move.y);
 }
 
-void draw_icon(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+void draw_icon(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const auto& i = *reinterpret_cast<const IconElement*>(element.record);
     double value = element.values[0];
     if (!std::isfinite(value)) return;
     int32_t frame = truncate_to_int32(value);
     if (frame < 0 || static_cast<uint32_t>(frame) >= i.frame_count) return;
     const ElementHeader& e = i.head.header;
-    paint_at(cr, bitmaps.picture(e.bitmap + frame), e.x, e.y);
+    paint_at(cr, lighting.picture(e.bitmap + frame), e.x, e.y);
 }
 
 // The picture moves behind the mask's window; the mask's other non-black
 // pixels are drawn over it.
-void draw_moving_image(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+void draw_moving_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const auto& m = *reinterpret_cast<const MovingImageElement*>(element.record);
     const ElementHeader& e = m.head.header;
-    const DecodedBitmap* picture = bitmaps.decoded(e.bitmap);
-    const DecodedBitmap* mask = bitmaps.decoded(e.bitmap + 1);
+    const DecodedBitmap* picture = lighting.bitmaps.decoded(e.bitmap);
+    const DecodedBitmap* mask = lighting.bitmaps.decoded(e.bitmap + 1);
     if (picture == nullptr || mask == nullptr) return;
     if (!std::isfinite(element.values[0]) || !std::isfinite(element.values[1])) return;
     placement::Offset move = placement::moving_image_offset(m, element.values[0], element.values[1],
                                                             {picture->width, picture->height},
                                                             {mask->width, mask->height});
     cairo_push_group(cr);
-    paint_at(cr, bitmaps.picture(e.bitmap), e.x + move.x, e.y + move.y);
+    paint_at(cr, lighting.picture(e.bitmap), e.x + move.x, e.y + move.y);
     cairo_pop_group_to_source(cr);
-    cairo_mask_surface(cr, bitmaps.window(e.bitmap + 1), e.x, e.y);
-    paint_at(cr, bitmaps.drawn_over(e.bitmap + 1), e.x, e.y);
+    cairo_mask_surface(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y);
+    paint_at(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y);
 }
 
 // The texture turned about its centre (counter-clockwise for positive
 // degrees), shifted along its own axes, centred at position plus offset, and
 // seen only through the mask's window.
-void draw_sprite(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps) {
+void draw_sprite(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const auto& s = *reinterpret_cast<const SpriteElement*>(element.record);
     const ElementHeader& e = s.head.header;
-    const DecodedBitmap* texture = bitmaps.decoded(e.bitmap);
-    if (texture == nullptr || bitmaps.window(e.bitmap + 1) == nullptr) return;
+    const DecodedBitmap* texture = lighting.bitmaps.decoded(e.bitmap);
+    if (texture == nullptr || lighting.bitmaps.window(e.bitmap + 1) == nullptr) return;
     placement::SpritePlacement p =
         placement::sprite_placement(s, element.values[0], element.values[1], element.values[2]);
     if (!drawable(p)) return;
@@ -198,14 +213,14 @@ void draw_sprite(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps
     cairo_rotate(cr, -std::fmod(p.degrees, 360.0) * std::numbers::pi / 180.0);
     cairo_translate(cr, p.shift_x, p.shift_y);
     cairo_scale(cr, p.scale_x, p.scale_y);
-    cairo_set_source_surface(cr, bitmaps.picture(e.bitmap), -texture->width / 2.0, -texture->height / 2.0);
+    cairo_set_source_surface(cr, lighting.picture(e.bitmap), -texture->width / 2.0, -texture->height / 2.0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_pop_group_to_source(cr);
-    cairo_mask_surface(cr, bitmaps.window(e.bitmap + 1), e.x, e.y);
+    cairo_mask_surface(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y);
 }
 
-using DrawKind = void (*)(cairo_t*, const ElementView&, const Bitmaps&);
+using DrawKind = void (*)(cairo_t*, const ElementView&, const Lighting&);
 constexpr DrawKind draw_kind[] = {draw_static_image, draw_needle, draw_string, draw_slider,
                                   draw_icon,         draw_moving_image, draw_sprite};
 static_assert(std::size(draw_kind) == ELEMENT_KIND_COUNT);
@@ -263,9 +278,12 @@ const DecodedBitmap* Bitmaps::decoded(int32_t id) const {
     return it == entries_.end() ? nullptr : &it->second.decoded;
 }
 
-cairo_surface_t* Bitmaps::picture(int32_t id) const {
+cairo_surface_t* Bitmaps::picture(int32_t id, bool dark) const {
     auto it = entries_.find(id);
-    return it == entries_.end() ? nullptr : it->second.picture.get();
+    if (it == entries_.end()) return nullptr;
+    if (!dark) return it->second.picture.get();
+    if (it->second.dark_picture == nullptr) it->second.dark_picture = darkened(it->second.picture.get());
+    return it->second.dark_picture.get();
 }
 
 cairo_surface_t* Bitmaps::window(int32_t id) const {
@@ -273,9 +291,12 @@ cairo_surface_t* Bitmaps::window(int32_t id) const {
     return it == entries_.end() ? nullptr : it->second.window.get();
 }
 
-cairo_surface_t* Bitmaps::drawn_over(int32_t id) const {
+cairo_surface_t* Bitmaps::drawn_over(int32_t id, bool dark) const {
     auto it = entries_.find(id);
-    return it == entries_.end() ? nullptr : it->second.drawn_over.get();
+    if (it == entries_.end()) return nullptr;
+    if (!dark) return it->second.drawn_over.get();
+    if (it->second.dark_drawn_over == nullptr) it->second.dark_drawn_over = darkened(it->second.drawn_over.get());
+    return it->second.dark_drawn_over.get();
 }
 
 const std::string& text_font_family() {
@@ -291,8 +312,7 @@ void draw_element(cairo_t* cr, const ElementView& element, const Bitmaps& bitmap
                   const RenderOptions& options) {
     if (element.hidden() || element.kind() >= ELEMENT_KIND_COUNT) return;
     cairo_save(cr);
-    lit(cr, options.night && !element.bright(),
-        [&] { draw_kind[element.kind()](cr, element, bitmaps); });
+    draw_kind[element.kind()](cr, element, Lighting{bitmaps, options.night && !element.bright()});
     cairo_restore(cr);
 }
 

@@ -42,9 +42,10 @@ public:
     bool load_directory(const std::string& directory);
 
     const DecodedBitmap* decoded(int32_t id) const;
-    cairo_surface_t* picture(int32_t id) const; // nullptr when missing
-    cairo_surface_t* window(int32_t id) const;  // the (1, 1, 1) pixels, opaque
-    cairo_surface_t* drawn_over(int32_t id) const; // a mask's other non-black pixels
+    // nullptr when missing; `dark`: darkened as night darkens what is not lit.
+    cairo_surface_t* picture(int32_t id, bool dark = false) const;
+    cairo_surface_t* window(int32_t id) const; // the (1, 1, 1) pixels, opaque
+    cairo_surface_t* drawn_over(int32_t id, bool dark = false) const; // a mask's other non-black pixels
 
 private:
     struct Entry {
@@ -52,6 +53,9 @@ private:
         Surface picture{nullptr, cairo_surface_destroy};
         Surface window{nullptr, cairo_surface_destroy};
         Surface drawn_over{nullptr, cairo_surface_destroy};
+        // Made the first time a night drawing asks for them.
+        mutable Surface dark_picture{nullptr, cairo_surface_destroy};
+        mutable Surface dark_drawn_over{nullptr, cairo_surface_destroy};
     };
     std::map<int32_t, Entry> entries_;
 };
