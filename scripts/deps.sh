@@ -10,7 +10,7 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686  # the deliverables
     qemu-user                              # runs the i386 flavour
     googletest libgtest-dev                # GoogleTest: sources for i386, prebuilt for dev
-    pkg-config libcairo2-dev libimagequant-dev # artwork and the stand-in host's drawing
+    pkg-config libcairo2-dev libpng-dev libimagequant-dev # artwork and the stand-in host's drawing
     fonts-dejavu-core fonts-dseg               # legends and readouts
     zlib1g-dev lib32z1-dev                     # the replay reads gzipped recordings (dev and i386)
     clang libclang-rt-14-dev                   # the file reader's fuzz target (libFuzzer)

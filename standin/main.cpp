@@ -20,6 +20,7 @@
 #include "standin/host.h"
 #include "standin/quoted.h"
 #if STANDIN_RENDERS
+#include "standin/png.h"
 #include "standin/render.h"
 #endif
 
@@ -169,10 +170,7 @@ int render(const standin::Module& module, const Options& options) {
     if (!bitmaps.load_directory(directory))
         throw std::runtime_error("no pictures of " + module.name() + " in " + directory);
     standin::Surface image = standin::render_gauge(module, bitmaps, {options.scale, options.night});
-    cairo_status_t status = cairo_surface_write_to_png(image.get(), options.output.c_str());
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot write " + options.output + ": " +
-                                 cairo_status_to_string(status));
+    standin::write_png(image.get(), options.output);
     return 0;
 #else
     (void)module;

@@ -18,6 +18,7 @@
 #include "standin/panel.h"
 #if STANDIN_RENDERS
 #include "standin/panel_render.h"
+#include "standin/png.h"
 #include "standin/server.h"
 #endif
 
@@ -198,9 +199,7 @@ void write_png(Panel& panel, const PanelView& view, bool night, const std::strin
     PanelPictures pictures(panel);
     for (const std::string& message : pictures.messages()) std::fprintf(stderr, "standin: %s\n", message.c_str());
     Surface image = pictures.render(view, night);
-    cairo_status_t status = cairo_surface_write_to_png(image.get(), output.c_str());
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot write " + output + ": " + cairo_status_to_string(status));
+    standin::write_png(image.get(), output);
 }
 
 // Serves until SIGINT or SIGTERM, which a thread of its own waits for, so

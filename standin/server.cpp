@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "standin/png.h"
 #include "standin/quoted.h"
 
 namespace standin {
@@ -245,17 +246,7 @@ const char* cursor_at(const GaugeHit& hit) {
     return "default";
 }
 
-std::string png_of(cairo_surface_t* surface) {
-    std::string bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    return bytes;
-}
+std::string png_of(cairo_surface_t* surface) { return png_bytes(surface, PNG_FAST); }
 
 // The host name of a Host header, without its port.
 std::string host_name(const std::string& host) {

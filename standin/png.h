@@ -1,0 +1,21 @@
+// Writing the host's drawings as PNG, with libpng at a chosen compression:
+// previews and the web page's live picture want speed over size.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+namespace standin {
+
+// zlib levels: 1 is the fastest, 9 the smallest.
+inline constexpr int PNG_FAST = 1;
+
+// The ARGB32 surface as PNG bytes (colours unpremultiplied, alpha kept).
+std::string png_bytes(cairo_surface_t* surface, int level = PNG_FAST);
+
+// Writes the surface to path; throws std::runtime_error naming the file when
+// it cannot.
+void write_png(cairo_surface_t* surface, const std::string& path, int level = PNG_FAST);
+
+} // namespace standin
