@@ -254,16 +254,23 @@ std::string host_name(const std::string& host) {
     return host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
 }
 
+constexpr size_t WORKERS = 8;
+
 } // namespace
 
 PanelServer::PanelServer(Panel& panel, PanelPictures& pictures, ServerOptions options)
     : panel_(panel), pictures_(pictures), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
     if (options_.window) panel_.view(options_.window); // throws for a window the panel lacks
-    http_->new_task_queue = [] { return new httplib::ThreadPool(4); };
+    // A worker serves one connection at a time, an idle kept-alive one too:
+    // more workers than the connections a browser opens to one host (six),
+    // and idle connections let go after a second, so that no request of the
+    // page waits behind another page's idle connection.
+    http_->new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
     http_->set_payload_max_length(MAX_BODY_BYTES);
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);
     http_->set_keep_alive_max_count(100);
+    http_->set_keep_alive_timeout(1);
     routes();
 }
 

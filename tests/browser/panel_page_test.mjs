@@ -175,11 +175,14 @@ try {
   const shown = await page.$eval("#panel", (img) => img.getBoundingClientRect().width);
   assert.ok(shown < 400, `the picture is shown smaller (${shown} pixels wide)`);
   assert.equal(await tooltipAfterHover(page, 300, 200), "Fixture");
-  const total = await page.$eval("#event-count", (e) => Number(e.textContent));
+  // The count shown may still catch up with the drag's last steps: the click
+  // shows as one more event than the server had, its own the newest.
+  const total = await (await fetch(url + "api/events")).json().then((events) => events.total);
   p = await clientPoint(page, 260, 110);
   await page.mouse.click(p.x, p.y);
   await page.waitForFunction((total) => Number(document.getElementById("event-count").textContent) === total + 1,
                              { timeout: 10000 }, total);
+  await eventsShown(page, "0x11 value 0");
 
   // One window alone: its own picture.
   await page.select("#view", "1");
