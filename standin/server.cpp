@@ -66,11 +66,12 @@ function query(params) {
   return q.toString();
 }
 
-// The panel pixel under the pointer.
+// The panel pixel under the pointer, by the size of the last picture shown
+// (not the picture's natural size, which is 0 while the next one loads).
 function panelPoint(event) {
   const r = img.getBoundingClientRect();
-  return { x: Math.floor((event.clientX - r.left) * img.naturalWidth / r.width),
-           y: Math.floor((event.clientY - r.top) * img.naturalHeight / r.height) };
+  return { x: Math.floor((event.clientX - r.left) * Number(img.dataset.width) / r.width),
+           y: Math.floor((event.clientY - r.top) * Number(img.dataset.height) / r.height) };
 }
 
 let pictures = 0;
@@ -80,9 +81,15 @@ async function refresh() {
     const response = await fetch("/api/panel.png?" + query({ night: night.checked ? 1 : 0 }), { cache: "no-store" });
     if (!response.ok) throw new Error(await response.text());
     const url = URL.createObjectURL(await response.blob());
+    // Decoded aside first, so that the picture shown is swapped at once.
+    const next = new Image();
+    next.src = url;
+    await next.decode();
     await new Promise((resolve) => { img.onload = resolve; img.src = url; });
     if (img.dataset.url) URL.revokeObjectURL(img.dataset.url);
     img.dataset.url = url;
+    img.dataset.width = next.naturalWidth;
+    img.dataset.height = next.naturalHeight;
     img.dataset.pictures = ++pictures;
     statusText.textContent = "live";
   } catch (error) {
@@ -404,13 +411,15 @@ void PanelServer::routes() {
     http_->Get("/api/panel.png", handle([this](const Request& request, Response& response) {
         PanelView view = view_of(request);
         bool night = number_param(request, "night", 0, 1).value_or(0) == 1;
-        Surface picture(nullptr, cairo_surface_destroy);
+        // The composed picture is the panel's own: encoded before the next
+        // render may bring it up to date.
+        std::string png;
         {
             std::lock_guard lock(panel_mutex_);
-            picture = pictures_.render(view, night);
+            png = png_of(pictures_.render(view, night).get());
         }
         response.set_header("Cache-Control", "no-store");
-        response.set_content(png_of(picture.get()), "image/png");
+        response.set_content(png, "image/png");
     }));
 
     http_->Get("/api/tooltip", handle([this](const Request& request, Response& response) {

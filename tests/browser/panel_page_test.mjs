@@ -55,17 +55,21 @@ function startServer() {
   return { server, address, exited, output: () => output };
 }
 
-// The client point over the middle of a panel pixel, however the page scales the picture.
+// The client point over the middle of a panel pixel, however the page scales
+// the picture (by the size of the picture it shows, as the page does).
 async function clientPoint(page, x, y) {
   return page.$eval("#panel", (img, [x, y]) => {
     const r = img.getBoundingClientRect();
-    return { x: r.left + (x + 0.5) * r.width / img.naturalWidth, y: r.top + (y + 0.5) * r.height / img.naturalHeight };
+    return { x: r.left + (x + 0.5) * r.width / Number(img.dataset.width),
+             y: r.top + (y + 0.5) * r.height / Number(img.dataset.height) };
   }, [x, y]);
 }
 
-// The colour of a panel pixel in the picture the page shows now.
+// The colour of a panel pixel in the picture the page shows now (once the
+// picture being swapped in has loaded: a loading one draws nothing).
 async function pixel(page, x, y) {
-  return page.$eval("#panel", (img, [x, y]) => {
+  return page.$eval("#panel", async (img, [x, y]) => {
+    for (let tries = 0; !img.complete && tries < 100; ++tries) await new Promise((resolve) => setTimeout(resolve, 10));
     const canvas = document.createElement("canvas");
     canvas.width = img.naturalWidth;
     canvas.height = img.naturalHeight;
@@ -127,7 +131,7 @@ try {
 
   // The live picture: the whole panel, and fresh ones as the frames run.
   await page.waitForFunction(() => Number(document.getElementById("panel").dataset.pictures) >= 1, { timeout: 20000 });
-  const size = await page.$eval("#panel", (img) => [img.naturalWidth, img.naturalHeight]);
+  const size = await page.$eval("#panel", (img) => [Number(img.dataset.width), Number(img.dataset.height)]);
   assert.deepEqual(size, [471, 300], "the picture is the whole panel");
   const before = await pictureCount(page);
   await new Promise((resolve) => setTimeout(resolve, 1500));
@@ -186,7 +190,7 @@ try {
 
   // One window alone: its own picture.
   await page.select("#view", "1");
-  await page.waitForFunction(() => document.getElementById("panel").naturalWidth === 300, { timeout: 10000 });
+  await page.waitForFunction(() => document.getElementById("panel").dataset.width === "300", { timeout: 10000 });
   assert.deepEqual(pageErrors, [], "the page ran without errors");
   console.log("the panel's page works in the browser");
 } catch (error) {
