@@ -1,17 +1,31 @@
-// What a flight recorded by ADS-B must have looked like from the cockpit:
-// from the rows (sim/recording_read.h) the replay derives altitude, vertical
-// speed, the ground track (from the positions) as heading, its turn rate, the
-// field's pressure altitude, the reported selections, and the engine levers
-// by the phase of flight, each as a series of the flight's time. The values
-// of one moment (indicated airspeed from the ground speed, the bank of a
-// coordinated turn, pitch) come from these with the helpers below.
+// What a flight recorded by ADS-B must have looked like from the cockpit.
+// From the rows (sim/recording_read.h) the replay derives, each as a series
+// of the flight's time (a line each; the functions below say how):
+//   on the ground    the recording says so at a ground speed (taxi, take-off
+//                    or landing roll), or the aircraft is too slow to fly
+//   altitude, VS     as reported in the air; the field's on the ground
+//   heading, turns   the ground track from the positions
+//   field elevation  touchdowns and lift-offs at an airfield where the
+//                    aircraft taxied, else the approaches (sim/airfields.h)
+//   localizers       one per runway direction approached (sim/localizer_fit.h)
+//   phases, levers   by climb, descent, height and speed (sim/flight_phases.h)
+//   targets          the crew's selections where reported, else what the
+//                    aircraft does (heading flown, the level it levels at)
+//   fuel             what the flight burned, loaded so that it lasts
+//                    (sim/fuel_plan.h)
+// The values of one moment (indicated airspeed from the ground speed, the
+// bank of a coordinated turn, pitch) come from these with the helpers below.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "sim/airfields.h"
+#include "sim/flight_phases.h"
+#include "sim/fuel_plan.h"
 #include "sim/geo.h"
+#include "sim/localizer_fit.h"
 #include "sim/recording_read.h"
 #include "sim/series.h"
 
@@ -23,13 +37,16 @@ struct Flight {
     std::size_t samples = 0;
     Series latitude, longitude, altitude, ground{Blend::step}, ground_speed, track{Blend::degrees}, turn_rate,
         vertical_rate, elevation, ias, roll, selected_altitude{Blend::step}, selected_heading{Blend::step},
-        qnh_hpa{Blend::step}, wind_from{Blend::degrees}, wind_kt, power, prop, mixture;
+        qnh_hpa{Blend::step}, wind_from{Blend::degrees}, wind_kt, power, prop, mixture,
+        level_off{Blend::step}; // the level the aircraft levels off at next (ft)
     // Above the model aircraft's own limit when the recorded aircraft flew faster.
     std::optional<double> speed_limit_kt;
-    // Every position, with its time and the ground track there.
-    std::vector<double> times;
-    std::vector<geo::LatLon> positions;
-    std::vector<double> tracks;
+
+    Airfields airfields;
+    std::vector<Runway> runways;
+    std::vector<Approach> approaches; // in time order
+    std::vector<PhaseChange> phases;
+    FuelPlan fuel;
 };
 
 // Sorts the rows by time and derives the flight. Throws LoadError (naming
@@ -37,8 +54,9 @@ struct Flight {
 Flight derive_flight(std::vector<AdsbRow>& rows, const std::string& name);
 
 // Reports of speed and roll further apart than this are not blended; a value
-// holds this long beside a report.
+// holds this long beside a report. Selections hold longer.
 inline constexpr double REPORT_GAP_S = 60.0, REPORT_HOLD_S = 10.0;
+inline constexpr double SELECTION_GAP_S = 1800.0, SELECTION_HOLD_S = 600.0;
 inline constexpr double MAX_DERIVED_BANK = 60.0;
 
 // The indicated airspeed of a ground speed at an altitude, without wind: the

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace sim::json {
 
@@ -16,43 +17,82 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    explicit Parser(TextStream& text) : text_(text) {}
 
     Value document() {
+        budget_ = std::numeric_limits<std::size_t>::max();
         Value v = value(0);
-        skip_space();
-        if (at_ < text_.size()) fail("unexpected text after the value");
+        end();
         return v;
     }
 
+    Streamed stream(std::string_view array_member, const StreamHandler& handler) {
+        Streamed result{Value::Type::null, false};
+        char c = peek();
+        if (c == '[') {
+            result = {Value::Type::array, true};
+            elements(handler);
+        } else if (c == '{') {
+            result.type = Value::Type::object;
+            members([&](std::string&& name) {
+                if (name == array_member && peek() == '[') {
+                    result.found_array = true;
+                    elements(handler);
+                } else {
+                    budget_ = MAX_VALUES_BUILT;
+                    handler.member(name, value(1));
+                }
+            });
+        } else {
+            budget_ = MAX_VALUES_BUILT;
+            result.type = value(0).type;
+        }
+        end();
+        return result;
+    }
+
 private:
-    [[noreturn]] void fail(const std::string& what) const {
-        throw ParseError("JSON: " + what + " at byte " + std::to_string(at_));
+    [[noreturn]] void fail(const std::string& what, std::size_t at) const {
+        throw ParseError("JSON: " + what + " at byte " + std::to_string(at));
     }
+    [[noreturn]] void fail(const std::string& what) const { fail(what, text_.offset()); }
 
-    void skip_space() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
-            ++at_;
-    }
+    static bool space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+    // The next byte after any blanks, not taken.
     char peek() {
-        skip_space();
-        if (at_ >= text_.size()) fail("unexpected end of text");
-        return text_[at_];
+        while (space(text_.peek())) text_.get();
+        int c = text_.peek();
+        if (c < 0) fail("unexpected end of text");
+        return static_cast<char>(c);
+    }
+
+    void end() {
+        while (space(text_.peek())) text_.get();
+        if (text_.peek() >= 0) fail("unexpected text after the value");
     }
 
     void expect(std::string_view word) {
-        if (text_.substr(at_, word.size()) != word) fail("expected '" + std::string(word) + "'");
-        at_ += word.size();
+        std::size_t at = text_.offset();
+        for (char w : word)
+            if (text_.get() != static_cast<unsigned char>(w)) fail("expected '" + std::string(word) + "'", at);
     }
 
     Value value(int depth) {
         if (depth > MAX_DEPTH) fail("nesting deeper than " + std::to_string(MAX_DEPTH));
+        if (budget_ == 0) fail("a value of more than " + std::to_string(MAX_VALUES_BUILT) + " values");
+        --budget_;
         Value v;
         char c = peek();
         switch (c) {
-        case '{': object(v, depth); break;
-        case '[': array(v, depth); break;
+        case '{':
+            v.type = Value::Type::object;
+            members([&](std::string&& name) { v.object.emplace_back(std::move(name), value(depth + 1)); });
+            break;
+        case '[':
+            v.type = Value::Type::array;
+            items([&] { v.array.push_back(value(depth + 1)); });
+            break;
         case '"': v.type = Value::Type::string; v.string = string(); break;
         case 't': expect("true"); v.type = Value::Type::boolean; v.boolean = true; break;
         case 'f': expect("false"); v.type = Value::Type::boolean; break;
@@ -68,74 +108,85 @@ private:
         return v;
     }
 
-    void object(Value& v, int depth) {
-        v.type = Value::Type::object;
-        ++at_;
+    // An object's members: each name to `member`, which reads the value.
+    template <typename Member> void members(Member member) {
+        text_.get(); // '{'
         if (peek() == '}') {
-            ++at_;
+            text_.get();
             return;
         }
         while (true) {
             if (peek() != '"') fail("expected a member name");
             std::string name = string();
             if (peek() != ':') fail("expected ':'");
-            ++at_;
-            v.object.emplace_back(std::move(name), value(depth + 1));
+            text_.get();
+            member(std::move(name));
             char c = peek();
-            ++at_;
+            text_.get();
             if (c == '}') return;
             if (c != ',') fail("expected ',' or '}'");
         }
     }
 
-    void array(Value& v, int depth) {
-        v.type = Value::Type::array;
-        ++at_;
+    // An array's items, each read by `item`.
+    template <typename Item> void items(Item item) {
+        text_.get(); // '['
         if (peek() == ']') {
-            ++at_;
+            text_.get();
             return;
         }
         while (true) {
-            v.array.push_back(value(depth + 1));
+            item();
             char c = peek();
-            ++at_;
+            text_.get();
             if (c == ']') return;
             if (c != ',') fail("expected ',' or ']'");
         }
     }
 
+    // The streamed array: each element built alone and handed over.
+    void elements(const StreamHandler& handler) {
+        items([&] {
+            budget_ = MAX_VALUES_BUILT;
+            handler.element(value(1));
+        });
+    }
+
     double number() {
-        std::size_t start = at_;
-        auto digits = [&] {
-            std::size_t from = at_;
-            while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
-            return at_ > from;
+        std::size_t start = text_.offset();
+        char text[512];
+        std::size_t n = 0;
+        auto take = [&] {
+            if (n == sizeof text) fail("number too long", start);
+            text[n++] = static_cast<char>(text_.get());
         };
-        if (text_[at_] == '-') ++at_;
-        if (!digits()) fail("bad number");
-        if (at_ < text_.size() && text_[at_] == '.') {
-            ++at_;
-            if (!digits()) fail("bad number");
+        auto digits = [&] {
+            std::size_t from = n;
+            while (text_.peek() >= '0' && text_.peek() <= '9') take();
+            return n > from;
+        };
+        if (text_.peek() == '-') take();
+        if (!digits()) fail("bad number", start);
+        if (text_.peek() == '.') {
+            take();
+            if (!digits()) fail("bad number", start);
         }
-        if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-            ++at_;
-            if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
-            if (!digits()) fail("bad number");
+        if (text_.peek() == 'e' || text_.peek() == 'E') {
+            take();
+            if (text_.peek() == '+' || text_.peek() == '-') take();
+            if (!digits()) fail("bad number", start);
         }
         double value = 0;
-        auto [end, ec] = std::from_chars(text_.data() + start, text_.data() + at_, value);
-        if (ec != std::errc() || end != text_.data() + at_ || !std::isfinite(value)) {
-            at_ = start;
-            fail("number out of range");
-        }
+        auto [end, ec] = std::from_chars(text, text + n, value);
+        if (ec != std::errc() || end != text + n || !std::isfinite(value)) fail("number out of range", start);
         return value;
     }
 
     unsigned hex4() {
-        if (at_ + 4 > text_.size()) fail("short \\u escape");
         unsigned code = 0;
         for (int i = 0; i < 4; ++i) {
-            char c = text_[at_++];
+            int c = text_.get();
+            if (c < 0) fail("short \\u escape");
             code <<= 4;
             if (c >= '0' && c <= '9') code |= unsigned(c - '0');
             else if (c >= 'a' && c <= 'f') code |= unsigned(c - 'a' + 10);
@@ -164,19 +215,19 @@ private:
     }
 
     std::string string() {
-        ++at_; // the opening quote
+        text_.get(); // the opening quote
         std::string out;
         while (true) {
-            if (at_ >= text_.size()) fail("unterminated string");
-            char c = text_[at_++];
+            if (out.size() > MAX_STRING_BYTES) fail("a string longer than " + std::to_string(MAX_STRING_BYTES) + " bytes");
+            int c = text_.get();
+            if (c < 0) fail("unterminated string");
             if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) fail("control character in a string");
+            if (c < 0x20) fail("control character in a string");
             if (c != '\\') {
-                out += c;
+                out += static_cast<char>(c);
                 continue;
             }
-            if (at_ >= text_.size()) fail("unterminated string");
-            char e = text_[at_++];
+            int e = text_.get();
             switch (e) {
             case '"': out += '"'; break;
             case '\\': out += '\\'; break;
@@ -189,8 +240,7 @@ private:
             case 'u': {
                 unsigned code = hex4();
                 if (code >= 0xD800 && code < 0xDC00) {
-                    if (text_.substr(at_, 2) != "\\u") fail("lone surrogate");
-                    at_ += 2;
+                    if (text_.get() != '\\' || text_.get() != 'u') fail("lone surrogate");
                     unsigned low = hex4();
                     if (low < 0xDC00 || low >= 0xE000) fail("bad surrogate pair");
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
@@ -200,17 +250,26 @@ private:
                 append_utf8(out, code);
                 break;
             }
-            default: fail(std::string("bad escape '\\") + e + "'");
+            case -1: fail("unterminated string");
+            default: fail(std::string("bad escape '\\") + static_cast<char>(e) + "'");
             }
         }
     }
 
-    std::string_view text_;
-    std::size_t at_ = 0;
+    TextStream& text_;
+    std::size_t budget_ = 0; // values that the value being built may still hold
 };
 
 } // namespace
 
-Value parse(std::string_view text) { return Parser(text).document(); }
+Value parse(std::string_view text) {
+    WholeText whole(text);
+    TextStream stream(whole);
+    return Parser(stream).document();
+}
+
+Streamed stream(TextStream& text, std::string_view array_member, const StreamHandler& handler) {
+    return Parser(text).stream(array_member, handler);
+}
 
 } // namespace sim::json

@@ -3,27 +3,58 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "host/conversion.h"
+#include "sim/flight_derive.h"
 
 namespace sim {
 
 using namespace geo;
 
-std::optional<NavAid> fit_localizer(const Flight& r) {
-    const std::vector<double>& times = r.times;
-    const std::vector<LatLon>& positions = r.positions;
-    const std::vector<double>& tracks = r.tracks;
-    constexpr double GLIDE_PATH = 3.0;
-    std::vector<std::size_t> candidates;
-    for (std::size_t j = 0; j < times.size(); ++j) {
-        double t = times[j];
-        if (r.ground.at(t).value_or(1.0) != 0.0) continue;
-        double vs = r.vertical_rate.at(t).value_or(0.0), gs = r.ground_speed.at(t).value_or(0.0);
-        double height = r.altitude.at(t).value_or(0.0) - r.elevation.at(t).value_or(0.0);
-        if (vs < -200.0 && height < 3000.0 && height > -500.0 && gs >= 60.0 && gs <= 250.0) candidates.push_back(j);
+namespace {
+
+constexpr std::size_t MAX_RUNWAYS = 32;
+constexpr std::size_t FEWEST_ON_A_COURSE = 12, FEWEST_ON_A_LINE = 10;
+constexpr double COURSE_SPREAD_DEG = 8.0;   // tracks this close to the course fly it
+constexpr double LINE_WIDTH_M = 600.0;      // the approaches of one line lie within this
+constexpr double MAX_LINE_SPREAD_M = 150.0; // root mean square across the line
+constexpr double APPROACH_GAP_S = 120.0;    // rows on a line further apart are two approaches
+constexpr double BOTTOM_AFTER_S = 60.0;     // an approach's lowest point comes this soon after its last row
+constexpr double LOWEST_ABOVE_FIELD_FT = 1000.0; // an approach comes at least this low
+
+// A flat frame around a place: x east, y north, metres.
+struct Flat {
+    LatLon origin;
+    std::pair<double, double> xy(LatLon p) const {
+        return {radians(p.longitude - origin.longitude) * EARTH_RADIUS_M * std::cos(radians(origin.latitude)),
+                radians(p.latitude - origin.latitude) * EARTH_RADIUS_M};
     }
-    if (candidates.size() < 12) return std::nullopt;
+    LatLon place(double x, double y) const {
+        LatLon p{origin.latitude + degrees(y / EARTH_RADIUS_M),
+                 origin.longitude + degrees(x / (EARTH_RADIUS_M * std::cos(radians(origin.latitude))))};
+        p.longitude = wrap360(p.longitude + 180.0) - 180.0;
+        return p;
+    }
+};
+
+// A line through positions: a point on it and its direction along the course.
+struct Line {
+    Flat flat;
+    double mx, my, dx, dy;
+    double along(LatLon p) const {
+        auto [x, y] = flat.xy(p);
+        return (x - mx) * dx + (y - my) * dy;
+    }
+    double across(LatLon p) const {
+        auto [x, y] = flat.xy(p);
+        return -(x - mx) * dy + (y - my) * dx;
+    }
+};
+
+// The course flown most often among the candidates, within a few degrees.
+double most_flown_course(const std::vector<std::size_t>& candidates, const std::vector<double>& tracks) {
     std::array<int, 360> histogram{};
     for (std::size_t j : candidates) ++histogram[static_cast<std::size_t>(truncate_to_int32(wrap360(tracks[j])))];
     int peak = 0, best = -1;
@@ -32,98 +63,176 @@ std::optional<NavAid> fit_localizer(const Flight& r) {
         for (int k = -5; k <= 5; ++k) sum += histogram[static_cast<std::size_t>((d + k + 360) % 360)];
         if (sum > best) best = sum, peak = d;
     }
-    std::vector<std::size_t> inliers;
-    double sx = 0, cx = 0;
-    for (std::size_t j : candidates)
-        if (std::fabs(angle_difference(tracks[j], peak)) <= 8.0) {
-            inliers.push_back(j);
-            sx += std::sin(radians(tracks[j]));
-            cx += std::cos(radians(tracks[j]));
-        }
-    if (inliers.size() < 12) return std::nullopt;
-    double course = wrap360(degrees(std::atan2(sx, cx)));
+    return peak;
+}
 
-    // A flat frame around the approaches: x east, y north, metres.
+// The positions on a course that lie on one line (the widest band of them
+// across the course), and that line by total least squares.
+std::optional<Line> fit_line(const std::vector<std::size_t>& on_course, double course, const Path& path,
+                             std::vector<std::size_t>& good) {
+    const auto& positions = path.positions;
     double lat0 = 0, lon0 = 0;
-    for (std::size_t j : inliers) lat0 += positions[j].latitude, lon0 += positions[j].longitude;
-    lat0 /= double(inliers.size());
-    lon0 /= double(inliers.size());
-    auto to_xy = [&](LatLon p) {
-        return std::pair{radians(p.longitude - lon0) * EARTH_RADIUS_M * std::cos(radians(lat0)),
-                         radians(p.latitude - lat0) * EARTH_RADIUS_M};
-    };
+    for (std::size_t j : on_course) lat0 += positions[j].latitude, lon0 += positions[j].longitude;
+    Flat flat{{lat0 / double(on_course.size()), lon0 / double(on_course.size())}};
     double ux = std::sin(radians(course)), uy = std::cos(radians(course));
-    std::vector<double> offsets;
-    for (std::size_t j : inliers) {
-        auto [x, y] = to_xy(positions[j]);
-        offsets.push_back(x * uy - y * ux);
+    std::vector<std::pair<double, std::size_t>> offsets;
+    for (std::size_t j : on_course) {
+        auto [x, y] = flat.xy(positions[j]);
+        offsets.emplace_back(x * uy - y * ux, j);
     }
-    std::vector<double> sorted = offsets;
-    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-    double median = sorted[sorted.size() / 2];
-    std::vector<std::size_t> good;
-    for (std::size_t k = 0; k < inliers.size(); ++k)
-        if (std::fabs(offsets[k] - median) < 300.0) good.push_back(inliers[k]);
-    if (good.size() < 10) return std::nullopt;
+    std::sort(offsets.begin(), offsets.end());
+    std::size_t best_from = 0, best_count = 0;
+    for (std::size_t a = 0, b = 0; a < offsets.size(); ++a) {
+        while (b < offsets.size() && offsets[b].first - offsets[a].first <= LINE_WIDTH_M) ++b;
+        if (b - a > best_count) best_count = b - a, best_from = a;
+    }
+    good.clear();
+    for (std::size_t k = best_from; k < best_from + best_count; ++k) good.push_back(offsets[k].second);
+    std::sort(good.begin(), good.end());
+    if (good.size() < FEWEST_ON_A_LINE) return std::nullopt;
 
-    // The line through them (total least squares), pointing along the course.
-    double mx = 0, my = 0;
+    Line line{flat, 0, 0, 0, 0};
     for (std::size_t j : good) {
-        auto [x, y] = to_xy(positions[j]);
-        mx += x, my += y;
+        auto [x, y] = flat.xy(positions[j]);
+        line.mx += x, line.my += y;
     }
-    mx /= double(good.size());
-    my /= double(good.size());
+    line.mx /= double(good.size());
+    line.my /= double(good.size());
     double sxx = 0, syy = 0, sxy = 0;
     for (std::size_t j : good) {
-        auto [x, y] = to_xy(positions[j]);
-        sxx += (x - mx) * (x - mx), syy += (y - my) * (y - my), sxy += (x - mx) * (y - my);
+        auto [x, y] = flat.xy(positions[j]);
+        sxx += (x - line.mx) * (x - line.mx), syy += (y - line.my) * (y - line.my), sxy += (x - line.mx) * (y - line.my);
     }
     double angle = 0.5 * std::atan2(2.0 * sxy, sxx - syy);
-    double dx = std::cos(angle), dy = std::sin(angle);
-    if (dx * ux + dy * uy < 0) dx = -dx, dy = -dy;
+    line.dx = std::cos(angle), line.dy = std::sin(angle);
+    if (line.dx * ux + line.dy * uy < 0) line.dx = -line.dx, line.dy = -line.dy;
     double spread = 0;
-    std::vector<double> touchdowns, elevations, alongs, heights_ft;
-    for (std::size_t j : good) {
-        auto [x, y] = to_xy(positions[j]);
-        double across = -(x - mx) * dy + (y - my) * dx, along = (x - mx) * dx + (y - my) * dy;
-        spread += across * across;
+    for (std::size_t j : good) spread += line.across(positions[j]) * line.across(positions[j]);
+    if (std::sqrt(spread / double(good.size())) > MAX_LINE_SPREAD_M) return std::nullopt;
+    return line;
+}
+
+} // namespace
+
+RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch>& touches,
+                      const std::function<double(double t)>& elevation_at) {
+    const auto& times = path.times;
+    const auto& positions = path.positions;
+    const double slope = std::tan(radians(GLIDE_PATH_DEG));
+    RunwayFit fit;
+
+    std::vector<std::size_t> remaining;
+    for (std::size_t j = 0; j < times.size(); ++j) {
         double t = times[j];
-        double elevation = r.elevation.at(t).value_or(0.0);
-        double height_m = (r.altitude.at(t).value_or(0.0) - elevation) * METRES_PER_FOOT;
-        touchdowns.push_back(along + height_m / std::tan(radians(GLIDE_PATH)));
-        elevations.push_back(elevation);
-        alongs.push_back(along);
-        heights_ft.push_back(r.altitude.at(t).value_or(0.0));
+        if (f.ground.at(t).value_or(1.0) != 0.0) continue;
+        double vs = f.vertical_rate.at(t).value_or(0.0), gs = f.ground_speed.at(t).value_or(0.0);
+        double height = f.altitude.at(t).value_or(0.0) - elevation_at(t);
+        if (vs < -200.0 && height < 3000.0 && height > -500.0 && gs >= 60.0 && gs <= 250.0) remaining.push_back(j);
     }
-    if (std::sqrt(spread / double(good.size())) > 150.0) return std::nullopt; // not one line
-    auto median_of = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-        return v[v.size() / 2];
+
+    // The approaches down a line: its rows, apart where the recording is,
+    // each as low as it came (the touchdown, or where it climbed away);
+    // those that stay high are no approaches.
+    auto approaches_on = [&](const Line& line, const std::vector<std::size_t>& on_line) {
+        std::vector<Approach> found;
+        for (std::size_t k = 0; k < on_line.size();) {
+            std::size_t last = k;
+            while (last + 1 < on_line.size() && times[on_line[last + 1]] - times[on_line[last]] <= APPROACH_GAP_S) ++last;
+            Approach approach{times[on_line[k]], times[on_line[last]], 0, INFINITY, positions[on_line[last]], false};
+            for (const Touch& touch : touches)
+                if (touch.landing && touch.t >= approach.from && touch.t <= approach.to + APPROACH_GAP_S &&
+                    std::fabs(line.across(touch.position)) <= 300.0)
+                    approach.landed = true;
+            double bottom_t = approach.to;
+            for (std::size_t j = on_line[k]; j < times.size() && times[j] <= approach.to + BOTTOM_AFTER_S; ++j) {
+                if (f.ground.at(times[j]).value_or(0.0) != 0.0) break;
+                double altitude = f.altitude.at(times[j]).value_or(INFINITY);
+                if (altitude < approach.lowest_ft)
+                    approach.lowest_ft = altitude, approach.lowest_at = positions[j], bottom_t = times[j];
+            }
+            if (approach.lowest_ft - elevation_at(bottom_t) <= LOWEST_ABOVE_FIELD_FT) found.push_back(approach);
+            k = last + 1;
+        }
+        return found;
     };
-    double s = median_of(touchdowns);
-    double elevation = median_of(elevations);
-    // A landing on the line tells better: where it touched down.
-    for (std::size_t j = 1; j < times.size(); ++j) {
-        if (r.ground.at(times[j]).value_or(0.0) == 0.0 || r.ground.at(times[j - 1]).value_or(1.0) != 0.0) continue;
-        if (std::fabs(angle_difference(tracks[j - 1], course)) > 15.0) continue;
-        auto [x0, y0] = to_xy(positions[j - 1]);
-        auto [x1, y1] = to_xy(positions[j]);
-        double across = -((x0 + x1) / 2 - mx) * dy + ((y0 + y1) / 2 - my) * dx;
-        if (std::fabs(across) > 300.0) continue;
-        s = (((x0 + x1) / 2 - mx) * dx + ((y0 + y1) / 2 - my) * dy);
-        // The runway's pressure altitude that centres the approaches on the
-        // path (the altitude reported at a touch-down lags and is coarse).
-        std::vector<double> runway;
-        for (std::size_t k = 0; k < alongs.size(); ++k)
-            runway.push_back(heights_ft[k] - (s - alongs[k]) * std::tan(radians(GLIDE_PATH)) / METRES_PER_FOOT);
-        elevation = median_of(runway);
+
+    std::vector<std::size_t> good;
+    while (fit.runways.size() < MAX_RUNWAYS && remaining.size() >= FEWEST_ON_A_COURSE) {
+        double peak = most_flown_course(remaining, path.tracks);
+        std::vector<std::size_t> on_course;
+        double sx = 0, cx = 0;
+        for (std::size_t j : remaining)
+            if (std::fabs(angle_difference(path.tracks[j], peak)) <= COURSE_SPREAD_DEG) {
+                on_course.push_back(j);
+                sx += std::sin(radians(path.tracks[j]));
+                cx += std::cos(radians(path.tracks[j]));
+            }
+        if (on_course.size() < FEWEST_ON_A_COURSE) break;
+        double course = wrap360(degrees(std::atan2(sx, cx)));
+        std::optional<Line> line = fit_line(on_course, course, path, good);
+        const std::vector<std::size_t>& used = line ? good : on_course;
+        std::erase_if(remaining, [&](std::size_t j) { return std::binary_search(used.begin(), used.end(), j); });
+        if (!line) continue;
+
+        // Where each approach's height on the glide path meets the runway.
+        std::vector<double> touchdowns, elevations, alongs, altitudes;
+        for (std::size_t j : good) {
+            double t = times[j], along = line->along(positions[j]);
+            double altitude = f.altitude.at(t).value_or(0.0);
+            touchdowns.push_back(along + (altitude - elevation_at(t)) * METRES_PER_FOOT / slope);
+            elevations.push_back(elevation_at(t));
+            alongs.push_back(along);
+            altitudes.push_back(altitude);
+        }
+        double s = lower_median(touchdowns), elevation = lower_median(elevations);
+        std::size_t index = fit.runways.size();
+        Runway runway;
+        std::vector<Approach> approaches = approaches_on(*line, good);
+        if (approaches.empty()) continue; // descents on a line that never come near the ground
+        // A landing on the line tells better: where it touched down, and the
+        // runway's pressure altitude that centres the approaches on the path
+        // (the altitude reported at a touchdown lags and is coarse).
+        for (const Touch& touch : touches) {
+            if (!touch.landing || std::fabs(line->across(touch.position)) > 300.0) continue;
+            if (std::fabs(angle_difference(f.track.at(touch.t).value_or(course), course)) > 15.0) continue;
+            s = line->along(touch.position);
+            std::vector<double> runway_altitudes;
+            for (std::size_t k = 0; k < alongs.size(); ++k)
+                runway_altitudes.push_back(altitudes[k] - (s - alongs[k]) * slope / METRES_PER_FOOT);
+            elevation = lower_median(runway_altitudes);
+        }
+        LatLon touchdown = line->flat.place(line->mx + line->dx * s, line->my + line->dy * s);
+        runway.localizer = localizer_at(touchdown, degrees(std::atan2(line->dx, line->dy)), elevation, GLIDE_PATH_DEG);
+
+        for (Approach& approach : approaches) {
+            approach.runway = index;
+            runway.approaches += 1;
+            runway.landings += approach.landed;
+            fit.approaches.push_back(approach);
+        }
+        fit.runways.push_back(runway);
     }
-    double x = mx + dx * s, y = my + dy * s;
-    LatLon touchdown{lat0 + degrees(y / EARTH_RADIUS_M),
-                     lon0 + degrees(x / (EARTH_RADIUS_M * std::cos(radians(lat0))))};
-    touchdown.longitude = wrap360(touchdown.longitude + 180.0) - 180.0;
-    return localizer_at(touchdown, degrees(std::atan2(dx, dy)), elevation, GLIDE_PATH);
+    std::sort(fit.approaches.begin(), fit.approaches.end(),
+              [](const Approach& a, const Approach& b) { return a.from < b.from; });
+    return fit;
+}
+
+void elevations_from_approaches(Airfields& fields, const RunwayFit& fit) {
+    std::map<std::size_t, std::vector<double>> estimates; // by airfield
+    for (const Approach& a : fit.approaches) {
+        Airfield* field = fields.near(a.lowest_at);
+        if (field && field->elevation_ft && field->source == ElevationSource::touchdowns) continue;
+        field = fields.at(a.lowest_at);
+        if (field == nullptr) continue;
+        estimates[std::size_t(field - fields.list.data())].push_back(a.landed ? a.lowest_ft
+                                                                              : a.lowest_ft - LOW_APPROACH_HEIGHT_FT);
+    }
+    for (auto& [k, values] : estimates) {
+        Airfield& field = fields.list[k];
+        field.elevation_ft = lower_median(values);
+        field.source = ElevationSource::approaches;
+        field.evidence = values.size();
+    }
 }
 
 } // namespace sim

@@ -29,7 +29,6 @@ constexpr double IDLE_RPM = 900.0, STATIC_FULL_RPM = 3600.0, WINDMILL_RPM_PER_KT
 constexpr double GOVERNOR_LOW_PROP_RPM = 1300.0, GOVERNOR_HIGH_PROP_RPM = 1950.0;
 constexpr double CRANKING_RPM = 250.0, STARTER_GIVES_UP_S = 10.0;
 constexpr double MAX_MANIFOLD_INHG = 40.0, IDLE_MANIFOLD_INHG = 11.0, FULL_BOOST_INHG = 15.0;
-constexpr double GALLON_LB = 6.0, MAIN_TANK_GAL = 75.0;
 
 constexpr double GENERATOR_ON_RPM = 1100.0, GENERATOR_OFF_RPM = 1000.0;
 constexpr double BATTERY_AH = 40.0, BUS_BASE_AMPS = 18.0, AVIONICS_AMPS = 8.0, STARTER_AMPS = 150.0;
@@ -176,7 +175,7 @@ void Model::step(double seconds) {
         carried_ -= STEP_SECONDS;
     }
     // Each engine draws from its own main tank.
-    constexpr double PERCENT_PER_LB = 100.0 / (MAIN_TANK_GAL * GALLON_LB);
+    constexpr double PERCENT_PER_LB = 100.0 / MAIN_TANK_LB;
     state_.set_variable(token::fuel_left, std::max(0.0, in.fuel_left - fuel_used_lb_[0] * PERCENT_PER_LB));
     state_.set_variable(token::fuel_right, std::max(0.0, in.fuel_right - fuel_used_lb_[1] * PERCENT_PER_LB));
     write_outputs(in);

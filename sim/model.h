@@ -71,6 +71,8 @@ public:
     static constexpr double STEP_SECONDS = 0.01; // the fixed step of the integration
     static constexpr double GEAR_RATIO = 1.75;    // engine RPM per propeller RPM
     static constexpr std::size_t UNKNOWN_KEY_EVENTS_KEPT = 1024;
+    // The tanks: a main one for each engine and the centre auxiliary one.
+    static constexpr double MAIN_TANK_LB = 75.0 * 6.0, CENTRE_TANK_LB = 30.0 * 6.0;
 
     explicit Model(State& state, Start start = Start::ground_idle);
     ~Model(); // stops listening

@@ -6,55 +6,88 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <unordered_set>
 
+#include "host/conversion.h"
 #include "sim/json.h"
 
 namespace sim {
 
 // ---------------------------------------------------------------- files
 
-std::string read_recording(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw LoadError(path + ": cannot open");
-    std::string raw;
-    char buffer[1 << 16];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        raw.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (raw.size() > MAX_RECORDING_BYTES) throw LoadError(path + ": larger than a recording can be");
-    }
-    if (file.bad()) throw LoadError(path + ": cannot read");
-    if (raw.size() < 2 || static_cast<unsigned char>(raw[0]) != 0x1f || static_cast<unsigned char>(raw[1]) != 0x8b)
-        return raw;
-
-    // gzip: unpacked in pieces, up to the size limit (a small file can unpack
-    // to a very large one).
+struct RecordingFile::Impl {
+    static constexpr std::size_t PIECE = 1 << 16;
+    std::string path;
+    std::ifstream file;
+    bool gzip = false, first = true, input_ended = false, unpacked_all = false;
     z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw LoadError(path + ": cannot unpack");
-    std::string out;
-    z.next_in = reinterpret_cast<Bytef*>(raw.data());
-    z.avail_in = static_cast<uInt>(raw.size());
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        status = inflate(&z, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) {
-            inflateEnd(&z);
-            throw LoadError(path + ": damaged gzip data" + (z.msg ? std::string(" (") + z.msg + ")" : ""));
-        }
-        out.append(buffer, sizeof buffer - z.avail_out);
-        if (out.size() > MAX_RECORDING_BYTES) {
-            inflateEnd(&z);
-            throw LoadError(path + ": unpacks to more than a recording can be");
-        }
-        if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-            inflateEnd(&z);
-            throw LoadError(path + ": gzip data ends early");
-        }
+    std::size_t total = 0; // bytes given
+    char in[PIECE], out[PIECE];
+
+    ~Impl() {
+        if (gzip) inflateEnd(&z);
     }
-    inflateEnd(&z);
-    return out;
+
+    [[noreturn]] void fail(const std::string& what) const { throw LoadError(path + ": " + what); }
+
+    std::size_t read_raw() {
+        file.read(in, PIECE);
+        if (file.bad()) fail("cannot read");
+        return static_cast<std::size_t>(file.gcount());
+    }
+
+    std::string_view counted(std::string_view piece, const char* too_large) {
+        total += piece.size();
+        if (total > MAX_RECORDING_BYTES) fail(too_large);
+        return piece;
+    }
+
+    std::string_view next() {
+        if (first) {
+            first = false;
+            std::size_t n = read_raw();
+            gzip = n >= 2 && static_cast<unsigned char>(in[0]) == 0x1f && static_cast<unsigned char>(in[1]) == 0x8b;
+            if (!gzip) return counted({in, n}, "larger than a recording can be");
+            if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
+                gzip = false;
+                fail("cannot unpack");
+            }
+            z.next_in = reinterpret_cast<Bytef*>(in);
+            z.avail_in = static_cast<uInt>(n);
+        }
+        if (!gzip) return counted({in, read_raw()}, "larger than a recording can be");
+        // gzip: unpacked a piece at a time, up to the size limit (a small file
+        // can unpack to a very large one).
+        while (!unpacked_all) {
+            if (z.avail_in == 0 && !input_ended) {
+                std::size_t n = read_raw();
+                input_ended = n == 0;
+                z.next_in = reinterpret_cast<Bytef*>(in);
+                z.avail_in = static_cast<uInt>(n);
+            }
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = PIECE;
+            int status = inflate(&z, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) unpacked_all = true;
+            else if (status != Z_OK && status != Z_BUF_ERROR)
+                fail("damaged gzip data" + (z.msg ? std::string(" (") + z.msg + ")" : ""));
+            std::size_t produced = PIECE - z.avail_out;
+            if (produced > 0) return counted({out, produced}, "unpacks to more than a recording can be");
+            if (!unpacked_all && input_ended && z.avail_in == 0) fail("gzip data ends early");
+        }
+        return {};
+    }
+};
+
+RecordingFile::RecordingFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    impl_->file.open(path, std::ios::binary);
+    if (!impl_->file) throw LoadError(path + ": cannot open");
 }
+
+RecordingFile::~RecordingFile() = default;
+
+std::string_view RecordingFile::next() { return impl_->next(); }
 
 // ---------------------------------------------------------------- ADS-B
 
@@ -81,75 +114,86 @@ void read_reports(const json::Value& r, AdsbRow& row) {
     row.wind_kt = in_range(number_of(r.find("ws")), 0, 300);
 }
 
-void rows_format(const json::Value& doc, AdsbRecording& out) {
-    for (const json::Value& item : doc.array) {
-        auto ms = number_of(item.find("timestamp"));
-        if (!ms) {
-            ++out.skipped;
-            continue;
-        }
-        AdsbRow row;
-        row.t = *ms / 1000.0;
-        row.latitude = in_range(number_of(item.find("latitude")), -90, 90);
-        row.longitude = in_range(number_of(item.find("longitude")), -180, 180);
-        row.altitude_ft = in_range(number_of(item.find("altitude")), -2000, 70000);
-        row.on_ground = row.altitude_ft && *row.altitude_ft == 0.0; // these rows give 0 on the ground
-        if (row.on_ground) row.altitude_ft.reset();
-        row.ground_speed_kt = in_range(number_of(item.find("groundspeed")), 0, 1000);
-        row.vertical_rate_fpm = in_range(number_of(item.find("vertical_rate")), -20000, 20000);
-        out.rows.push_back(row);
-    }
+// An element of the rows format: an object.
+std::optional<AdsbRow> row_of_rows_format(const json::Value& item) {
+    auto ms = number_of(item.find("timestamp"));
+    if (!ms) return std::nullopt;
+    AdsbRow row;
+    row.t = *ms / 1000.0;
+    row.latitude = in_range(number_of(item.find("latitude")), -90, 90);
+    row.longitude = in_range(number_of(item.find("longitude")), -180, 180);
+    row.altitude_ft = in_range(number_of(item.find("altitude")), -2000, 70000);
+    row.on_ground = row.altitude_ft && *row.altitude_ft == 0.0; // these rows give 0 on the ground
+    if (row.on_ground) row.altitude_ft.reset();
+    row.ground_speed_kt = in_range(number_of(item.find("groundspeed")), 0, 1000);
+    row.vertical_rate_fpm = in_range(number_of(item.find("vertical_rate")), -20000, 20000);
+    return row;
 }
 
-void trace_format(const json::Value& doc, AdsbRecording& out) {
-    const json::Value* trace = doc.find("trace");
-    if (trace == nullptr || trace->type != json::Value::Type::array)
-        throw LoadError("a JSON object without a \"trace\" array");
-    double base = number_of(doc.find("timestamp")).value_or(0.0);
-    for (const json::Value& item : trace->array) {
-        const auto& a = item.array;
-        if (item.type != json::Value::Type::array || a.empty() || !number_of(&a[0])) {
-            ++out.skipped;
-            continue;
-        }
-        auto field = [&](std::size_t i) { return i < a.size() ? &a[i] : nullptr; };
-        AdsbRow row;
-        row.t = base + a[0].number;
-        int flags = static_cast<int>(number_of(field(6)).value_or(0.0)) & 0xff;
-        if ((flags & 1) == 0) { // a stale position is not used
-            row.latitude = in_range(number_of(field(1)), -90, 90);
-            row.longitude = in_range(number_of(field(2)), -180, 180);
-        }
-        row.new_leg = (flags & 2) != 0;
-        const json::Value* alt = field(3);
-        if (alt && alt->type == json::Value::Type::string && alt->string == "ground") row.on_ground = true;
-        else row.altitude_ft = in_range(number_of(alt), -2000, 70000);
-        row.ground_speed_kt = in_range(number_of(field(4)), 0, 1000);
-        row.vertical_rate_fpm = in_range(number_of(field(7)), -20000, 20000);
-        if (!row.vertical_rate_fpm) row.vertical_rate_fpm = in_range(number_of(field(11)), -20000, 20000);
-        row.ias_kt = in_range(number_of(field(12)), 0, 1000);
-        row.roll_deg = in_range(number_of(field(13)), -90, 90);
-        if (const json::Value* reports = field(8)) read_reports(*reports, row);
-        out.rows.push_back(row);
+// An element of the trace format: an array, its time counted from the
+// document's timestamp (added once the whole document is read).
+std::optional<AdsbRow> row_of_trace(const json::Value& item) {
+    const auto& a = item.array;
+    if (item.type != json::Value::Type::array || a.empty() || !number_of(&a[0])) return std::nullopt;
+    auto field = [&](std::size_t i) { return i < a.size() ? &a[i] : nullptr; };
+    AdsbRow row;
+    row.t = a[0].number;
+    // Flags are a small bit set; anything else says nothing.
+    double flag_value = number_of(field(6)).value_or(0.0);
+    int32_t flags = flag_value >= 0.0 && flag_value <= 255.0 ? truncate_to_int32(flag_value) : 0;
+    if ((flags & 1) == 0) { // a stale position is not used
+        row.latitude = in_range(number_of(field(1)), -90, 90);
+        row.longitude = in_range(number_of(field(2)), -180, 180);
     }
+    row.new_leg = (flags & 2) != 0;
+    const json::Value* alt = field(3);
+    if (alt && alt->type == json::Value::Type::string && alt->string == "ground") row.on_ground = true;
+    else row.altitude_ft = in_range(number_of(alt), -2000, 70000);
+    row.ground_speed_kt = in_range(number_of(field(4)), 0, 1000);
+    row.vertical_rate_fpm = in_range(number_of(field(7)), -20000, 20000);
+    if (!row.vertical_rate_fpm) row.vertical_rate_fpm = in_range(number_of(field(11)), -20000, 20000);
+    row.ias_kt = in_range(number_of(field(12)), 0, 1000);
+    row.roll_deg = in_range(number_of(field(13)), -90, 90);
+    if (const json::Value* reports = field(8)) read_reports(*reports, row);
+    return row;
 }
 
 } // namespace
 
-AdsbRecording read_adsb(std::string_view text) {
-    json::Value doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::ParseError& e) {
-        throw LoadError(e.what());
-    }
+AdsbRecording read_adsb(TextStream& text, const std::string& name) {
     AdsbRecording out;
-    if (doc.type == json::Value::Type::array) {
-        rows_format(doc, out);
-    } else {
-        out.full_trace = true;
-        trace_format(doc, out);
+    while (text.peek() == ' ' || text.peek() == '\t' || text.peek() == '\n' || text.peek() == '\r') text.get();
+    out.full_trace = text.peek() == '{';
+    double base = 0.0; // the trace's timestamp
+    json::StreamHandler handler;
+    handler.element = [&](json::Value&& item) {
+        std::optional<AdsbRow> row = out.full_trace ? row_of_trace(item) : row_of_rows_format(item);
+        if (!row) {
+            ++out.skipped;
+            return;
+        }
+        if (out.rows.size() == MAX_ADSB_ROWS)
+            throw LoadError(name + ": more than " + std::to_string(MAX_ADSB_ROWS) + " rows");
+        out.rows.push_back(*row);
+    };
+    handler.member = [&](std::string_view member, json::Value&& value) {
+        if (member == "timestamp") base = number_of(&value).value_or(0.0);
+    };
+    json::Streamed document{};
+    try {
+        document = json::stream(text, "trace", handler);
+    } catch (const json::ParseError& e) {
+        throw LoadError(name + ": " + e.what());
     }
+    if (out.full_trace && !document.found_array) throw LoadError(name + ": a JSON object without a \"trace\" array");
+    // A time that is no time (the timestamp and the row's seconds may add up
+    // to anything) leaves its row out.
+    std::erase_if(out.rows, [&](AdsbRow& row) {
+        row.t += base;
+        bool usable = std::isfinite(row.t) && std::fabs(row.t) <= MAX_ADSB_TIME_S;
+        out.skipped += !usable;
+        return !usable;
+    });
     return out;
 }
 
@@ -163,33 +207,45 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::vector<std::string_view> split(std::string_view line) {
-    std::vector<std::string_view> cells;
+void split(std::string_view line, std::vector<std::string_view>& cells) {
+    cells.clear();
     while (true) {
         auto comma = line.find(',');
         cells.push_back(trim(line.substr(0, comma)));
-        if (comma == std::string_view::npos) return cells;
+        if (comma == std::string_view::npos) return;
         line.remove_prefix(comma + 1);
     }
 }
 
 } // namespace
 
-CsvRecording read_csv(std::string_view text, const std::string& name) {
+CsvRecording read_csv(TextStream& text, const std::string& name, std::size_t line_number) {
     CsvRecording r;
-    std::size_t line_number = 0;
+    --line_number; // counted as each line is read
     bool header = false;
-    double last_time = -INFINITY;
+    std::string line_text;
+    std::vector<std::string_view> cells;
     auto fail = [&](const std::string& what) -> LoadError {
         return LoadError(name + ":" + std::to_string(line_number) + ": " + what);
     };
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        std::string_view line = trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    // The next line, without its end; false at the end of the text.
+    auto read_line = [&] {
+        line_text.clear();
+        int c = text.get();
+        if (c < 0) return false;
         ++line_number;
+        for (; c >= 0 && c != '\n'; c = text.get()) {
+            if (line_text.size() == MAX_CSV_LINE_BYTES)
+                throw fail("a line longer than " + std::to_string(MAX_CSV_LINE_BYTES) + " bytes");
+            line_text += static_cast<char>(c);
+        }
+        return true;
+    };
+    std::unordered_set<uint32_t> seen;
+    while (read_line()) {
+        std::string_view line = trim(line_text);
         if (line.empty() || line.front() == '#') continue;
-        auto cells = split(line);
+        split(line, cells);
         if (!header) {
             if (cells.front() != "time") throw fail("the header must begin with 'time'");
             for (std::size_t c = 1; c < cells.size(); ++c) {
@@ -207,11 +263,10 @@ CsvRecording read_csv(std::string_view text, const std::string& name) {
                         id >= LONGITUDE_COLUMN)
                         throw fail("unknown column '" + std::string(cell) + "' (a token variable number, latitude or longitude)");
                 }
-                if (std::find(r.columns.begin(), r.columns.end(), id) != r.columns.end())
-                    throw fail("column '" + std::string(cell) + "' twice");
-                r.columns.push_back(id);
+                if (!seen.insert(id).second) throw fail("column '" + std::string(cell) + "' twice");
                 const TokenInfo* info = find_token(id);
-                r.series.emplace_back(info ? info->blend : Blend::linear);
+                Blend blend = info ? info->blend : Blend::linear;
+                r.columns.push_back({id, blend, {}, Series(blend)});
             }
             header = true;
             continue;
@@ -219,6 +274,8 @@ CsvRecording read_csv(std::string_view text, const std::string& name) {
         if (cells.size() != r.columns.size() + 1)
             throw fail(std::to_string(cells.size()) + " cells where the header has " +
                        std::to_string(r.columns.size() + 1));
+        if ((r.times.size() + 1) * std::max<std::size_t>(r.columns.size(), 1) > MAX_CSV_VALUES)
+            throw fail("more than " + std::to_string(MAX_CSV_VALUES) + " values");
         auto number = [&](std::string_view cell, std::size_t column) {
             double v = 0;
             auto [p, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
@@ -228,22 +285,31 @@ CsvRecording read_csv(std::string_view text, const std::string& name) {
         };
         if (cells[0].empty()) throw fail("no time");
         double t = number(cells[0], 0);
-        if (t <= last_time) throw fail("time " + std::string(cells[0]) + " is not after the row before");
-        last_time = t;
+        if (!r.times.empty() && t <= r.times.back())
+            throw fail("time " + std::string(cells[0]) + " is not after the row before");
+        r.times.push_back(t);
         for (std::size_t c = 1; c < cells.size(); ++c) {
-            if (cells[c].empty()) continue;
-            double v = number(cells[c], c);
-            uint32_t id = r.columns[c - 1];
-            if ((id == LATITUDE_COLUMN && std::fabs(v) > 90) || (id == LONGITUDE_COLUMN && std::fabs(v) > 180))
-                throw fail("position out of range in column " + std::to_string(c + 1));
-            r.series[c - 1].add(t, v);
+            CsvRecording::Column& column = r.columns[c - 1];
+            double v = NAN; // not recorded in this row
+            if (!cells[c].empty()) {
+                v = number(cells[c], c);
+                if ((column.id == LATITUDE_COLUMN && std::fabs(v) > 90) ||
+                    (column.id == LONGITUDE_COLUMN && std::fabs(v) > 180))
+                    throw fail("position out of range in column " + std::to_string(c + 1));
+            }
+            column.every_row.push_back(v);
         }
-        if (r.rows == 0) r.start = t;
-        r.end = t;
-        ++r.rows;
     }
     if (!header) throw LoadError(name + ": no header line (time,ID,...)");
-    if (r.rows == 0) throw LoadError(name + ": no rows");
+    if (r.times.empty()) throw LoadError(name + ": no rows");
+    // A column with empty cells keeps its values as a series of their own.
+    for (CsvRecording::Column& column : r.columns) {
+        if (std::none_of(column.every_row.begin(), column.every_row.end(), [](double v) { return std::isnan(v); }))
+            continue;
+        for (std::size_t k = 0; k < r.times.size(); ++k)
+            if (!std::isnan(column.every_row[k])) column.sparse.add(r.times[k], column.every_row[k]);
+        column.every_row = {};
+    }
     return r;
 }
 

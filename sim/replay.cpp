@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "sim/geo.h"
-#include "sim/localizer_fit.h"
 
 namespace sim {
 
@@ -12,24 +11,24 @@ using namespace geo;
 
 // ---------------------------------------------------------------- loading
 
-Replay Replay::parse(std::string_view text, const std::string& name) {
+Replay Replay::read(TextPieces& pieces, const std::string& name) {
     Replay r;
-    std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) throw LoadError(name + ": empty");
-    if (text[first] != '[' && text[first] != '{') {
+    TextStream text(pieces);
+    std::size_t line = 1;
+    for (int c = text.peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = text.peek())
+        line += text.get() == '\n';
+    if (text.peek() < 0) throw LoadError(name + ": empty");
+    if (text.peek() != '[' && text.peek() != '{') {
         r.format_ = Format::csv;
-        r.csv_ = read_csv(text, name);
-        r.start_ = r.csv_.start;
-        r.end_ = r.csv_.end;
-        r.samples_ = r.csv_.rows;
+        r.csv_ = read_csv(text, name, line);
+        r.start_ = r.csv_.times.front();
+        r.end_ = r.csv_.times.back();
+        r.samples_ = r.csv_.times.size();
+        for (const CsvRecording::Column& column : r.csv_.columns)
+            r.csv_position_ = r.csv_position_ || column.id == LATITUDE_COLUMN || column.id == LONGITUDE_COLUMN;
         return r;
     }
-    AdsbRecording recording;
-    try {
-        recording = read_adsb(text);
-    } catch (const LoadError& e) {
-        throw LoadError(name + ": " + e.what());
-    }
+    AdsbRecording recording = read_adsb(text, name);
     r.format_ = recording.full_trace ? Format::adsb_trace : Format::adsb_rows;
     r.skipped_ = recording.skipped;
     if (recording.rows.empty()) throw LoadError(name + ": no rows with a time");
@@ -38,11 +37,18 @@ Replay Replay::parse(std::string_view text, const std::string& name) {
     r.end_ = r.flight_.end;
     r.epoch_ = r.flight_.epoch;
     r.samples_ = r.flight_.samples;
-    r.localizer_ = fit_localizer(r.flight_);
     return r;
 }
 
-Replay Replay::load(const std::string& path) { return parse(read_recording(path), path); }
+Replay Replay::parse(std::string_view text, const std::string& name) {
+    WholeText whole(text);
+    return read(whole, name);
+}
+
+Replay Replay::load(const std::string& path) {
+    RecordingFile file(path);
+    return read(file, path);
+}
 
 // ---------------------------------------------------------------- playing
 
@@ -52,12 +58,20 @@ Replay::Frame Replay::at(double t) const {
     t = std::clamp(t, start_, end_);
     Pose& p = f.pose;
     if (format_ == Format::csv) {
-        for (std::size_t c = 0; c < csv_.columns.size(); ++c) {
-            auto v = csv_.series[c].at(t);
+        // The row once for every column: t between times[k - 1] and times[k].
+        const std::vector<double>& times = csv_.times;
+        std::size_t k = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+        std::size_t k0 = k == 0 ? 0 : k - 1, k1 = std::min(k, times.size() - 1);
+        double fraction = k1 == k0 ? 0.0 : (t - times[k0]) / (times[k1] - times[k0]);
+        f.tokens.reserve(csv_.columns.size());
+        for (const CsvRecording::Column& column : csv_.columns) {
+            std::optional<double> v = column.every_row.empty()
+                                          ? column.sparse.at(t)
+                                          : blend(column.blend, column.every_row[k0], column.every_row[k1], fraction);
             if (!v) continue;
-            if (csv_.columns[c] == LATITUDE_COLUMN) p.position.latitude = *v;
-            else if (csv_.columns[c] == LONGITUDE_COLUMN) p.position.longitude = wrap360(*v + 180.0) - 180.0;
-            else f.tokens.emplace_back(csv_.columns[c], *v);
+            if (column.id == LATITUDE_COLUMN) p.position.latitude = *v;
+            else if (column.id == LONGITUDE_COLUMN) p.position.longitude = wrap360(*v + 180.0) - 180.0;
+            else f.tokens.emplace_back(column.id, *v);
         }
         return f;
     }
@@ -86,25 +100,58 @@ Replay::Frame Replay::at(double t) const {
                            : 0.0;
         p.pitch_deg = gamma + angle_of_attack(p.indicated_kt, p.load_factor);
     }
-    f.selected_altitude_ft = flight_.selected_altitude.at(t);
-    f.selected_heading_deg = flight_.selected_heading.at(t);
+    // The autopilot's targets: the crew's selections, else what the aircraft does.
+    f.selected_altitude_ft = flight_.selected_altitude.at(t, SELECTION_GAP_S, SELECTION_HOLD_S);
+    f.selected_heading_deg = flight_.selected_heading.at(t, SELECTION_GAP_S, SELECTION_HOLD_S);
+    f.altitude_target_ft = f.selected_altitude_ft.value_or(flight_.level_off.at(t).value_or(p.altitude_ft));
+    f.heading_target_deg = f.selected_heading_deg.value_or(std::round(p.heading_deg));
+    if (f.heading_target_deg >= 360.0) f.heading_target_deg -= 360.0;
+    f.vertical_speed_target_fpm = std::fabs(p.vertical_speed_fpm) >= 300.0 ? std::round(p.vertical_speed_fpm / 100.0) * 100.0 : 0.0;
+    f.airspeed_target_kt = std::round(p.indicated_kt);
     if (auto qnh = flight_.qnh_hpa.at(t)) f.altimeter_inhg = *qnh * 100.0 / PASCAL_PER_INHG;
     f.wind_from_deg = flight_.wind_from.at(t);
     f.wind_kt = flight_.wind_kt.at(t);
     f.power = flight_.power.at(t).value_or(0.0);
     f.prop = flight_.prop.at(t).value_or(1.0);
     f.mixture = flight_.mixture.at(t).value_or(1.0);
+    f.fuel_left = flight_.fuel.left.at(t).value_or(100.0);
+    f.fuel_right = flight_.fuel.right.at(t).value_or(100.0);
+    f.fuel_centre = flight_.fuel.centre.at(t).value_or(100.0);
+
+    // NAV1 on the approach in progress, else the next; NAV2 on the next
+    // other runway after it.
+    const std::vector<Approach>& approaches = flight_.approaches;
+    if (!approaches.empty()) {
+        auto after = std::upper_bound(approaches.begin(), approaches.end(), t,
+                                      [](double time, const Approach& a) { return time < a.from; });
+        auto tuned = after != approaches.begin() && std::prev(after)->to >= t ? std::prev(after)
+                     : after != approaches.end()                               ? after
+                                                                               : std::prev(after);
+        f.nav1 = tuned->runway;
+        for (auto next = tuned; next != approaches.end(); ++next)
+            if (next->runway != tuned->runway) {
+                f.nav2 = next->runway;
+                break;
+            }
+    }
     return f;
 }
+
+namespace {
+
+bool same_aid(const std::optional<NavAid>& a, const std::optional<NavAid>& b) {
+    if (!a || !b) return !a && !b;
+    return a->kind == b->kind && a->course_deg == b->course_deg && a->position.latitude == b->position.latitude &&
+           a->position.longitude == b->position.longitude && a->elevation_ft == b->elevation_ft;
+}
+
+} // namespace
 
 void Replay::apply(double t, State& state, Model& model) const {
     Frame f = at(t);
     if (format_ == Format::csv) {
         Pose p = model.pose();
-        bool position = false;
-        for (std::size_t c = 0; c < csv_.columns.size(); ++c)
-            position = position || csv_.columns[c] == LATITUDE_COLUMN || csv_.columns[c] == LONGITUDE_COLUMN;
-        if (position) p.position = f.pose.position;
+        if (csv_position_) p.position = f.pose.position;
         // The flight as recorded, for the navigation receivers and the engines.
         for (auto [id, v] : f.tokens) {
             switch (id) {
@@ -126,8 +173,13 @@ void Replay::apply(double t, State& state, Model& model) const {
         return;
     }
     if (f.altimeter_inhg) state.set_variable(token::barometric_setting, *f.altimeter_inhg);
-    if (f.selected_altitude_ft) state.set_variable(token::altitude_target, *f.selected_altitude_ft);
-    if (f.selected_heading_deg) state.set_variable(token::heading_target, *f.selected_heading_deg);
+    state.set_variable(token::altitude_target, f.altitude_target_ft);
+    state.set_variable(token::heading_target, f.heading_target_deg);
+    state.set_variable(token::vertical_speed_target, f.vertical_speed_target_fpm);
+    state.set_variable(token::airspeed_target, f.airspeed_target_kt);
+    state.set_variable(token::fuel_left, f.fuel_left);
+    state.set_variable(token::fuel_right, f.fuel_right);
+    state.set_variable(token::fuel_centre, f.fuel_centre);
     if (f.wind_from_deg) state.set_variable(token::wind_direction, *f.wind_from_deg);
     if (f.wind_kt) state.set_variable(token::wind_speed, *f.wind_kt);
     if (flight_.speed_limit_kt) state.set_variable(token::speed_limit, *flight_.speed_limit_kt * 128.0);
@@ -136,6 +188,27 @@ void Replay::apply(double t, State& state, Model& model) const {
     for (uint32_t id : {token::prop_lever_1, token::prop_lever_2}) state.set_variable(id, f.prop);
     for (uint32_t id : {token::mixture_lever_1, token::mixture_lever_2}) state.set_variable(id, f.mixture);
     model.follow(f.pose);
+    const std::optional<std::size_t> tuned[2] = {f.nav1, f.nav2};
+    for (int receiver = 1; receiver <= 2; ++receiver) {
+        if (!tunes_[std::size_t(receiver - 1)]) continue;
+        const std::optional<std::size_t>& runway = tuned[receiver - 1];
+        std::optional<NavAid> aid = runway ? std::optional(flight_.runways[*runway].localizer) : std::nullopt;
+        if (!same_aid(aid, model.nav_aid(receiver))) model.set_nav_aid(receiver, aid);
+    }
+}
+
+void Replay::seek(double t, State& state, Model& model) const {
+    if (!std::isfinite(t)) t = start_;
+    t = std::clamp(t, start_, end_);
+    double now = std::max(start_, t - SEEK_PLAYS_S);
+    apply(now, state, model);
+    model.settle();
+    while (now < t) {
+        double dt = std::min(SEEK_FRAME_S, t - now);
+        model.step(dt);
+        now += dt;
+        apply(now, state, model);
+    }
 }
 
 } // namespace sim

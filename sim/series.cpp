@@ -17,7 +17,14 @@ double blend(Blend kind, double v0, double v1, double f) {
     return v0 + (v1 - v0) * f;
 }
 
+double lower_median(std::vector<double> values) {
+    auto middle = values.begin() + std::ptrdiff_t((values.size() - 1) / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 void Series::add(double t, double value) {
+    if (!std::isfinite(t)) return; // a sample without a time is none
     if (!t_.empty() && t <= t_.back()) {
         v_.back() = value; // the later report of the same moment
         return;

@@ -14,6 +14,10 @@ namespace sim {
 // A value a fraction f of the way from v0 to v1, by the quantity's kind.
 double blend(Blend kind, double v0, double v1, double f);
 
+// The middle value, the lower of the two middle ones of an even count; the
+// values must not be empty.
+double lower_median(std::vector<double> values);
+
 class Series {
 public:
     explicit Series(Blend blend = Blend::linear) : blend_(blend) {}

@@ -14,6 +14,7 @@
 
 #include "sim/model.h"
 #include "sim/replay.h"
+#include "sim/replay_summary.h"
 #include "standin/cli.h"
 #include "standin/panel.h"
 #if STANDIN_RENDERS
@@ -253,10 +254,10 @@ public:
         });
         if (!o.replay.empty()) {
             replay_.emplace(sim::Replay::load(o.replay));
-            if (!o.nav_aids[0]) model_->set_nav_aid(1, replay_->localizer());
+            std::fprintf(stderr, "standin: replay of %s:\n%s", o.replay.c_str(), sim::describe(*replay_).c_str());
+            replay_->tune_receivers(!o.nav_aids[0], !o.nav_aids[1]);
             time_ = std::min(replay_->start_time() + o.start, replay_->end_time());
-            replay_->apply(time_, state_, *model_);
-            model_->settle();
+            replay_->seek(time_, state_, *model_);
         }
         for (int i = 0; i < 2; ++i)
             if (o.nav_aids[i]) model_->set_nav_aid(i + 1, o.nav_aids[i]);

@@ -62,14 +62,16 @@ void expect_sample(const Replay& replay, const SampleRow& row) {
 // Brussels, one row every 5 s. Heading from the positions either side (the
 // recorded track column disagrees with them); indicated airspeed from the
 // ground speed and the air's density; a bank of 26 degrees in the climbing
-// right turn at 235 s: 202 kt turning 3.5 degrees a second.
+// right turn at 235 s: 202 kt turning 3.5 degrees a second. The field's
+// pressure altitude, 125 ft, is the lower of the two reported at the lift-off
+// (212) and the touchdown (125).
 TEST(ReplayBrussels, DerivedValuesAtChosenSamples) {
     const SampleRow rows[] = {
         // what                        t       alt     height  heading  ias    gs     vs     bank  tol_kt tol_deg ground
-        {"take-off roll",              0,      212,    0,      245.5,   98,    98,    0,     0,    0.5,   1,      true},
-        {"climbing out",               100,    2337,   2125,   332.6,   157.5, 163,   1248,  -0.2, 0.6,   1,      false},
-        {"between two rows",           102.5,  2393.5, 2181.5, NAN,     156.4, 162,   1328,  0,    0.5,   2,      false},
-        {"turning right",              235,    2250,   2038,   52.6,    195.3, 202,   416,   25.9, 0.6,   1,      false},
+        {"take-off roll",              0,      125,    0,      245.5,   98,    98,    0,     0,    0.5,   1,      true},
+        {"climbing out",               100,    2337,   2212,   332.6,   157.5, 163,   1248,  -0.2, 0.6,   1,      false},
+        {"between two rows",           102.5,  2393.5, 2268.5, NAN,     156.4, 162,   1328,  0,    0.5,   2,      false},
+        {"turning right",              235,    2250,   2125,   52.6,    195.3, 202,   416,   25.9, 0.6,   1,      false},
         {"final approach, runway 19",  9150,   416,    291,    194.1,   89.5,  90,    -384,  0,    0.6,   1,      false},
         {"after landing",              9300,   125,    0,      NAN,     10,    10,    0,     0,    0.05,  1,      true},
     };
@@ -85,10 +87,10 @@ TEST(ReplayBrussels, DerivedValuesAtChosenSamples) {
 TEST(ReplayTrace, DerivedValuesAtChosenSamples) {
     const SampleRow rows[] = {
         // what                          t       alt    height  heading ias    gs     vs    bank  tol_kt tol_deg ground
-        {"cruise, reported speed",       0,      32000, 31800,  NAN,    280,   478.6, 0,    0,    0.01,  0.01,   false},
-        {"reported roll",                16.72,  32000, 31800,  NAN,    279,   482.8, 0,    7.9,  0.01,  0.01,   false},
-        {"estimated speed, level",       500,    32000, 31800,  340.0,  282.5, 480.0, 0,    0,    2,     1,      false},
-        {"parked between legs",          20000,  200,   0,      NAN,    0.032, 0.032, 0,    0,    0.01,  0.01,   true},
+        {"cruise, reported speed",       0,      32000, 31725,  NAN,    280,   478.6, 0,    0,    0.01,  0.01,   false},
+        {"reported roll",                16.72,  32000, 31725,  NAN,    279,   482.8, 0,    7.9,  0.01,  0.01,   false},
+        {"estimated speed, level",       500,    32000, 31725,  340.0,  282.5, 480.0, 0,    0,    2,     1,      false},
+        {"parked between legs",          20000,  275,   0,      NAN,    0.032, 0.032, 0,    0,    0.01,  0.01,   true},
     };
     for (const SampleRow& row : rows) {
         if (row.t == 500) {
@@ -130,8 +132,11 @@ TEST(ReplayTrace, GapsAreBridgedAndEndsHeld) {
 // lies on that course, the landing's touchdown at its threshold, and the
 // approaches fly near its centre line.
 TEST(ReplayBrussels, PlacesTheLocalizerWhereTheApproachesLineUp) {
-    ASSERT_TRUE(brussels().localizer());
-    const NavAid& loc = *brussels().localizer();
+    const Runway* runway_19 = nullptr;
+    for (const Runway& r : brussels().runways())
+        if (std::fabs(geo::angle_difference(r.localizer.course_deg, 194.6)) < 2) runway_19 = &r;
+    ASSERT_TRUE(runway_19);
+    const NavAid& loc = runway_19->localizer;
     EXPECT_EQ(loc.kind, NavAid::Kind::localizer);
     EXPECT_NEAR(loc.course_deg, 194.6, 1.0);
     EXPECT_LT(geo::distance_m(loc.touchdown, {50.9050, 4.4985}), 400.0) << "where the flight touched down";
@@ -139,7 +144,6 @@ TEST(ReplayBrussels, PlacesTheLocalizerWhereTheApproachesLineUp) {
 
     State state;
     Model model(state);
-    model.set_nav_aid(1, brussels().localizer());
     int on_course = 0, samples = 0, on_path = 0, marker = 0;
     for (double t = 8975; t <= 9100; t += 5) { // the last approach, to the landing
         model.step(5);
@@ -154,7 +158,7 @@ TEST(ReplayBrussels, PlacesTheLocalizerWhereTheApproachesLineUp) {
     EXPECT_EQ(on_course, samples);
     EXPECT_GE(on_path, samples * 3 / 4);
     EXPECT_EQ(marker, 1) << "the outer marker on the way";
-    EXPECT_FALSE(trace().localizer() && trace().localizer()->course_deg == loc.course_deg);
+    for (const Runway& r : trace().runways()) EXPECT_NE(r.localizer.course_deg, loc.course_deg);
 }
 
 // Applying a frame drives the panel: the flight instruments, the selections,

@@ -1,0 +1,76 @@
+// Where a recorded aircraft was on the ground, and the pressure altitude of
+// the airfields it used: the height above the ground, the localizers'
+// elevation and the glide paths all count from it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "sim/geo.h"
+#include "sim/recording_read.h"
+
+namespace sim {
+
+// Ground speeds: below taxi speed an aircraft cannot fly; a roll on the
+// ground (take-off, landing) is no faster than ROLL_MAX_KT.
+inline constexpr double TAXI_MAX_KT = 30.0, ROLL_MAX_KT = 100.0;
+// Places this close belong to one airfield.
+inline constexpr double AIRFIELD_RADIUS_M = 5000.0;
+// A low approach comes down to about this height over the runway's threshold
+// (where the glide path crosses it) before it climbs away.
+inline constexpr double LOW_APPROACH_HEIGHT_FT = 50.0;
+// The most airfields kept (a recording with more is not a flight).
+inline constexpr std::size_t MAX_AIRFIELDS = 256;
+
+// Decides which rows are on the ground, in place: those the recording says
+// are, at a ground speed (a stretch of them that comes down to taxi speed, or
+// is no faster than a roll); and those too slow to fly, whatever altitude
+// they give (a receiver's interpolated tail). A row said to be on the ground
+// that is not keeps no altitude (receivers give 0 below their lowest level).
+void classify_ground(std::vector<AdsbRow>& rows);
+
+// A touchdown or a lift-off: an airborne row next to a row rolling on the
+// ground, close in time and in speed (not a gap the recording jumped).
+struct Touch {
+    double t;               // of the ground row
+    geo::LatLon position;   // between the two rows
+    double altitude_ft;     // reported by the airborne row: the field's
+    bool landing;
+};
+
+using PositionAt = std::function<geo::LatLon(double t)>;
+
+// Rows sorted by time, classified.
+std::vector<Touch> find_touches(const std::vector<AdsbRow>& rows, const PositionAt& position_at);
+
+enum class ElevationSource { touchdowns, approaches };
+
+struct Airfield {
+    geo::LatLon position;
+    std::optional<double> elevation_ft; // pressure altitude, when known
+    ElevationSource source = ElevationSource::touchdowns;
+    std::size_t evidence = 0; // touchdowns and lift-offs, or approaches, it comes from
+    bool stopped = false;     // the aircraft taxied there
+};
+
+class Airfields {
+public:
+    std::vector<Airfield> list;
+
+    // The airfield within AIRFIELD_RADIUS_M, or nullptr.
+    Airfield* near(geo::LatLon place);
+    // The nearest airfield whose elevation is known, or nullptr.
+    const Airfield* nearest_known(geo::LatLon place) const;
+    // Adds a place, or finds the airfield it belongs to; nullptr beyond MAX_AIRFIELDS.
+    Airfield* at(geo::LatLon place);
+};
+
+// Airfields where the aircraft taxied: several rows on the ground at taxi
+// speed. Each one's elevation is the median of the altitudes reported at the
+// touchdowns and lift-offs there.
+Airfields airfields_from_ground(const std::vector<AdsbRow>& rows, const std::vector<Touch>& touches,
+                                const PositionAt& position_at);
+
+} // namespace sim
