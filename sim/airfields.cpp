@@ -58,9 +58,12 @@ std::vector<Touch> find_touches(const std::vector<AdsbRow>& rows, const Position
         if (!air.altitude_ft || !air.ground_speed_kt || !ground.ground_speed_kt) continue;
         if (b.t - a.t > TOUCH_GAP_S || std::fabs(*air.ground_speed_kt - *ground.ground_speed_kt) > TOUCH_SPEED_STEP_KT)
             continue;
-        LatLon from = position_at(a.t), to = position_at(b.t); // it touched between the two
+        // It touched between the two rows: the airborne row's altitude
+        // carried on at its vertical rate to the moment between them.
+        LatLon from = position_at(a.t), to = position_at(b.t);
         LatLon between{(from.latitude + to.latitude) / 2, (from.longitude + to.longitude) / 2};
-        touches.push_back({ground.t, between, *air.altitude_ft, !a.on_ground});
+        double field = *air.altitude_ft + air.vertical_rate_fpm.value_or(0.0) * ((a.t + b.t) / 2 - air.t) / 60.0;
+        touches.push_back({ground.t, between, field, !a.on_ground});
     }
     return touches;
 }

@@ -36,7 +36,7 @@ void classify_ground(std::vector<AdsbRow>& rows);
 struct Touch {
     double t;               // of the ground row
     geo::LatLon position;   // between the two rows
-    double altitude_ft;     // reported by the airborne row: the field's
+    double altitude_ft;     // the field's: the airborne row's, at its rate to that moment
     bool landing;
 };
 

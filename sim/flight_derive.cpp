@@ -32,12 +32,12 @@ double angle_of_attack(double indicated_kt, double load_factor) {
     return std::clamp(2.5 * std::pow(150.0 / indicated_kt, 2.0) * load_factor, 0.0, 12.0);
 }
 
-Flight derive_flight(std::vector<AdsbRow>& rows, const std::string& name) {
+Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::string& name) {
     Flight r;
     std::stable_sort(rows.begin(), rows.end(), [](const AdsbRow& a, const AdsbRow& b) { return a.t < b.t; });
     double base = time_base(rows);
     for (AdsbRow& row : rows) row.t -= base;
-    r.epoch = base;
+    r.epoch = origin + base;
     r.samples = rows.size();
     r.end = rows.back().t;
     classify_ground(rows);

@@ -49,9 +49,10 @@ struct Flight {
     FuelPlan fuel;
 };
 
-// Sorts the rows by time and derives the flight. Throws LoadError (naming
-// `name`) when there is no flight in them.
-Flight derive_flight(std::vector<AdsbRow>& rows, const std::string& name);
+// Sorts the rows by time and derives the flight, its times counted from the
+// first row (`origin` plus the first row's time is its epoch). Throws
+// LoadError (naming `name`) when there is no flight in them.
+Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::string& name);
 
 // Reports of speed and roll further apart than this are not blended; a value
 // holds this long beside a report. Selections hold longer.

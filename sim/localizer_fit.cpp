@@ -174,10 +174,17 @@ RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch
         std::erase_if(remaining, [&](std::size_t j) { return std::binary_search(used.begin(), used.end(), j); });
         if (!line) continue;
 
+        std::size_t index = fit.runways.size();
+        Runway runway;
+        std::vector<Approach> approaches = approaches_on(*line, good);
+        if (approaches.empty()) continue; // descents on a line that never come near the ground
+
         // Where each approach's height on the glide path meets the runway.
         std::vector<double> touchdowns, elevations, alongs, altitudes;
         for (std::size_t j : good) {
             double t = times[j], along = line->along(positions[j]);
+            if (std::none_of(approaches.begin(), approaches.end(), [&](const Approach& a) { return t >= a.from && t <= a.to; }))
+                continue;
             double altitude = f.altitude.at(t).value_or(0.0);
             touchdowns.push_back(along + (altitude - elevation_at(t)) * METRES_PER_FOOT / slope);
             elevations.push_back(elevation_at(t));
@@ -185,10 +192,6 @@ RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch
             altitudes.push_back(altitude);
         }
         double s = lower_median(touchdowns), elevation = lower_median(elevations);
-        std::size_t index = fit.runways.size();
-        Runway runway;
-        std::vector<Approach> approaches = approaches_on(*line, good);
-        if (approaches.empty()) continue; // descents on a line that never come near the ground
         // A landing on the line tells better: where it touched down, and the
         // runway's pressure altitude that centres the approaches on the path
         // (the altitude reported at a touchdown lags and is coarse).

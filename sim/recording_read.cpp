@@ -188,9 +188,9 @@ AdsbRecording read_adsb(TextStream& text, const std::string& name) {
     if (out.full_trace && !document.found_array) throw LoadError(name + ": a JSON object without a \"trace\" array");
     // A time that is no time (the timestamp and the row's seconds may add up
     // to anything) leaves its row out.
-    std::erase_if(out.rows, [&](AdsbRow& row) {
-        row.t += base;
-        bool usable = std::isfinite(row.t) && std::fabs(row.t) <= MAX_ADSB_TIME_S;
+    out.origin = std::isfinite(base) && std::fabs(base) <= MAX_ADSB_TIME_S ? base : 0.0;
+    std::erase_if(out.rows, [&](const AdsbRow& row) {
+        bool usable = std::fabs(row.t) <= MAX_ADSB_TIME_S && std::fabs(out.origin + row.t) <= MAX_ADSB_TIME_S;
         out.skipped += !usable;
         return !usable;
     });

@@ -58,7 +58,7 @@ private:
 
 // One ADS-B row, whatever its format, in common units.
 struct AdsbRow {
-    double t = 0; // seconds
+    double t = 0; // seconds after the recording's origin
     std::optional<double> latitude, longitude, altitude_ft, ground_speed_kt, vertical_rate_fpm, ias_kt, roll_deg,
         selected_altitude_ft, selected_heading_deg, qnh_hpa, wind_from_deg, wind_kt;
     bool on_ground = false; // as the recording says
@@ -67,6 +67,7 @@ struct AdsbRow {
 
 struct AdsbRecording {
     bool full_trace = false;      // the trace format; else the rows format
+    double origin = 0;            // UNIX time the rows' times count from
     std::vector<AdsbRow> rows;    // in the file's order
     std::size_t skipped = 0;      // rows without a usable time, or not rows
 };

@@ -32,7 +32,7 @@ Replay Replay::read(TextPieces& pieces, const std::string& name) {
     r.format_ = recording.full_trace ? Format::adsb_trace : Format::adsb_rows;
     r.skipped_ = recording.skipped;
     if (recording.rows.empty()) throw LoadError(name + ": no rows with a time");
-    r.flight_ = derive_flight(recording.rows, name);
+    r.flight_ = derive_flight(recording.rows, recording.origin, name);
     r.start_ = 0.0;
     r.end_ = r.flight_.end;
     r.epoch_ = r.flight_.epoch;
@@ -101,14 +101,19 @@ Replay::Frame Replay::at(double t) const {
         p.pitch_deg = gamma + angle_of_attack(p.indicated_kt, p.load_factor);
     }
     // The autopilot's targets: the crew's selections, else what the aircraft does.
-    f.selected_altitude_ft = flight_.selected_altitude.at(t, SELECTION_GAP_S, SELECTION_HOLD_S);
-    f.selected_heading_deg = flight_.selected_heading.at(t, SELECTION_GAP_S, SELECTION_HOLD_S);
+    // A selection or a setting is known from its first report on.
+    auto reported = [t](const Series& s, double gap, double hold) {
+        return !s.empty() && t >= s.first_time() ? s.at(t, gap, hold) : std::nullopt;
+    };
+    constexpr double ALWAYS = INFINITY;
+    f.selected_altitude_ft = reported(flight_.selected_altitude, SELECTION_GAP_S, SELECTION_HOLD_S);
+    f.selected_heading_deg = reported(flight_.selected_heading, SELECTION_GAP_S, SELECTION_HOLD_S);
     f.altitude_target_ft = f.selected_altitude_ft.value_or(flight_.level_off.at(t).value_or(p.altitude_ft));
     f.heading_target_deg = f.selected_heading_deg.value_or(std::round(p.heading_deg));
     if (f.heading_target_deg >= 360.0) f.heading_target_deg -= 360.0;
     f.vertical_speed_target_fpm = std::fabs(p.vertical_speed_fpm) >= 300.0 ? std::round(p.vertical_speed_fpm / 100.0) * 100.0 : 0.0;
     f.airspeed_target_kt = std::round(p.indicated_kt);
-    if (auto qnh = flight_.qnh_hpa.at(t)) f.altimeter_inhg = *qnh * 100.0 / PASCAL_PER_INHG;
+    if (auto qnh = reported(flight_.qnh_hpa, ALWAYS, ALWAYS)) f.altimeter_inhg = *qnh * 100.0 / PASCAL_PER_INHG;
     f.wind_from_deg = flight_.wind_from.at(t);
     f.wind_kt = flight_.wind_kt.at(t);
     f.power = flight_.power.at(t).value_or(0.0);

@@ -78,8 +78,9 @@ public:
     // Brings the model to time t as playing the recording up to t does: the
     // state at t less SEEK_PLAYS_S, settled, then played frame by frame.
     void seek(double t, State& state, Model& model) const;
-    // Longer than the slowest lag of the engines' temperatures to settle.
-    static constexpr double SEEK_PLAYS_S = 900.0, SEEK_FRAME_S = 1.0 / 30.0;
+    // Longer than the slowest lag of the engines' temperatures to settle, in
+    // frames short beside the levers' travel.
+    static constexpr double SEEK_PLAYS_S = 900.0, SEEK_FRAME_S = 0.25;
 
 private:
     Format format_ = Format::csv;

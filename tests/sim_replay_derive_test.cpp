@@ -1,0 +1,328 @@
+// What the replay derives from recordings it was not tuned on: small
+// synthetic flights, each showing one case (a field known from touchdowns or
+// only from its approaches, a receiver's interpolated tail, low passes that
+// report altitude 0, both directions of a runway, a flight longer than the
+// tanks' range), and the values each must give on the panel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "sim/json.h"
+#include "sim/replay.h"
+#include "sim/replay_summary.h"
+#include "sim/tokens.h"
+#include "tests/support/synthetic_flights.h"
+
+namespace {
+
+using namespace sim;
+using synthetic::Script;
+
+constexpr double FIELD_FT = 400.0;
+const synthetic::Runway R07 = synthetic::runway_07(FIELD_FT), R25 = synthetic::runway_25(FIELD_FT);
+constexpr double PATTERN_FT = FIELD_FT + 1800.0; // a little above the glide path's start
+
+// Taxi out, take off on 07, low approaches to 25, 07 and 25, land on 07, taxi in.
+Script calibration_flight() {
+    Script s(R07.threshold, 70.0, FIELD_FT);
+    s.roll(120, 15, 15).roll(30, 20, 90).fly(60, 110, FIELD_FT + 800);
+    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
+    s.landing(R07, 100).roll(120, 15, 15);
+    return s;
+}
+
+// Recorded from the air to the air: no row on the ground.
+Script airborne_calibration() {
+    Script s(R07.before(25000), 70.0, PATTERN_FT);
+    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
+    return s;
+}
+
+// From the air; the last final's reports stop at 400 ft above the field, and
+// the receiver fills the gap to the taxiing aircraft's ground reports with a
+// tail of slow rows at that altitude.
+Script flight_with_a_tail() {
+    Script s(R07.before(25000), 70.0, PATTERN_FT);
+    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT);
+    s.fly_to(R25.before(10000), 110, R25.path_ft(10000)).fly_to(R25.before(2323), 110, FIELD_FT + 400);
+    s.tail(4, 20).roll(150, 15, 15);
+    return s;
+}
+
+// Low approaches at 150 kt whose rows below 100 ft above the field say
+// altitude 0 (the receiver's lowest level).
+Script low_passes_reported_as_ground() {
+    Script s(R07.threshold, 70.0, FIELD_FT);
+    s.roll(120, 15, 15).roll(30, 20, 90).fly(60, 110, FIELD_FT + 800);
+    s.report_ground_below(FIELD_FT + 100);
+    s.low_approach(R25, 150, PATTERN_FT).low_approach(R07, 150, PATTERN_FT);
+    s.report_ground_below(-10000);
+    s.landing(R07, 100).roll(120, 15, 15);
+    return s;
+}
+
+struct Recording {
+    const char* name;
+    std::function<Script()> script;
+    bool trace_format;
+    ElevationSource elevation_from;
+};
+
+const Recording RECORDINGS[] = {
+    {"calibration flight, rows",      calibration_flight,            false, ElevationSource::touchdowns},
+    {"calibration flight, trace",     calibration_flight,            true,  ElevationSource::touchdowns},
+    {"from the air to the air",       airborne_calibration,          false, ElevationSource::approaches},
+    {"an interpolated tail",          flight_with_a_tail,            false, ElevationSource::approaches},
+    {"low passes reported as ground", low_passes_reported_as_ground, false, ElevationSource::touchdowns},
+};
+
+Replay load(const Recording& recording, const Script& script) {
+    return Replay::parse(recording.trace_format ? script.trace_json() : script.rows_json(), recording.name);
+}
+
+const Runway* runway_on(const Replay& replay, double course) {
+    for (const Runway& r : replay.runways())
+        if (std::fabs(geo::angle_difference(r.localizer.course_deg, course)) < 1.0) return &r;
+    return nullptr;
+}
+
+// The field's elevation from the evidence that holds, and one localizer for
+// each direction flown, on the runway's centre line, touching down where the
+// glide path meets the runway.
+TEST(ReplaySynthetic, FindsTheFieldAndALocalizerForEachDirectionFlown) {
+    for (const Recording& recording : RECORDINGS) {
+        SCOPED_TRACE(recording.name);
+        Script script = recording.script();
+        Replay replay = load(recording, script);
+        SCOPED_TRACE(describe(replay));
+        const Airfield* field = replay.flight().airfields.nearest_known(R07.touchdown());
+        ASSERT_TRUE(field);
+        EXPECT_NEAR(*field->elevation_ft, FIELD_FT, 25.0);
+        EXPECT_EQ(field->source, recording.elevation_from);
+        EXPECT_EQ(replay.runways().size(), 2u);
+        for (const synthetic::Runway& truth : {R07, R25}) {
+            SCOPED_TRACE(truth.course_deg);
+            const Runway* found = runway_on(replay, truth.course_deg);
+            ASSERT_TRUE(found);
+            EXPECT_NEAR(geo::angle_difference(found->localizer.course_deg, truth.course_deg), 0.0, 0.1);
+            EXPECT_LT(std::fabs(geo::cross_track_m(truth.touchdown(), truth.course_deg, found->localizer.touchdown)), 10.0);
+            EXPECT_LT(geo::distance_m(found->localizer.touchdown, truth.touchdown()), 150.0);
+            EXPECT_NEAR(found->localizer.elevation_ft, FIELD_FT, 25.0);
+        }
+    }
+}
+
+// Every final, as a pilot watching the panel sees it: NAV1 on the runway
+// flown, centred on its localizer and glide path; the height above the
+// field; the levers up and the vertical speed as recorded.
+TEST(ReplaySynthetic, EachFinalShowsTheRunwayFlown) {
+    for (const Recording& recording : RECORDINGS) {
+        SCOPED_TRACE(recording.name);
+        Script script = recording.script();
+        Replay replay = load(recording, script);
+        SCOPED_TRACE(describe(replay));
+        State state;
+        Model model(state);
+        for (const synthetic::Final& final : script.finals()) {
+            SCOPED_TRACE(final.runway.course_deg);
+            for (double t = final.from + 10; t < final.to - 10; t += 15) {
+                SCOPED_TRACE(t);
+                replay.apply(t, state, model);
+                ASSERT_TRUE(model.nav_aid(1));
+                EXPECT_NEAR(model.nav_aid(1)->course_deg, final.runway.course_deg, 1.0);
+                EXPECT_EQ(state.variable(token::course), model.nav_aid(1)->course_deg);
+                EXPECT_EQ(state.variable(token::nav1_usable), 1.0);
+                EXPECT_NEAR(state.variable(token::nav1_deviation), 0.0, 10.0);
+                EXPECT_EQ(state.variable(token::glideslope_usable), 1.0);
+                EXPECT_NEAR(state.variable(token::glideslope_deviation), 0.0, 10.0);
+                Pose pose = model.pose();
+                EXPECT_FALSE(pose.on_ground);
+                EXPECT_NEAR(pose.height_ft, pose.altitude_ft - FIELD_FT, 25.0);
+                EXPECT_LT(pose.vertical_speed_fpm, -300.0);
+                EXPECT_GE(state.variable(token::power_lever_1), 0.4);
+            }
+        }
+    }
+}
+
+// Over the runway, low passes are flown, not landed: in the air at their
+// speed, levers up, climbing away; the one landing is the last.
+TEST(ReplaySynthetic, LowPassesAreFlownNotLanded) {
+    for (const Recording& recording : RECORDINGS) {
+        SCOPED_TRACE(recording.name);
+        Script script = recording.script();
+        Replay replay = load(recording, script);
+        std::size_t landings = 0;
+        for (const Runway& r : replay.runways()) landings += r.landings;
+        std::size_t flown_landings = 0;
+        for (const synthetic::Final& final : script.finals()) {
+            flown_landings += final.landing;
+            if (final.landing) continue;
+            double over_runway = final.to + 10; // 50 ft over the runway
+            Replay::Frame f = replay.at(over_runway);
+            EXPECT_FALSE(f.pose.on_ground) << over_runway;
+            EXPECT_GE(f.power, 0.4);
+            Replay::Frame climbing = replay.at(over_runway + 40);
+            EXPECT_FALSE(climbing.pose.on_ground);
+            EXPECT_GT(climbing.pose.vertical_speed_fpm, 300.0);
+            EXPECT_GE(climbing.power, 0.85);
+        }
+        EXPECT_EQ(landings, flown_landings);
+    }
+}
+
+// Where the recording ends, the aircraft taxis: on the ground, no stall
+// warning, the engines running on taxi power.
+TEST(ReplaySynthetic, TheEndOfARecordingIsOnTheGroundWhereItTaxis) {
+    for (const Recording& recording : RECORDINGS) {
+        Script script = recording.script();
+        if (script.rows().back().altitude_ft) continue; // ends in the air
+        SCOPED_TRACE(recording.name);
+        Replay replay = load(recording, script);
+        State state;
+        Model model(state);
+        replay.seek(replay.end_time(), state, model);
+        EXPECT_TRUE(model.pose().on_ground);
+        EXPECT_EQ(state.variable(token::stall_warning), 0.0);
+        EXPECT_EQ(state.variable(token::vertical_speed), 0.0);
+        EXPECT_EQ(state.variable(token::engine_running_1), 1.0);
+        EXPECT_EQ(state.variable(token::engine_running_2), 1.0);
+    }
+}
+
+// Six hours at cruise power: longer than the tanks last at the model's fuel
+// flow. The fuel is what the flight must have had: every tank above the
+// low-fuel mark to the end, the centre tank feeding first, and the engines
+// running at the end.
+TEST(ReplaySynthetic, ALongFlightHasTheFuelItFlewWith) {
+    Script script(R07.threshold, 70.0, FIELD_FT, 10.0);
+    script.roll(120, 15, 15).roll(30, 20, 90).fly(900, 140, 8000).fly(6 * 3600, 160, 8000);
+    const synthetic::Runway far = synthetic::runway_07(300.0);
+    script.fly(1200, 140, 1500).fly(300, 110, 300).roll(40, 90, 20).roll(120, 15, 15);
+    (void)far;
+    Replay replay = Replay::parse(script.rows_json(), "long flight");
+    SCOPED_TRACE(describe(replay));
+    const FuelPlan& fuel = replay.flight().fuel;
+    EXPECT_GT(fuel.burned_lb, 2 * Model::MAIN_TANK_LB + Model::CENTRE_TANK_LB) << "longer than the tanks last";
+    EXPECT_LT(fuel.burn_scale, 1.0);
+    State state;
+    Model model(state, Model::Start::cruise);
+    Replay::Frame start = replay.at(0);
+    for (double t = 0; t <= replay.end_time(); t += 60) {
+        replay.apply(t, state, model);
+        for (uint32_t tank : {token::fuel_left, token::fuel_right, token::fuel_centre})
+            ASSERT_GE(state.variable(tank), 100 * FUEL_RESERVE - 1e-9) << t << " tank " << tank;
+    }
+    Replay::Frame end = replay.at(replay.end_time());
+    EXPECT_NEAR(end.fuel_left, 100 * FUEL_RESERVE, 0.5);
+    EXPECT_NEAR(end.fuel_centre, 100 * FUEL_RESERVE, 0.5);
+    EXPECT_GT(start.fuel_centre, 90.0) << "a long flight fills the centre tank";
+    Replay::Frame climbed = replay.at(1800);
+    EXPECT_LT(climbed.fuel_centre, start.fuel_centre) << "which feeds first";
+    EXPECT_GT(climbed.fuel_centre, 100 * FUEL_RESERVE);
+    EXPECT_EQ(climbed.fuel_left, start.fuel_left);
+    replay.seek(replay.end_time() - 300, state, model);
+    for (uint32_t running : {token::engine_running_1, token::engine_running_2, token::generator_1, token::generator_2})
+        EXPECT_EQ(state.variable(running), 1.0) << running;
+    EXPECT_GT(state.variable(token::engine_rpm_1), 1000.0);
+}
+
+// Starting a replay late shows what playing it from the start shows, in every
+// token the gauges read.
+TEST(ReplaySynthetic, StartingLateShowsWhatPlayingFromTheStartShows) {
+    Replay replay = Replay::parse(calibration_flight().rows_json(), "calibration");
+    State played_state;
+    Model played(played_state, Model::Start::cruise);
+    replay.seek(0, played_state, played);
+    double t = 0;
+    for (double until : {1000.0, 1300.0, 1700.0}) {
+        SCOPED_TRACE(until);
+        for (; t < until - 1e-9; t += 0.1) {
+            played.step(0.1);
+            replay.apply(t + 0.1, played_state, played);
+        }
+        State state;
+        Model model(state, Model::Start::cruise);
+        replay.seek(until, state, model);
+        for (const TokenInfo& token : tokens()) {
+            double tolerance = token.id == token::fuel_left || token.id == token::fuel_right || token.id == token::fuel_centre
+                                   ? 0.01 * played_state.variable(token.id)
+                                   : 0.005 * (token.max - token.min);
+            EXPECT_NEAR(state.variable(token.id), played_state.variable(token.id), tolerance) << token.name;
+        }
+    }
+}
+
+// Take off, climb to 3000 ft on 070, level; turn to 160 and descend to 2000 ft, level.
+Script climb_and_descent() {
+    Script s(R07.threshold, 70.0, FIELD_FT);
+    s.roll(120, 15, 15).roll(30, 20, 90).fly(260, 120, 3000).fly(300, 140, 3000);
+    s.fly_to(geo::destination(s.rows().back().position, 160, 8000), 140, 3000).fly(200, 140, 2000).fly(300, 140, 2000);
+    return s;
+}
+
+// What the crew selected, in the trace's reports from 600 s on.
+std::string selections(const synthetic::Row& row, std::size_t) {
+    return row.t >= 600 ? R"({"nav_altitude_mcp": 2000, "nav_heading": 158, "nav_qnh": 1020.0})" : "null";
+}
+
+// The autopilot's readouts and the altimeter's setting: what the crew
+// selected where the recording says, else what the aircraft does (the
+// heading flown, the level it levels off at, the climb or descent).
+TEST(ReplaySynthetic, AutopilotTargetsFollowTheRecording) {
+    Script script = climb_and_descent();
+    Replay rows = Replay::parse(script.rows_json(), "rows"), trace = Replay::parse(script.trace_json(1.7e9, selections), "trace");
+    struct Row {
+        const char* what;
+        const Replay& replay;
+        double t;
+        double altitude, heading, vertical_speed, altimeter_inhg;
+    } cases[] = {
+        // what                           replay  t     altitude  heading  VS     altimeter
+        {"on the ground, before take-off", rows,  60,   3000,     70,      0,     29.92},
+        {"climbing",                       rows,  250,  3000,     70,      600,   29.92},
+        {"level at 3000",                  rows,  600,  3000,     70,      0,     29.92},
+        {"descending",                     rows,  920,  2000,     160,     -300,  29.92},
+        {"level at 2000",                  rows,  1200, 2000,     160,     0,     29.92},
+        {"climbing, nothing selected",     trace, 250,  3000,     70,      600,   29.92},
+        {"level, selections reported",     trace, 700,  2000,     158,     0,     1020.0 / 33.86389},
+        {"descending, selections",         trace, 920,  2000,     158,     -300,  1020.0 / 33.86389},
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.what);
+        State state;
+        Model model(state);
+        row.replay.apply(row.t, state, model);
+        EXPECT_EQ(state.variable(token::altitude_target), row.altitude);
+        EXPECT_EQ(state.variable(token::heading_target), row.heading);
+        EXPECT_NEAR(state.variable(token::vertical_speed_target), row.vertical_speed, 100.0);
+        EXPECT_NEAR(state.variable(token::barometric_setting), row.altimeter_inhg, 1e-3);
+    }
+}
+
+// The summary says what was derived and from what, as text and as JSON (the
+// courses of 070 and 250 at the runway are 069.9 and 250.1 at the middle of
+// the finals, ten kilometres away, where the meridians lean by 0.1 degree).
+TEST(ReplaySynthetic, TheSummarySaysWhatWasDerived) {
+    struct Row {
+        const Recording& recording;
+        const char* elevation_from;
+    } cases[] = {{RECORDINGS[0], "touchdowns and lift-offs"}, {RECORDINGS[2], "approaches"}};
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.recording.name);
+        Replay replay = load(row.recording, row.recording.script());
+        std::string text = describe(replay);
+        EXPECT_NE(text.find(std::string(" ") + row.elevation_from), std::string::npos) << text;
+        EXPECT_NE(text.find("localizer on course 69.9"), std::string::npos) << text;
+        EXPECT_NE(text.find("localizer on course 250.1"), std::string::npos) << text;
+        EXPECT_NE(text.find("fuel at the start"), std::string::npos) << text;
+        json::Value summary = json::parse(summary_json(replay));
+        EXPECT_EQ(summary.find("localizers")->array.size(), 2u);
+        EXPECT_EQ(summary.find("airfields")->array.at(0).find("from")->string, row.elevation_from);
+        EXPECT_EQ(summary.find("text")->string, text);
+        EXPECT_GT(summary.find("phases")->array.size(), 4u);
+    }
+}
+
+} // namespace
