@@ -78,8 +78,9 @@ const Airfield* Airfields::nearest_known(LatLon place) const {
     const Airfield* best = nullptr;
     double best_m = INFINITY;
     for (const Airfield& a : list) {
+        if (!a.elevation_ft) continue;
         double d = distance_m(a.position, place);
-        if (a.elevation_ft && d < best_m) best = &a, best_m = d;
+        if (d < best_m) best = &a, best_m = d;
     }
     return best;
 }

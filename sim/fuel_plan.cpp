@@ -67,16 +67,19 @@ FuelPlan plan_fuel(const Flight& f, const std::vector<AdsbRow>& rows) {
         return stop < stops.size() && t >= stops[stop].first;
     };
 
-    // Pounds burned from the start to each row, nothing while stopped.
+    // Pounds burned from the start to each row at the levers of its phase,
+    // nothing while stopped.
     FuelFlows flows;
     std::vector<double> burned(rows.size(), 0.0);
+    std::size_t phase = 0; // the phase at the row in hand
     for (std::size_t i = 1; i < rows.size(); ++i) {
         double t = rows[i - 1].t, altitude = f.altitude.at(t).value_or(0.0);
+        while (phase + 1 < f.phases.size() && f.phases[phase + 1].t <= t) ++phase;
+        Levers levers = levers_of(f.phases.empty() ? Phase::cruise : f.phases[phase].phase);
         double indicated = f.ias.at(t, REPORT_GAP_S, REPORT_HOLD_S)
                                .value_or(indicated_from_ground_speed(f.ground_speed.at(t).value_or(0.0), altitude));
         double pph = stopped(t) ? 0.0
-                                : flows.at(f.power.at(t).value_or(0.0), f.prop.at(t).value_or(1.0),
-                                           f.mixture.at(t).value_or(1.0), altitude, indicated);
+                                : flows.at(levers.power, levers.prop, f.mixture.at(t).value_or(1.0), altitude, indicated);
         burned[i] = burned[i - 1] + pph * (rows[i].t - t) / 3600.0;
     }
     plan.burned_lb = burned.back();

@@ -1,6 +1,6 @@
 // The fuel a recorded flight had: it flew, so it never ran out. Each leg
 // (from the start or a refuelling stop to the next stop or the end) is loaded
-// with what it burns at the model's fuel flow for its levers, plus a reserve
+// with what it burns at the model's fuel flow for its phases, plus a reserve
 // in every tank; the centre tank feeds first, then each engine its own main.
 // A leg that would burn more than the tanks hold burns slower, so that it
 // ends on the reserve. The levels are a function of time, so a replay that
@@ -30,7 +30,8 @@ struct FuelPlan {
     std::size_t legs = 0;
 };
 
-// Reads the flight's levers, altitude, ground speed and indicated airspeed.
+// Reads the flight's phases, mixture, altitude, ground speed and indicated
+// airspeed.
 FuelPlan plan_fuel(const Flight& flight, const std::vector<AdsbRow>& rows);
 
 } // namespace sim

@@ -1,0 +1,175 @@
+// Hostile and large recordings: each loads as far as it makes sense, or fails
+// with a clear error, in bounded time and memory; the memory a recording takes
+// follows what the replay keeps of it, not the size of its file.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "sim/replay.h"
+
+// Every allocation of this program counted, to see the most held at once.
+namespace {
+std::atomic<std::size_t> held_bytes{0}, most_held_bytes{0};
+constexpr std::size_t HEADER = alignof(std::max_align_t);
+
+void* counted_new(std::size_t size) {
+    void* block = std::malloc(size + HEADER);
+    if (block == nullptr) throw std::bad_alloc();
+    *static_cast<std::size_t*>(block) = size;
+    std::size_t now = held_bytes += size;
+    for (std::size_t most = most_held_bytes; now > most && !most_held_bytes.compare_exchange_weak(most, now);) {}
+    return static_cast<char*>(block) + HEADER;
+}
+
+void counted_delete(void* p) noexcept {
+    if (p == nullptr) return;
+    void* block = static_cast<char*>(p) - HEADER;
+    held_bytes -= *static_cast<std::size_t*>(block);
+    std::free(block);
+}
+} // namespace
+
+void* operator new(std::size_t size) { return counted_new(size); }
+void* operator new[](std::size_t size) { return counted_new(size); }
+void operator delete(void* p) noexcept { counted_delete(p); }
+void operator delete[](void* p) noexcept { counted_delete(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return counted_new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return operator new(size, nothrow); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
+
+namespace {
+
+using namespace sim;
+
+std::string repeated(const std::string& piece, std::size_t times, const std::string& between = "") {
+    std::string out;
+    out.reserve((piece.size() + between.size()) * times);
+    for (std::size_t k = 0; k < times; ++k) out += (k ? between : "") + piece;
+    return out;
+}
+
+std::string gzip(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(compressBound(uLong(text.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// Rows of the rows format, 5 s apart, `ground(k)` saying which are on the
+// ground, each at its own place `metres(k)` east of the first.
+std::string rows_recording(std::size_t count, const std::function<bool(std::size_t)>& ground,
+                           const std::function<double(std::size_t)>& metres) {
+    std::string json = "[";
+    for (std::size_t k = 0; k < count; ++k) {
+        bool on_ground = ground(k);
+        json += (k ? ",\n" : "") + std::string("{\"timestamp\": ") + std::to_string(1700000000000 + 5000 * k) +
+                ", \"latitude\": 50, \"longitude\": " + std::to_string(5.0 + metres(k) / 71700.0) +
+                ", \"altitude\": " + (on_ground ? "0" : "1000") + ", \"groundspeed\": " + (on_ground ? "15" : "90") +
+                ", \"vertical_rate\": 0}";
+    }
+    return json + "]";
+}
+
+struct Hostile {
+    const char* what;
+    std::function<std::string()> text;
+    const char* error;          // nullptr: it loads
+    std::size_t samples, skipped;
+};
+
+const Hostile HOSTILE[] = {
+    {"times that overflow",
+     [] { return std::string(R"({"timestamp": 1.7e308, "trace": [[1.7e308, 50, 4, 1000, 100], )"
+                             R"([0, 50, 4, 1000, 100], [10, 50.01, 4, 1000, 100]]})"); },
+     nullptr, 2, 1},
+    {"a row's seconds that overflow",
+     [] { return std::string(R"({"timestamp": 1.7e9, "trace": [[0, 50, 4, 1000, 100], [1e300, 50, 4, 900, 100], )"
+                             R"([10, 50.01, 4, 1000, 100]]})"); },
+     nullptr, 2, 1},
+    {"flags beyond any integer",
+     [] { return std::string(R"({"timestamp": 1.7e9, "trace": [[0, 50, 4, 1000, 100, 0, 1e10], )"
+                             R"([10, 50.01, 4, 1000, 100, 0, 1e308], [20, 50.02, 4, 1000, 100, 0, -1e308]]})"); },
+     nullptr, 3, 0},
+    {"a CSV header of 100 000 columns",
+     [] {
+         std::string csv = "time";
+         for (int id = 1; id <= 100000; ++id) csv += "," + std::to_string(id);
+         return csv + "\n0," + repeated("1", 100000, ",") + "\n";
+     },
+     nullptr, 1, 0},
+    {"32 000 rows, ground and air in turn",
+     [] { return rows_recording(32000, [](std::size_t k) { return k % 2 == 0; }, [](std::size_t k) { return 50.0 * double(k); }); },
+     nullptr, 32000, 0},
+    {"8 000 stops, each at a new place",
+     [] { return rows_recording(32000, [](std::size_t k) { return k % 4 != 3; }, [](std::size_t k) { return 3000.0 * double(k / 4); }); },
+     nullptr, 32000, 0},
+    {"a row of more values than a row holds",
+     [] { return "[[" + repeated("0", 70000, ",") + "]]"; }, "a value of more than 65536 values", 0, 0},
+    {"a string longer than a string may be",
+     [] { return "[{\"timestamp\": 0, \"callsign\": \"" + std::string(70000, 'x') + "\"}]"; },
+     "a string longer than 65536 bytes", 0, 0},
+};
+
+TEST(RecordingInput, HostileRecordingsLoadOrFailClearly) {
+    for (const Hostile& c : HOSTILE) {
+        SCOPED_TRACE(c.what);
+        try {
+            Replay replay = Replay::parse(c.text(), "hostile");
+            EXPECT_EQ(c.error, nullptr) << "loaded";
+            EXPECT_EQ(replay.sample_count(), c.samples);
+            EXPECT_EQ(replay.skipped_rows(), c.skipped);
+            for (double t : {replay.start_time(), (replay.start_time() + replay.end_time()) / 2, replay.end_time()}) {
+                Replay::Frame f = replay.at(t);
+                EXPECT_TRUE(std::isfinite(f.pose.altitude_ft) && std::isfinite(f.pose.position.latitude)) << t;
+            }
+        } catch (const LoadError& e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+}
+
+// 4 MiB of "[0,0,...": no row in it, and nearly nothing kept while reading.
+TEST(RecordingInput, MemoryFollowsWhatIsKeptNotTheFile) {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / "sim_recording_zeros.json.gz";
+    {
+        std::string zeros = "[" + repeated("0", 2u << 20, ",") + "]";
+        std::ofstream(path, std::ios::binary) << gzip(zeros);
+    }
+    std::size_t before = held_bytes;
+    most_held_bytes = before;
+    try {
+        Replay::load(path.string());
+        ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("no rows with a time"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(most_held_bytes - before, std::size_t(1) << 20) << "bytes held at once";
+    std::filesystem::remove(path);
+}
+
+} // namespace
