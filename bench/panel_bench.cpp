@@ -10,13 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "bench/floor.h"
 #include "sim/model.h"
 #include "standin/panel.h"
 #include "standin/panel_render.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::nanoseconds_per;
+using bench::report;
 
 struct FlyingPanel {
     FlyingPanel()
@@ -37,25 +40,6 @@ struct FlyingPanel {
 FlyingPanel& flying() {
     static FlyingPanel panel;
     return panel;
-}
-
-template <class Work> double nanoseconds_per(Work work, int calls) {
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        auto start = Clock::now();
-        for (int i = 0; i < calls; ++i) work();
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls);
-    }
-    return best;
-}
-
-// Reports the mean time per iteration of the run against a floor.
-void report(benchmark::State& run, Clock::time_point start, double floor_ns) {
-    double each = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                  static_cast<double>(std::max<int64_t>(run.iterations(), 1));
-    run.counters["floor_ns"] = floor_ns;
-    run.counters["ratio"] = floor_ns > 0.0 ? each / floor_ns : 0.0;
-    run.counters["per_second"] = 1e9 / each;
 }
 
 void BM_PanelFrame(benchmark::State& run) {

@@ -205,7 +205,7 @@ void write_png(Panel& panel, const PanelView& view, bool night, const std::strin
 
 // Serves until SIGINT or SIGTERM, which a thread of its own waits for, so
 // that the server stops cleanly: requests finish, modules are unloaded.
-void serve(Panel& panel, const PanelOptionsFromArgs& o) {
+void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& replay_summary_json) {
     PanelPictures pictures(panel);
     for (const std::string& message : pictures.messages()) std::fprintf(stderr, "standin: %s\n", message.c_str());
     sigset_t stop_signals;
@@ -213,7 +213,7 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o) {
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    PanelServer server(panel, pictures, {o.bind, o.port, o.window});
+    PanelServer server(panel, pictures, {o.bind, o.port, o.window, Panel::FRAME_SECONDS, replay_summary_json});
     int port = server.bind();
     if (!PanelServer::is_loopback(o.bind))
         std::fprintf(stderr, "standin: listening on %s: whoever reaches this address can see and click the panel\n",
@@ -234,7 +234,7 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o) {
 [[noreturn]] void write_png(Panel&, const PanelView&, bool, const std::string&) {
     throw std::runtime_error("this build does not draw (render is in the dev build)");
 }
-[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&) {
+[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&, const std::string&) {
     throw std::runtime_error("this build does not serve (serve is in the dev build)");
 }
 #endif
@@ -276,6 +276,9 @@ public:
         if (recorder_) recorder_->record(time_, state_, *model_);
     }
 
+    // What the replay derived, for the web page; empty without one.
+    std::string replay_summary_json() const { return replay_ ? sim::summary_json(*replay_) : ""; }
+
 private:
     sim::State& state_;
     double speed_;
@@ -303,7 +306,7 @@ int run_panel_command(const std::vector<std::string>& args) {
     if (o.command == "list") {
         list(panel, view);
     } else if (o.command == "serve") {
-        serve(panel, o);
+        serve(panel, o, model ? model->replay_summary_json() : "");
     } else {
         for (int i = 0; i < o.frames; ++i) panel.run_frame();
         if (o.command == "click" || o.command == "drag") {

@@ -35,6 +35,7 @@ constexpr char PAGE[] = R"html(<!doctype html>
              border: 1px solid #666; padding: 1px 6px; font-size: 12px; white-space: nowrap; }
   #status { color: #9aa0a8; }
   #events { font-family: monospace; columns: 4; margin: 0 1em 1em; }
+  #replay { margin: 0.5em 1em; color: #9aa0a8; white-space: pre-wrap; }
   h2 { font-size: 14px; margin: 0.5em 1em; }
 </style>
 </head>
@@ -45,6 +46,7 @@ constexpr char PAGE[] = R"html(<!doctype html>
   <label>View <select id="view"><option value="">the whole panel</option></select></label>
   <span id="status">connecting</span>
 </header>
+<pre id="replay" hidden></pre>
 <div id="stage">
   <img id="panel" alt="the panel" draggable="false">
   <div id="tooltip" role="tooltip"></div>
@@ -193,6 +195,11 @@ async function start() {
       viewSelect.append(option);
     }
     if (info.window !== null) viewSelect.value = view = String(info.window);
+    if (info.replay) {
+      const replay = document.getElementById("replay");
+      replay.textContent = "Replay: " + info.replay.text;
+      replay.hidden = false;
+    }
   } catch (error) { /* the status line tells */ }
   refresh();
   showEvents();
@@ -405,7 +412,8 @@ void PanelServer::routes() {
                         ", \"native_height\": " + std::to_string(g.native.height) + "}";
                 first = false;
             }
-        answer_json(response, json + "]}");
+        json += "], \"replay\": " + (options_.replay_summary_json.empty() ? "null" : options_.replay_summary_json);
+        answer_json(response, json + "}");
     }));
 
     http_->Get("/api/panel.png", handle([this](const Request& request, Response& response) {

@@ -33,6 +33,7 @@ struct ServerOptions {
     int port = 8470;                     // 0: any free port
     std::optional<int> window;           // the view a request without window= shows
     double frame_seconds = Panel::FRAME_SECONDS;
+    std::string replay_summary_json;     // what a replay derived (a JSON object with its "text"); empty: none
 };
 
 class PanelServer {

@@ -56,7 +56,7 @@ protected:
     sim::State simulation;
     Panel panel{standin::parse_panel_config(PANEL), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
     standin::PanelPictures pictures{panel};
-    PanelServer server{panel, pictures, {"127.0.0.1", 0, std::nullopt, 0.01}};
+    PanelServer server{panel, pictures, {"127.0.0.1", 0, std::nullopt, 0.01, R"({"text": "what a replay derived"})"}};
     int port = 0;
     std::thread running;
 };
@@ -81,6 +81,7 @@ TEST_F(PanelServing, ServesThePageAndTheLivePicture) {
     ASSERT_TRUE(info);
     EXPECT_NE(info->body.find("\"width\": 471, \"height\": 300, \"window\": null"), std::string::npos) << info->body;
     EXPECT_NE(info->body.find("{\"number\": 1, \"title\": \"Test\"}"), std::string::npos) << info->body;
+    EXPECT_NE(info->body.find("\"replay\": {\"text\": \"what a replay derived\"}}"), std::string::npos) << info->body;
 
     struct Picture {
         const char* path;

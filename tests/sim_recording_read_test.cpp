@@ -3,8 +3,6 @@
 // follows what the replay keeps of it, not the size of its file.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "sim/replay.h"
+#include "tests/support/gzip.h"
 
 // Every allocation of this program counted, to see the most held at once.
 namespace {
@@ -62,20 +61,6 @@ std::string repeated(const std::string& piece, std::size_t times, const std::str
     std::string out;
     out.reserve((piece.size() + between.size()) * times);
     for (std::size_t k = 0; k < times; ++k) out += (k ? between : "") + piece;
-    return out;
-}
-
-std::string gzip(const std::string& text) {
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(uLong(text.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = uInt(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
     return out;
 }
 

@@ -81,6 +81,28 @@ Replay load(const Recording& recording, const Script& script) {
     return Replay::parse(recording.trace_format ? script.trace_json() : script.rows_json(), recording.name);
 }
 
+// Each recording with its script and its replay (loaded once); a failure
+// names the recording and says what was derived from it.
+void for_each_recording(const std::function<void(const Recording&, const Script&, const Replay&)>& check) {
+    struct Loaded {
+        Script script;
+        Replay replay;
+    };
+    static const std::vector<Loaded> loaded = [] {
+        std::vector<Loaded> all;
+        for (const Recording& recording : RECORDINGS) {
+            Script script = recording.script();
+            all.push_back({script, load(recording, script)});
+        }
+        return all;
+    }();
+    for (std::size_t k = 0; k < std::size(RECORDINGS); ++k) {
+        SCOPED_TRACE(RECORDINGS[k].name);
+        SCOPED_TRACE(describe(loaded[k].replay));
+        check(RECORDINGS[k], loaded[k].script, loaded[k].replay);
+    }
+}
+
 const Runway* runway_on(const Replay& replay, double course) {
     for (const Runway& r : replay.runways())
         if (std::fabs(geo::angle_difference(r.localizer.course_deg, course)) < 1.0) return &r;
@@ -91,11 +113,7 @@ const Runway* runway_on(const Replay& replay, double course) {
 // each direction flown, on the runway's centre line, touching down where the
 // glide path meets the runway.
 TEST(ReplaySynthetic, FindsTheFieldAndALocalizerForEachDirectionFlown) {
-    for (const Recording& recording : RECORDINGS) {
-        SCOPED_TRACE(recording.name);
-        Script script = recording.script();
-        Replay replay = load(recording, script);
-        SCOPED_TRACE(describe(replay));
+    for_each_recording([](const Recording& recording, const Script&, const Replay& replay) {
         const Airfield* field = replay.flight().airfields.nearest_known(R07.touchdown());
         ASSERT_TRUE(field);
         EXPECT_NEAR(*field->elevation_ft, FIELD_FT, 25.0);
@@ -110,18 +128,14 @@ TEST(ReplaySynthetic, FindsTheFieldAndALocalizerForEachDirectionFlown) {
             EXPECT_LT(geo::distance_m(found->localizer.touchdown, truth.touchdown()), 150.0);
             EXPECT_NEAR(found->localizer.elevation_ft, FIELD_FT, 25.0);
         }
-    }
+    });
 }
 
 // Every final, as a pilot watching the panel sees it: NAV1 on the runway
 // flown, centred on its localizer and glide path; the height above the
 // field; the levers up and the vertical speed as recorded.
 TEST(ReplaySynthetic, EachFinalShowsTheRunwayFlown) {
-    for (const Recording& recording : RECORDINGS) {
-        SCOPED_TRACE(recording.name);
-        Script script = recording.script();
-        Replay replay = load(recording, script);
-        SCOPED_TRACE(describe(replay));
+    for_each_recording([](const Recording&, const Script& script, const Replay& replay) {
         State state;
         Model model(state);
         for (const synthetic::Final& final : script.finals()) {
@@ -143,16 +157,13 @@ TEST(ReplaySynthetic, EachFinalShowsTheRunwayFlown) {
                 EXPECT_GE(state.variable(token::power_lever_1), 0.4);
             }
         }
-    }
+    });
 }
 
 // Over the runway, low passes are flown, not landed: in the air at their
 // speed, levers up, climbing away; the one landing is the last.
 TEST(ReplaySynthetic, LowPassesAreFlownNotLanded) {
-    for (const Recording& recording : RECORDINGS) {
-        SCOPED_TRACE(recording.name);
-        Script script = recording.script();
-        Replay replay = load(recording, script);
+    for_each_recording([](const Recording&, const Script& script, const Replay& replay) {
         std::size_t landings = 0;
         for (const Runway& r : replay.runways()) landings += r.landings;
         std::size_t flown_landings = 0;
@@ -169,17 +180,14 @@ TEST(ReplaySynthetic, LowPassesAreFlownNotLanded) {
             EXPECT_GE(climbing.power, 0.85);
         }
         EXPECT_EQ(landings, flown_landings);
-    }
+    });
 }
 
 // Where the recording ends, the aircraft taxis: on the ground, no stall
 // warning, the engines running on taxi power.
 TEST(ReplaySynthetic, TheEndOfARecordingIsOnTheGroundWhereItTaxis) {
-    for (const Recording& recording : RECORDINGS) {
-        Script script = recording.script();
-        if (script.rows().back().altitude_ft) continue; // ends in the air
-        SCOPED_TRACE(recording.name);
-        Replay replay = load(recording, script);
+    for_each_recording([](const Recording&, const Script& script, const Replay& replay) {
+        if (script.rows().back().altitude_ft) return; // ends in the air
         State state;
         Model model(state);
         replay.seek(replay.end_time(), state, model);
@@ -188,7 +196,7 @@ TEST(ReplaySynthetic, TheEndOfARecordingIsOnTheGroundWhereItTaxis) {
         EXPECT_EQ(state.variable(token::vertical_speed), 0.0);
         EXPECT_EQ(state.variable(token::engine_running_1), 1.0);
         EXPECT_EQ(state.variable(token::engine_running_2), 1.0);
-    }
+    });
 }
 
 // Six hours at cruise power: longer than the tanks last at the model's fuel

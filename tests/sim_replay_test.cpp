@@ -3,8 +3,6 @@
 // the CSV round trip of a session, and damaged input.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include "sim/json.h"
 #include "sim/replay.h"
 #include "sim/tokens.h"
+#include "tests/support/gzip.h"
 
 namespace {
 
@@ -244,20 +243,6 @@ TEST(ReplayCsv, BlendsByTheTokensKind) {
 }
 
 // ---------------------------------------------------------------- bad input
-
-std::string gzip(const std::string& text) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(uLong(text.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = uInt(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 TEST(ReplayInput, DamagedRecordingsGiveClearErrors) {
     const std::string rows = R"([{"timestamp": 0, "latitude": 50, "longitude": 4, "altitude": 1000},

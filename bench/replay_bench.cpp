@@ -1,0 +1,97 @@
+// The replay: a frame of a recorded session (every token of the table, a
+// column each) against one search of its rows' times; loading a CSV header
+// of 100 000 columns and 32 000 ADS-B rows alternating ground and air against
+// one pass over their text.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/floor.h"
+#include "sim/replay.h"
+
+namespace {
+
+using bench::Clock;
+using bench::nanoseconds_per;
+using bench::report;
+
+// A minute of a cruising session at 30 frames a second, every token recorded.
+struct Session {
+    Session() {
+        std::ostringstream csv;
+        sim::State state;
+        sim::Model model(state, sim::Model::Start::cruise);
+        sim::Recorder recorder(csv);
+        for (int frame = 0; frame <= 1800; ++frame) {
+            model.step(1.0 / 30.0);
+            recorder.record(frame / 30.0, state, model);
+            times.push_back(frame / 30.0);
+        }
+        replay.emplace(sim::Replay::parse(csv.str(), "session.csv"));
+    }
+    std::vector<double> times;
+    std::optional<sim::Replay> replay;
+};
+
+void BM_ReplayCsvFrame(benchmark::State& run) {
+    static Session session;
+    double t = 0;
+    double floor = nanoseconds_per(
+        [&] {
+            t = t >= 59.0 ? 0.0 : t + 0.0137;
+            benchmark::DoNotOptimize(std::upper_bound(session.times.begin(), session.times.end(), t));
+        },
+        100000);
+    auto start = Clock::now();
+    for (auto _ : run) {
+        t = t >= 59.0 ? 0.0 : t + 0.0137;
+        benchmark::DoNotOptimize(session.replay->at(t));
+    }
+    report(run, start, floor);
+}
+BENCHMARK(BM_ReplayCsvFrame)->Name("replay/frame of a CSV session (every token)");
+
+// One pass over the text: the floor of reading it at all.
+double pass_floor(const std::string& text) {
+    return nanoseconds_per([&] { benchmark::DoNotOptimize(std::count(text.begin(), text.end(), ',')); }, 5);
+}
+
+void BM_ReplayLoad(benchmark::State& run, const std::string& text) {
+    double floor = pass_floor(text);
+    auto start = Clock::now();
+    for (auto _ : run) benchmark::DoNotOptimize(sim::Replay::parse(text, "load"));
+    report(run, start, floor);
+}
+
+std::string wide_header() {
+    std::string csv = "time", row = "\n0";
+    for (int id = 1; id <= 100000; ++id) {
+        csv += ',';
+        csv += std::to_string(id);
+        row += ",1";
+    }
+    return csv + row + "\n";
+}
+
+std::string ground_and_air() {
+    std::string json = "[";
+    for (int k = 0; k < 32000; ++k) {
+        json += k ? ",{\"timestamp\": " : "{\"timestamp\": ";
+        json += std::to_string(1700000000000 + 5000LL * k);
+        json += ", \"latitude\": 50, \"longitude\": ";
+        json += std::to_string(5.0 + k * 0.0007);
+        json += k % 2 ? ", \"altitude\": 1000, \"groundspeed\": 90}" : ", \"altitude\": 0, \"groundspeed\": 15}";
+    }
+    return json + "]";
+}
+
+BENCHMARK_CAPTURE(BM_ReplayLoad, wide, wide_header())->Name("replay/load a CSV header of 100 000 columns")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayLoad, alternating, ground_and_air())
+    ->Name("replay/load 32 000 rows, ground and air in turn")
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
