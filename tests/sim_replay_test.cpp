@@ -190,6 +190,27 @@ TEST(ReplayTrace, ApplyDrivesTheInstrumentsAndTheEngines) {
     EXPECT_EQ(state.variable(token::parking_brake), 32767.0);
 }
 
+// Both recordings to their ends: every tank above the low-fuel mark (15 %)
+// all the way, the engines and generators running at the end, and no stall
+// warning where the aircraft taxis in.
+TEST(ReplayFlights, FuelLastsAndEnginesRunToTheEnd) {
+    for (const Replay* replay : {&brussels(), &trace()}) {
+        SCOPED_TRACE(replay->sample_count());
+        State state;
+        Model model(state, Model::Start::cruise);
+        for (double t = 0; t <= replay->end_time(); t += 60) {
+            replay->apply(t, state, model);
+            for (uint32_t tank : {token::fuel_left, token::fuel_right, token::fuel_centre})
+                ASSERT_GE(state.variable(tank), 15.0) << "at " << t << " s, tank " << tank;
+        }
+        replay->seek(replay->end_time(), state, model);
+        for (uint32_t on : {token::engine_running_1, token::engine_running_2, token::generator_1, token::generator_2})
+            EXPECT_EQ(state.variable(on), 1.0) << on;
+        EXPECT_EQ(state.variable(token::stall_warning), 0.0);
+        EXPECT_TRUE(model.pose().on_ground);
+    }
+}
+
 // ---------------------------------------------------------------- CSV
 
 TEST(ReplayCsv, ASessionRecordedPlaysBackTheSame) {
