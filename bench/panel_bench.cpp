@@ -11,8 +11,8 @@
 #include <string>
 
 #include "sim/model.h"
-#include "standin/panel.h"
-#include "standin/panel_render.h"
+#include "panel/panel.h"
+#include "panel/panel_render.h"
 
 namespace {
 

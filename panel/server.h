@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "standin/panel.h"
-#include "standin/panel_render.h"
+#include "panel/panel.h"
+#include "panel/panel_render.h"
 
 namespace httplib {
 class Server;

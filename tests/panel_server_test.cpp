@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "standin/server.h"
+#include "panel/server.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 
@@ -16,15 +16,10 @@ namespace {
 using standin::Panel;
 using standin::PanelServer;
 
-// The engines' window (171 x 169) and the test gauge's (300 x 300, the gauge
-// at (40, 30) twice its size) side by side: 471 x 300 panel pixels. The test
-// gauge's click area lies at panel (231, 70) to (290, 149), its drag area at
-// (351, 70) to (390, 269).
-constexpr char PANEL[] =
-    "[Window Titles]\nWindow00=Engines\nWindow01=Test\n"
-    "[Window00]\nsize_mm=171,169\nposition=6\ngauge00=Tarvek_EngRPM, 0, 0, 171, 169\n"
-    "[Window01]\nsize_mm=300,300\nposition=8\ngauge00=Fixture_AllKinds, 40, 30, 200, 260\n";
-
+// The test panel (tests/fixtures/panels/test_panel.cfg): the engines' window
+// (171 x 169) and the test gauge's (300 x 300, the gauge at (40, 30) twice its
+// size) side by side: 471 x 300 panel pixels. The test gauge's click area lies
+// at panel (231, 70) to (290, 149), its drag area at (351, 70) to (390, 269).
 class PanelServing : public testing::Test {
 protected:
     static void SetUpTestSuite() { install_sound_library(); }
@@ -54,7 +49,7 @@ protected:
     }
 
     sim::State simulation;
-    Panel panel{standin::parse_panel_config(PANEL), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
+    Panel panel{standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
     standin::PanelPictures pictures{panel};
     PanelServer server{panel, pictures, {"127.0.0.1", 0, std::nullopt, 0.01}};
     int port = 0;
@@ -178,7 +173,7 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
 TEST(PanelServerStop, EndsRunningAndRefusesAWindowThePanelLacks) {
     install_sound_library();
     sim::State simulation;
-    Panel panel(standin::parse_panel_config(PANEL), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
     standin::PanelPictures pictures(panel);
     EXPECT_THROW(PanelServer(panel, pictures, {"127.0.0.1", 0, 5, 0.01}), std::invalid_argument);
 
