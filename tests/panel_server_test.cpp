@@ -5,6 +5,9 @@
 
 #include <httplib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <thread>
 
 #include "panel/server.h"
@@ -94,6 +97,29 @@ TEST_F(PanelServing, ServesThePageAndTheLivePicture) {
     EXPECT_GT(panel.frame_count(), 0u) << "the frames run while the server does";
 }
 
+// Every file of panel/web/ is served as it is, byte for byte, with its type:
+// index.html as the page itself.
+TEST_F(PanelServing, ServesThePagesFilesAsTheFolderHoldsThem) {
+    const std::map<std::string, std::string> types = {{".html", "text/html; charset=utf-8"},
+                                                      {".css", "text/css; charset=utf-8"},
+                                                      {".js", "text/javascript; charset=utf-8"}};
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(GAUGE_SOURCE_DIR) + "/panel/web")) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto served = get(name == "index.html" ? "/" : "/" + name);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->status, 200);
+        EXPECT_EQ(served->body, bytes);
+        ASSERT_TRUE(types.count(entry.path().extension().string()));
+        EXPECT_EQ(served->get_header_value("Content-Type"), types.at(entry.path().extension().string()));
+        ++files;
+    }
+    EXPECT_GE(files, 3);
+}
+
 TEST_F(PanelServing, MouseEventsAndTooltipsGoToTheGaugeInItsPixels) {
     struct Ask {
         const char* method;
@@ -138,6 +164,7 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
         int status;
     } requests[] = {
         {"GET", "/panel.cfg", {}, "", 404},
+        {"GET", "/panelxcss", {}, "", 404},
         {"GET", "/etc/passwd", {}, "", 404},
         {"GET", "/../../../../etc/passwd", {}, "", 404},
         {"GET", "/%2e%2e/%2e%2e/etc/passwd", {}, "", 404},
