@@ -246,7 +246,12 @@ int run_panel_command(const std::vector<std::string>& args) {
     sim::State simulation;
     std::optional<sim::Simulation> flight; // the model, or a replay, answering the panel
     if (o.model) {
-        flight.emplace(simulation, sim::Simulation::Options{*o.model, o.nav_aids, o.replay, o.start, o.speed, o.record});
+        flight.emplace(simulation, sim::Simulation::Options{.start = *o.model,
+                                                            .nav_aids = o.nav_aids,
+                                                            .replay = o.replay,
+                                                            .replay_start = o.start,
+                                                            .speed = o.speed,
+                                                            .record = o.record});
         flight->model().on_unknown_key_event([](uint32_t id) {
             std::fprintf(stderr, "standin: the simulation does not know key event 0x%X\n", id);
         });
