@@ -11,9 +11,9 @@
 #include <string>
 
 #include "bench/floor.h"
+#include "panel/panel.h"
+#include "panel/panel_render.h"
 #include "sim/model.h"
-#include "standin/panel.h"
-#include "standin/panel_render.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/quoted.h"
+
 namespace sim {
 
 namespace {
@@ -108,13 +110,7 @@ std::string summary_json(const Replay& replay) {
                     name_of(f.phases[k].phase) + "\"}";
         json += "]";
     }
-    std::string text;
-    for (char c : describe(replay)) {
-        if (c == '\n') text += "\\n";
-        else if (c == '"' || c == '\\') text += std::string("\\") + c;
-        else text += c;
-    }
-    return json + ", \"text\": \"" + text + "\"}";
+    return json + ", \"text\": " + quoted_text(describe(replay), QuoteStyle::json) + "}";
 }
 
 } // namespace sim

@@ -1,5 +1,6 @@
-// What the command-line program's commands share: usage errors and the
-// strict reading of numbers from arguments.
+// What the standin program's commands share: usage errors and the strict
+// reading of numbers from arguments; and a module's commands (frame, click,
+// render), which the program's main (panel/standin_main.cpp) calls.
 #pragma once
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace standin::cli {
 
@@ -46,8 +46,8 @@ inline double parse_double(const std::string& text, const char* what) {
     return value;
 }
 
-// `standin panel <panel.cfg> <command> ...`, the arguments after "panel".
-int run_panel_command(const std::vector<std::string>& args);
-extern const char PANEL_USAGE[];
+// `standin frame|click|render <module file> ...`, the program's own argv.
+int run_module_command(int argc, char** argv);
+extern const char MODULE_USAGE[]; // its lines, from "usage: "
 
 } // namespace standin::cli

@@ -1,9 +1,11 @@
 // The folders depend on one another one way: host/ at the bottom; framework/
 // on host/; gauges/ on framework/; drawing/ and sim/ on host/ only; art/ on
 // drawing/ and the gauges' constants headers (never the framework they
-// build on); standin/ on host/, drawing/ and sim/; the manifest readable by
-// all. Every quoted include is followed, so a header that brings a forbidden
-// folder in fails the file that includes it.
+// build on); standin/ on host/, drawing/ and sim/; panel/ on standin/ and
+// what it stands on; tools/ on host/; the manifest readable by all. Every
+// quoted include is followed, so a header that brings a forbidden folder in
+// fails the file that includes it; and every one is written from the root
+// ("tools/value.h", never "value.h"), so that a file's folder shows in it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +30,7 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"sim", {"sim", "host"}},
     {"art", {"art", "drawing", "host", "manifest", "gauges"}},
     {"standin", {"standin", "host", "drawing", "sim", "manifest"}},
+    {"panel", {"panel", "standin", "host", "drawing", "sim", "manifest"}},
     {"tools", {"tools", "host"}},
 };
 
@@ -45,11 +48,13 @@ struct Tree {
     fs::path root;
     // Each source file's quoted includes, as paths relative to the root.
     std::map<fs::path, std::vector<fs::path>> includes;
+    // "file: name" of each include not written from the root.
+    std::vector<std::string> unrooted;
 };
 
 Tree read_tree(const fs::path& root) {
     static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
-    Tree tree{root, {}};
+    Tree tree{root, {}, {}};
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const fs::path relative = fs::relative(entry.path(), root);
         const std::string top = relative.begin()->string();
@@ -62,11 +67,14 @@ Tree read_tree(const fs::path& root) {
         for (std::string line; std::getline(file, line);) {
             if (!std::regex_search(line, match, include)) continue;
             fs::path target = match[1].str();
-            // "dir/file.h" from the root; a bare name beside the including file.
-            if (target.has_parent_path() && fs::exists(root / target))
+            // "dir/file.h" from the root; a name beside the including file
+            // is followed too, and named.
+            if (target.has_parent_path() && fs::exists(root / target)) {
                 out.push_back(target.lexically_normal());
-            else if (fs::exists(entry.path().parent_path() / target))
+            } else if (fs::exists(entry.path().parent_path() / target)) {
                 out.push_back((relative.parent_path() / target).lexically_normal());
+                tree.unrooted.push_back(relative.string() + ": " + target.string());
+            }
         }
     }
     return tree;
@@ -109,10 +117,13 @@ TEST(IncludeGraph, RunsOneWay) {
     ASSERT_GT(tree.includes.size(), 50u) << "the source tree was not found at " << GAUGE_SOURCE_DIR;
     EXPECT_TRUE(tree.includes.count("framework/gauge.h"));
     EXPECT_EQ(violations(tree), std::vector<std::string>{}) << lines(violations(tree));
+    EXPECT_EQ(tree.unrooted, std::vector<std::string>{}) << lines(tree.unrooted);
 }
 
 // The check itself, on a small tree: a header of the gauges that brings in
-// the framework is refused to art, which may include the gauges' own headers.
+// the framework is refused to art, which may include the gauges' own headers;
+// the panel may reach the stand-in host, not the other way; a bare name is
+// followed and named.
 TEST(IncludeGraph, FindsAForbiddenFolderBehindAHeader) {
     const fs::path root = fs::temp_directory_path() / "include-graph-test";
     fs::remove_all(root);
@@ -128,13 +139,20 @@ TEST(IncludeGraph, FindsAForbiddenFolderBehindAHeader) {
     write("art/bad.cpp", "#include \"gauges/engine/round_gauge.h\"\n");
     write("drawing/bmp.cpp", "#include \"sim/state.h\"\n");
     write("sim/state.h", "#pragma once\n");
-    const std::vector<std::string> found = violations(read_tree(root));
+    write("standin/host.h", "#include \"host/records.h\"\n");
+    write("standin/host.cpp", "#include \"host.h\"\n");
+    write("panel/panel.h", "#include \"standin/host.h\"\n#include \"sim/state.h\"\n");
+    write("standin/cli.cpp", "#include \"panel/panel.h\"\n");
+    const Tree tree = read_tree(root);
+    const std::vector<std::string> found = violations(tree);
     fs::remove_all(root);
     EXPECT_EQ(found, (std::vector<std::string>{
                          "art/bad.cpp: reaches framework/ through art/bad.cpp -> gauges/engine/round_gauge.h -> "
                          "framework/gauge.h",
                          "drawing/bmp.cpp: reaches sim/ through drawing/bmp.cpp -> sim/state.h",
+                         "standin/cli.cpp: reaches panel/ through standin/cli.cpp -> panel/panel.h",
                      }));
+    EXPECT_EQ(tree.unrooted, std::vector<std::string>{"standin/host.cpp: host.h"});
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "manifest/module_manifest.h"
-#include "standin/panel_config.h"
+#include "panel/panel_config.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sim/model.h"
-#include "standin/panel.h"
+#include "panel/panel.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 

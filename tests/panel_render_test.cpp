@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "standin/panel_render.h"
+#include "panel/panel_render.h"
 #include "tests/fixtures/fixture_art.h"
 #include "tests/support/pixels.h"
 #include "tests/support/sound_library.h"
@@ -21,21 +21,17 @@ using standin::PanelPictures;
 using standin::PanelView;
 using standin::Surface;
 
-// The engines' window (171 x 169, bottom left) and the test gauge's window
-// (300 x 300, bottom right, the gauge at (40, 30) twice its size): the test
-// gauge's window begins at x 171, the engines' 131 pixels down.
-constexpr char TWO_WINDOWS[] =
-    "[Window Titles]\nWindow00=Engines\nWindow01=Test\n"
-    "[Window00]\nsize_mm=171,169\nposition=6\ngauge00=Tarvek_EngRPM, 0, 0, 171, 169\n"
-    "[Window01]\nsize_mm=300,300\nposition=8\ngauge00=Fixture_AllKinds, 40, 30, 200, 260\n";
-
+// The test panel (tests/fixtures/panels/test_panel.cfg): the engines' window
+// (171 x 169, bottom left) and the test gauge's window (300 x 300, bottom
+// right, the gauge at (40, 30) twice its size): the test gauge's window
+// begins at x 171, the engines' 131 pixels down.
 class PanelDrawing : public testing::Test {
 protected:
     static void SetUpTestSuite() { install_sound_library(); }
     static void TearDownTestSuite() { remove_sound_library(); }
 
-    explicit PanelDrawing(const char* config = TWO_WINDOWS)
-        : panel(standin::parse_panel_config(config), simulation,
+    PanelDrawing()
+        : panel(standin::read_panel_config(test_panel_path()), simulation,
                 {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}),
           pictures(panel) {
         simulation.set_variable(769, 1.0);

@@ -5,9 +5,12 @@
 
 #include <httplib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <thread>
 
-#include "standin/server.h"
+#include "panel/server.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 
@@ -16,15 +19,10 @@ namespace {
 using standin::Panel;
 using standin::PanelServer;
 
-// The engines' window (171 x 169) and the test gauge's (300 x 300, the gauge
-// at (40, 30) twice its size) side by side: 471 x 300 panel pixels. The test
-// gauge's click area lies at panel (231, 70) to (290, 149), its drag area at
-// (351, 70) to (390, 269).
-constexpr char PANEL[] =
-    "[Window Titles]\nWindow00=Engines\nWindow01=Test\n"
-    "[Window00]\nsize_mm=171,169\nposition=6\ngauge00=Tarvek_EngRPM, 0, 0, 171, 169\n"
-    "[Window01]\nsize_mm=300,300\nposition=8\ngauge00=Fixture_AllKinds, 40, 30, 200, 260\n";
-
+// The test panel (tests/fixtures/panels/test_panel.cfg): the engines' window
+// (171 x 169) and the test gauge's (300 x 300, the gauge at (40, 30) twice its
+// size) side by side: 471 x 300 panel pixels. The test gauge's click area lies
+// at panel (231, 70) to (290, 149), its drag area at (351, 70) to (390, 269).
 class PanelServing : public testing::Test {
 protected:
     static void SetUpTestSuite() { install_sound_library(); }
@@ -54,7 +52,7 @@ protected:
     }
 
     sim::State simulation;
-    Panel panel{standin::parse_panel_config(PANEL), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
+    Panel panel{standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
     standin::PanelPictures pictures{panel};
     PanelServer server{panel, pictures, {"127.0.0.1", 0, std::nullopt, 0.01, R"({"text": "what a replay derived"})"}};
     int port = 0;
@@ -98,6 +96,29 @@ TEST_F(PanelServing, ServesThePageAndTheLivePicture) {
         EXPECT_EQ(png_size(png->body), p.size);
     }
     EXPECT_GT(panel.frame_count(), 0u) << "the frames run while the server does";
+}
+
+// Every file of panel/web/ is served as it is, byte for byte, with its type:
+// index.html as the page itself.
+TEST_F(PanelServing, ServesThePagesFilesAsTheFolderHoldsThem) {
+    const std::map<std::string, std::string> types = {{".html", "text/html; charset=utf-8"},
+                                                      {".css", "text/css; charset=utf-8"},
+                                                      {".js", "text/javascript; charset=utf-8"}};
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(GAUGE_SOURCE_DIR) + "/panel/web")) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto served = get(name == "index.html" ? "/" : "/" + name);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->status, 200);
+        EXPECT_EQ(served->body, bytes);
+        ASSERT_TRUE(types.count(entry.path().extension().string()));
+        EXPECT_EQ(served->get_header_value("Content-Type"), types.at(entry.path().extension().string()));
+        ++files;
+    }
+    EXPECT_GE(files, 3);
 }
 
 TEST_F(PanelServing, MouseEventsAndTooltipsGoToTheGaugeInItsPixels) {
@@ -144,6 +165,7 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
         int status;
     } requests[] = {
         {"GET", "/panel.cfg", {}, "", 404},
+        {"GET", "/panelxcss", {}, "", 404},
         {"GET", "/etc/passwd", {}, "", 404},
         {"GET", "/../../../../etc/passwd", {}, "", 404},
         {"GET", "/%2e%2e/%2e%2e/etc/passwd", {}, "", 404},
@@ -179,7 +201,7 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
 TEST(PanelServerStop, EndsRunningAndRefusesAWindowThePanelLacks) {
     install_sound_library();
     sim::State simulation;
-    Panel panel(standin::parse_panel_config(PANEL), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
     standin::PanelPictures pictures(panel);
     EXPECT_THROW(PanelServer(panel, pictures, {"127.0.0.1", 0, 5, 0.01}), std::invalid_argument);
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/panel.h"
+#include "panel/panel.h"
 #include "tests/support/box_edges.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
@@ -52,11 +52,12 @@ protected:
     static void SetUpTestSuite() { install_sound_library(); }
     static void TearDownTestSuite() { remove_sound_library(); }
 
-    Panel& load(const std::string& text) {
+    Panel& load(const standin::PanelConfig& config) {
         panel_.reset();
-        panel_ = std::make_unique<Panel>(standin::parse_panel_config(text), simulation, options());
+        panel_ = std::make_unique<Panel>(config, simulation, options());
         return *panel_;
     }
+    Panel& load(const std::string& text) { return load(standin::parse_panel_config(text)); }
 
     sim::State simulation;
     std::unique_ptr<Panel> panel_;
@@ -178,9 +179,7 @@ class PanelMouse : public PanelTest {
 protected:
     void SetUp() override {
         // Both on the bottom row: the engines' window is 131 pixels lower.
-        load("[Window Titles]\nWindow00=Engines\nWindow01=Test\n"
-             "[Window00]\nsize_mm=171,169\nposition=6\ngauge00=Tarvek_EngRPM, 0, 0, 171, 169\n"
-             "[Window01]\nsize_mm=300,300\nposition=8\ngauge00=Fixture_AllKinds!Fixture_AllKinds, 40, 30, 200, 260\n");
+        load(standin::read_panel_config(test_panel_path()));
         view = panel_->view();
         ASSERT_EQ(view.windows.size(), 2u);
         origin = view.windows[1].origin;

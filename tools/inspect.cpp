@@ -1,12 +1,12 @@
-#include "inspect.h"
+#include "tools/inspect.h"
 
 #include <algorithm>
 #include <functional>
 #include <set>
 
 #include "host/element_kinds.h"
-#include "pe_image.h"
-#include "version_info.h"
+#include "tools/pe_image.h"
+#include "tools/version_info.h"
 
 namespace gau {
 

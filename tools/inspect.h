@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "value.h"
+#include "tools/value.h"
 
 namespace gau {
 

@@ -1,9 +1,9 @@
 // gau-inspect FILE: prints what a gauge module file holds, as JSON.
-// gau-inspect --check MANIFEST FILE: compares it with the module's manifest,
+// gau-inspect --check EXPECTED FILE: compares it with the module's expected values,
 // one line per difference.
 //
 // The file is read as data, never loaded. Exit codes: 0 read (and matching),
-// 1 differences from the manifest, 2 bad usage or manifest, 3 the file cannot
+// 1 differences from the expected values, 2 bad usage or expected values, 3 the file cannot
 // be read or is not a valid module file.
 #include <cerrno>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
-#include "manifest_check.h"
+#include "tools/expectations.h"
+#include "tools/inspect.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr long MAX_FILE_BYTES = 64L << 20;
 
 constexpr const char* USAGE_TEXT =
     "usage: gau-inspect FILE\n"
-    "       gau-inspect --check MANIFEST FILE\n";
+    "       gau-inspect --check EXPECTED FILE\n";
 
 // The whole file, or nullopt with a message on stderr.
 std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
@@ -67,15 +67,15 @@ int print_report(const std::string& path) {
     return inspection.errors.empty() ? MATCHES : BAD_FILE;
 }
 
-int check(const std::string& manifest_path, const std::string& path) {
-    const auto manifest_bytes = read_file(manifest_path);
-    if (!manifest_bytes) return USAGE;
-    std::vector<gau::ManifestEntry> manifest;
+int check(const std::string& expected_path, const std::string& path) {
+    const auto expected_bytes = read_file(expected_path);
+    if (!expected_bytes) return USAGE;
+    std::vector<gau::Expectation> expectations;
     try {
-        manifest = gau::parse_manifest(
-            std::string_view(reinterpret_cast<const char*>(manifest_bytes->data()), manifest_bytes->size()),
-            manifest_path);
-    } catch (const gau::ManifestError& e) {
+        expectations = gau::parse_expectations(
+            std::string_view(reinterpret_cast<const char*>(expected_bytes->data()), expected_bytes->size()),
+            expected_path);
+    } catch (const gau::ExpectationsError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return USAGE;
     }
@@ -86,10 +86,10 @@ int check(const std::string& manifest_path, const std::string& path) {
         report_errors(path, inspection);
         return BAD_FILE;
     }
-    const std::vector<std::string> differences = gau::compare(inspection, manifest);
+    const std::vector<std::string> differences = gau::compare(inspection, expectations);
     for (const std::string& d : differences) std::printf("%s: %s\n", path.c_str(), d.c_str());
     if (!differences.empty()) return DIFFERS;
-    std::printf("%s: OK, matches %s (%zu values)\n", path.c_str(), manifest_path.c_str(), manifest.size());
+    std::printf("%s: OK, matches %s (%zu values)\n", path.c_str(), expected_path.c_str(), expectations.size());
     return MATCHES;
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_image.h"
+#include "tools/pe_image.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "value.h"
+#include "tools/value.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "host/quoted.h"
 
 namespace gau {
 
@@ -46,23 +48,6 @@ const Value* Value::find(std::string_view key) const {
     return nullptr;
 }
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 // The shortest decimal form that reads back as the same double, with ".0"
 // on whole numbers so that a real stays recognisable. JSON has no NaN or
 // infinity: those are written as strings.
@@ -86,7 +71,7 @@ std::string scalar_text(const Value& value) {
     case Value::Type::Boolean: return value.as_boolean() ? "true" : "false";
     case Value::Type::Integer: return std::to_string(value.as_integer());
     case Value::Type::Real: return real_text(value.as_real());
-    case Value::Type::Text: return quoted(value.as_text());
+    case Value::Type::Text: return quoted_text(value.as_text(), QuoteStyle::json);
     case Value::Type::Array: return "[]";
     case Value::Type::Object: return "{}";
     }
@@ -111,7 +96,7 @@ static void write_json(std::string& out, const Value& value, int depth) {
         out += "{\n";
         const char* separator = "";
         for (const auto& [key, member] : value.members()) {
-            out += separator + inner + quoted(key) + ": ";
+            out += separator + inner + quoted_text(key, QuoteStyle::json) + ": ";
             write_json(out, member, depth + 1);
             separator = ",\n";
         }

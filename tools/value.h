@@ -1,6 +1,6 @@
 // What the reader found, as an ordered tree: printed as JSON (keys in the
 // order they were added) and flattened to "path = value" pairs for the
-// comparison with a module's manifest.
+// comparison with a module's expected values.
 #pragma once
 
 #include <cstdint>
@@ -64,11 +64,8 @@ private:
 // JSON text of a value, two-space indented, ending in a newline at the top.
 std::string to_json(const Value& value);
 
-// A scalar as it is written in JSON and in a manifest ("text", 12, 1.5, true).
+// A scalar as it is written in JSON and in expected values ("text", 12, 1.5, true).
 std::string scalar_text(const Value& value);
-
-// A quoted JSON string; bytes outside printable ASCII are escaped.
-std::string quoted(std::string_view text);
 
 // One leaf of the tree with its path ("elements[1].table[0].x").
 struct FlatEntry {

@@ -1,8 +1,8 @@
-#include "version_info.h"
+#include "tools/version_info.h"
 
 #include <cstdio>
 
-#include "pe_image.h"
+#include "tools/pe_image.h"
 
 namespace gau {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "value.h"
+#include "tools/value.h"
 
 namespace gau {
 

@@ -1,15 +1,15 @@
 // Any bytes as a module file (inspected, written as JSON, compared with a
-// manifest) and as a manifest: no crash, no sanitizer finding, no hang.
+// expected values) and as expected values: no crash, no sanitizer finding, no hang.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "manifest_check.h"
+#include "tools/expectations.h"
 
 namespace {
 
-const std::vector<gau::ManifestEntry>& manifest() {
-    static const std::vector<gau::ManifestEntry> entries = gau::parse_manifest(
+const std::vector<gau::Expectation>& expectations() {
+    static const std::vector<gau::Expectation> entries = gau::parse_expectations(
         "gauge.name = \"Tarvek_EngRPM\"\nelements[1].table[1].value = 4000.0\nbitmaps[0].width = 342\n", "fuzz");
     return entries;
 }
@@ -19,10 +19,10 @@ const std::vector<gau::ManifestEntry>& manifest() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const gau::Inspection inspection = gau::inspect({data, size}, "fuzz.gau");
     (void)gau::to_json(inspection.report);
-    (void)gau::compare(inspection, manifest());
+    (void)gau::compare(inspection, expectations());
     try {
-        (void)gau::parse_manifest(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
-    } catch (const gau::ManifestError&) {
+        (void)gau::parse_expectations(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+    } catch (const gau::ExpectationsError&) {
     }
     return 0;
 }

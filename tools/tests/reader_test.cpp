@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "inspect.h"
-#include "sample_gau.h"
+#include "tools/inspect.h"
+#include "tools/tests/sample_gau.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sample_gau.h"
+#include "tools/tests/sample_gau.h"
 
 #include <bit>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "sample_gau.h"
+#include "tools/tests/sample_gau.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "standin/panel_render.h"
+#include "panel/panel_render.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,23 +1,23 @@
-// The manifest format and the comparison: values by number or text,
+// The expected values' format and the comparison: values by number or text,
 // missing and unlisted values, problems as differences, malformed rows.
 #include <gtest/gtest.h>
 
-#include "manifest_check.h"
-#include "sample_gau.h"
+#include "tools/expectations.h"
+#include "tools/tests/sample_gau.h"
 
 namespace {
 
-std::string all_differences(const char* manifest_text, const sample::SampleFile& f = sample::build()) {
+std::string all_differences(const char* expected_text, const sample::SampleFile& f = sample::build()) {
     const gau::Inspection inspection = gau::inspect(f.bytes, "sample.gau");
     std::string out;
-    for (const std::string& d : gau::compare(inspection, gau::parse_manifest(manifest_text, "test.manifest")))
+    for (const std::string& d : gau::compare(inspection, gau::parse_expectations(expected_text, "test.expected")))
         out += d + "\n";
     return out;
 }
 
 struct Comparison {
     const char* name;
-    const char* manifest;
+    const char* expected;
     const char* present; // a line expected among the differences
     const char* absent;  // text expected nowhere in them
 };
@@ -30,17 +30,17 @@ const Comparison comparisons[] = {
     {"real equals integer", "elements[1].x = 11.0", nullptr, "elements[1].x:"},
     {"type differs", "pe.dll = 1", "pe.dll: expected 1, found true\n", nullptr},
     {"missing from the file", "gauge.colour = 3", "gauge.colour: expected 3, not in the file\n", nullptr},
-    {"unlisted in the manifest", "", "mouse_areas[2].callback: found true, not in the manifest\n", nullptr},
+    {"not among the expected", "", "mouse_areas[2].callback: found true, not expected\n", nullptr},
     {"informational never compared", "", nullptr, "address"},
     {"imported functions never compared", "", nullptr, "functions"},
 };
 
 void PrintTo(const Comparison& row, std::ostream* os) { *os << row.name; }
 
-class ManifestComparison : public testing::TestWithParam<Comparison> {};
+class ExpectationsComparison : public testing::TestWithParam<Comparison> {};
 
-TEST_P(ManifestComparison, ListsEachDifferenceOnce) {
-    const std::string differences = all_differences(GetParam().manifest);
+TEST_P(ExpectationsComparison, ListsEachDifferenceOnce) {
+    const std::string differences = all_differences(GetParam().expected);
     if (GetParam().present) {
         EXPECT_NE(differences.find(GetParam().present), std::string::npos) << differences;
     }
@@ -49,7 +49,7 @@ TEST_P(ManifestComparison, ListsEachDifferenceOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ManifestComparison, testing::ValuesIn(comparisons),
+INSTANTIATE_TEST_SUITE_P(Values, ExpectationsComparison, testing::ValuesIn(comparisons),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& c : name)
@@ -57,38 +57,38 @@ INSTANTIATE_TEST_SUITE_P(Values, ManifestComparison, testing::ValuesIn(compariso
                              return name;
                          });
 
-TEST(Manifest, ProblemsOfTheFileAreDifferences) {
+TEST(Expectations, ProblemsOfTheFileAreDifferences) {
     sample::SampleFile f = sample::build();
     f.put_u32(f.gauge_header + 12, 1);
     EXPECT_NE(all_differences("", f).find("problem: gauge header: unlisted bytes 12 to 12 are not 0\n"),
               std::string::npos);
 }
 
-TEST(Manifest, RefusesMalformedRowsByLine) {
+TEST(Expectations, RefusesMalformedRowsByLine) {
     const std::pair<const char*, const char*> cases[] = {
-        {"# header\n\ngauge.name \"x\"", "test.manifest:3: expected 'path = value'"},
-        {"a = 1\n = 2", "test.manifest:2: cannot read"},
-        {"a = \"open", "test.manifest:1: cannot read"},
-        {"a = \"bad \\q escape\"", "test.manifest:1: cannot read"},
-        {"a = 12abc", "test.manifest:1: cannot read"},
-        {"a = 0x", "test.manifest:1: cannot read"},
-        {"a = 99999999999999999999", "test.manifest:1: cannot read"},
-        {"a = 1e999", "test.manifest:1: cannot read"},
-        {"a = 1\r\nb = 2\na = 3", "test.manifest:3: a is already given on line 1"},
+        {"# header\n\ngauge.name \"x\"", "test.expected:3: expected 'path = value'"},
+        {"a = 1\n = 2", "test.expected:2: cannot read"},
+        {"a = \"open", "test.expected:1: cannot read"},
+        {"a = \"bad \\q escape\"", "test.expected:1: cannot read"},
+        {"a = 12abc", "test.expected:1: cannot read"},
+        {"a = 0x", "test.expected:1: cannot read"},
+        {"a = 99999999999999999999", "test.expected:1: cannot read"},
+        {"a = 1e999", "test.expected:1: cannot read"},
+        {"a = 1\r\nb = 2\na = 3", "test.expected:3: a is already given on line 1"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
         try {
-            gau::parse_manifest(text, "test.manifest");
+            gau::parse_expectations(text, "test.expected");
             ADD_FAILURE() << "accepted";
-        } catch (const gau::ManifestError& e) {
+        } catch (const gau::ExpectationsError& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
 }
 
-TEST(Manifest, ReadsEveryValueForm) {
-    const auto entries = gau::parse_manifest(
+TEST(Expectations, ReadsEveryValueForm) {
+    const auto entries = gau::parse_expectations(
         "  s = \"a \\\"q\\\" \\u0041\"  \n# c\nh = -0x10\nd = -7\nr = 2.5e1\nb = false\nn = null\n", "m");
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[0].expected.as_text(), "a \"q\" A");

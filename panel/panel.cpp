@@ -1,4 +1,4 @@
-#include "standin/panel.h"
+#include "panel/panel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,16 @@
-#include "standin/server.h"
+#include "panel/server.h"
 
 #include <httplib.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include "host/quoted.h"
+#include "panel/web_files.h"
 #include "standin/png.h"
-#include "standin/quoted.h"
 
 namespace standin {
 
@@ -16,204 +18,35 @@ namespace {
 
 // ---- the page ---------------------------------------------------------------
 
-// The picture refreshes as soon as the last one has arrived (at most ten
-// times a second); a press is a click, a button held down repeats, a move
-// with the button down is a drag from where it began; requests go one after
-// another so that a drag's steps arrive in order, and only the latest step
-// waits while one is on its way.
-constexpr char PAGE[] = R"html(<!doctype html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<title>Panel</title>
-<style>
-  body { margin: 0; background: #101317; color: #d8dade; font: 14px system-ui, sans-serif; }
-  header { display: flex; gap: 1.5em; align-items: center; padding: 0.5em 1em; background: #1b1f25; }
-  #stage { position: relative; padding: 8px; }
-  #panel { display: block; max-width: 100%; height: auto; user-select: none; touch-action: none; }
-  #tooltip { position: absolute; display: none; pointer-events: none; background: #ffffe1; color: #000;
-             border: 1px solid #666; padding: 1px 6px; font-size: 12px; white-space: nowrap; }
-  #status { color: #9aa0a8; }
-  #events { font-family: monospace; columns: 4; margin: 0 1em 1em; }
-  #replay { margin: 0.5em 1em; color: #9aa0a8; white-space: pre-wrap; }
-  h2 { font-size: 14px; margin: 0.5em 1em; }
-</style>
-</head>
-<body>
-<header>
-  <strong>Panel</strong>
-  <label><input type="checkbox" id="night"> Night</label>
-  <label>View <select id="view"><option value="">the whole panel</option></select></label>
-  <span id="status">connecting</span>
-</header>
-<pre id="replay" hidden></pre>
-<div id="stage">
-  <img id="panel" alt="the panel" draggable="false">
-  <div id="tooltip" role="tooltip"></div>
-</div>
-<h2>Key events sent (<span id="event-count">0</span>)</h2>
-<ol id="events"></ol>
-<script>
-"use strict";
-const img = document.getElementById("panel");
-const tip = document.getElementById("tooltip");
-const night = document.getElementById("night");
-const viewSelect = document.getElementById("view");
-const statusText = document.getElementById("status");
-let view = "";
+// The type of each file of the page, by its name's ending.
+constexpr std::pair<std::string_view, const char*> CONTENT_TYPES[] = {
+    {".html", "text/html; charset=utf-8"},
+    {".css", "text/css; charset=utf-8"},
+    {".js", "text/javascript; charset=utf-8"},
+};
 
-function query(params) {
-  const q = new URLSearchParams(params);
-  if (view !== "") q.set("window", view);
-  return q.toString();
+const char* content_type(std::string_view name) {
+    for (auto [ending, type] : CONTENT_TYPES)
+        if (name.ends_with(ending)) return type;
+    throw std::logic_error(std::string("the page's file ") + std::string(name) + " has no content type");
 }
 
-// The panel pixel under the pointer, by the size of the last picture shown
-// (not the picture's natural size, which is 0 while the next one loads).
-function panelPoint(event) {
-  const r = img.getBoundingClientRect();
-  return { x: Math.floor((event.clientX - r.left) * Number(img.dataset.width) / r.width),
-           y: Math.floor((event.clientY - r.top) * Number(img.dataset.height) / r.height) };
-}
-
-let pictures = 0;
-async function refresh() {
-  const started = performance.now();
-  try {
-    const response = await fetch("/api/panel.png?" + query({ night: night.checked ? 1 : 0 }), { cache: "no-store" });
-    if (!response.ok) throw new Error(await response.text());
-    const url = URL.createObjectURL(await response.blob());
-    // Decoded aside first, so that the picture shown is swapped at once.
-    const next = new Image();
-    next.src = url;
-    await next.decode();
-    await new Promise((resolve) => { img.onload = resolve; img.src = url; });
-    if (img.dataset.url) URL.revokeObjectURL(img.dataset.url);
-    img.dataset.url = url;
-    img.dataset.width = next.naturalWidth;
-    img.dataset.height = next.naturalHeight;
-    img.dataset.pictures = ++pictures;
-    statusText.textContent = "live";
-  } catch (error) {
-    statusText.textContent = "no answer from the panel: " + error.message;
-  }
-  setTimeout(refresh, Math.max(0, 100 - (performance.now() - started)));
-}
-
-async function showEvents() {
-  try {
-    const events = await (await fetch("/api/events", { cache: "no-store" })).json();
-    document.getElementById("event-count").textContent = events.total;
-    const list = document.getElementById("events");
-    list.replaceChildren(...events.recent.map((e) => {
-      const item = document.createElement("li");
-      item.textContent = e.id + " value " + e.value;
-      return item;
-    }));
-  } catch (error) { /* the status line tells */ }
-}
-
-let queue = Promise.resolve();
-let queuedDrag = null;
-function post(kind, params) {
-  queue = queue.then(() => fetch("/api/" + kind + "?" + query(params), { method: "POST" }))
-               .catch(() => null).then(showEvents);
-}
-function drag(start, point) {
-  if (queuedDrag) { queuedDrag.x = point.x; queuedDrag.y = point.y; return; }
-  queuedDrag = { x0: start.x, y0: start.y, x: point.x, y: point.y };
-  queue = queue.then(() => {
-    const step = queuedDrag;
-    queuedDrag = null;
-    return fetch("/api/drag?" + query(step), { method: "POST" });
-  }).catch(() => null).then(showEvents);
-}
-
-let pressed = null;
-let repeatTimer = 0;
-function holdRepeats() {
-  post("repeat", pressed);
-  repeatTimer = setTimeout(holdRepeats, 120);
-}
-function release() {
-  pressed = null;
-  clearTimeout(repeatTimer);
-}
-img.addEventListener("pointerdown", (event) => {
-  if (event.button !== 0) return;
-  event.preventDefault();
-  img.setPointerCapture(event.pointerId);
-  pressed = panelPoint(event);
-  tip.style.display = "none";
-  post("click", pressed);
-  repeatTimer = setTimeout(holdRepeats, 400);
-});
-img.addEventListener("pointerup", release);
-img.addEventListener("pointercancel", release);
-
-let hoverAt = null;
-let asking = false;
-async function askTooltip() {
-  if (asking || hoverAt === null) return;
-  asking = true;
-  const { point, clientX, clientY } = hoverAt;
-  hoverAt = null;
-  try {
-    const answer = await (await fetch("/api/tooltip?" + query(point), { cache: "no-store" })).json();
-    img.style.cursor = answer.cursor;
-    const stage = tip.parentElement.getBoundingClientRect();
-    tip.textContent = answer.tooltip || "";
-    tip.style.display = answer.tooltip && !pressed ? "block" : "none";
-    tip.style.left = (clientX - stage.left + 14) + "px";
-    tip.style.top = (clientY - stage.top + 18) + "px";
-  } catch (error) { /* the status line tells */ }
-  asking = false;
-  askTooltip();
-}
-img.addEventListener("pointermove", (event) => {
-  const point = panelPoint(event);
-  if (pressed) {
-    if (point.x === pressed.x && point.y === pressed.y) return;
-    clearTimeout(repeatTimer);
-    drag(pressed, point);
-    return;
-  }
-  hoverAt = { point, clientX: event.clientX, clientY: event.clientY };
-  askTooltip();
-});
-img.addEventListener("pointerleave", () => { if (!pressed) tip.style.display = "none"; });
-
-viewSelect.addEventListener("change", () => { view = viewSelect.value; });
-
-async function start() {
-  try {
-    const info = await (await fetch("/api/info", { cache: "no-store" })).json();
-    for (const w of info.windows) {
-      const option = document.createElement("option");
-      option.value = w.number;
-      option.textContent = w.title;
-      viewSelect.append(option);
+// The route of a file of the page: its name as a pattern that matches only
+// itself (routes are regular expressions).
+std::string route_of(std::string_view name) {
+    if (name == "index.html") return "/";
+    std::string route = "/";
+    for (char c : name) {
+        if (std::strchr(".^$|()[]{}*+?\\", c)) route += '\\';
+        route += c;
     }
-    if (info.window !== null) viewSelect.value = view = String(info.window);
-    if (info.replay) {
-      const replay = document.getElementById("replay");
-      replay.textContent = "Replay: " + info.replay.text;
-      replay.hidden = false;
-    }
-  } catch (error) { /* the status line tells */ }
-  refresh();
-  showEvents();
+    return route;
 }
-start();
-</script>
-</body>
-</html>
-)html";
 
 // ---- answers ------------------------------------------------------------------
 
 // A JSON string of the text.
-std::string json_string(const std::string& text) { return quoted(text, "\\u%04x"); }
+std::string json_string(const std::string& text) { return quoted_text(text, QuoteStyle::json); }
 
 class BadRequest : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -387,10 +220,13 @@ void PanelServer::routes() {
         if (response.body.empty()) answer_json(response, R"({"error": "no such page"})", response.status);
     });
 
-    http_->Get("/", [](const Request&, Response& response) {
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(PAGE, "text/html; charset=utf-8");
-    });
+    // The page's own files, as panel/web/ holds them; index.html is "/".
+    for (const EmbeddedFile& file : embedded_files()) {
+        http_->Get(route_of(file.name), [&file, type = content_type(file.name)](const Request&, Response& response) {
+            response.set_header("Cache-Control", "no-store");
+            response.set_content(file.bytes().data(), file.bytes().size(), type);
+        });
+    }
 
     http_->Get("/api/info", handle([this](const Request& request, Response& response) {
         PanelView view = view_of(request);

@@ -1,4 +1,5 @@
-// standin: runs a gauge module in the stand-in host and prints what it sees.
+// A module's commands of the standin program: runs a gauge module in the
+// stand-in host and prints what it sees.
 //
 //   standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]
 //   standin click <module file> X Y [--var ID=VALUE ...] [--frames N]
@@ -11,31 +12,29 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/quoted.h"
 #include "standin/cli.h"
 #include "standin/host.h"
-#include "standin/quoted.h"
 #if STANDIN_RENDERS
 #include "standin/png.h"
 #include "standin/render.h"
 #endif
 
-namespace {
-
-constexpr char USAGE[] =
+const char standin::cli::MODULE_USAGE[] =
     "usage: standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]\n"
     "       standin click <module file> [--var ID=VALUE ...] [--frames N] [--] X Y\n"
     "       standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]\n"
     "                      [--night] [--artwork DIR] -o out.png\n";
 
+namespace {
+
 using standin::cli::parse_double;
 using standin::cli::parse_integer;
 using standin::cli::UsageError;
-using standin::quoted;
 
 struct Options {
     std::string command;
@@ -136,7 +135,7 @@ std::string number(double value) {
 // One line per element: kind, bitmap, position, kind fields, values, flags.
 void print_elements(const standin::Module& module) {
     std::printf("%s: %zu elements, tooltip %s\n", module.name().c_str(), module.elements().size(),
-                module.tooltip() ? quoted(module.tooltip()).c_str() : "none");
+                module.tooltip() ? quoted_text(module.tooltip()).c_str() : "none");
     int order = 0;
     for (const standin::ElementView& element : module.elements()) {
         const ElementHeader& e = *element.record;
@@ -156,7 +155,7 @@ void print_elements(const standin::Module& module) {
         line += flags;
         if (element.hidden()) line += " hidden";
         if (element.bright()) line += " bright";
-        if (element.kind() == ELEMENT_STRING) line += " text " + quoted(element.text);
+        if (element.kind() == ELEMENT_STRING) line += " text " + quoted_text(element.text);
         std::printf("  %s\n", line.c_str());
     }
 }
@@ -210,19 +209,4 @@ int run(const Options& options) {
 
 } // namespace
 
-// `standin panel <panel.cfg> <command> ...` is the whole panel (panel_command.cpp).
-int main(int argc, char** argv) {
-    bool panel = argc >= 2 && std::strcmp(argv[1], "panel") == 0;
-    try {
-        if (panel) return standin::cli::run_panel_command(std::vector<std::string>(argv + 2, argv + argc));
-        return run(parse(argc, argv));
-    } catch (const UsageError& e) {
-        // The panel's lines follow the module commands' under one "usage:".
-        std::fprintf(stderr, "standin: %s\n%s%s", e.what(), panel ? "usage: " : USAGE,
-                     standin::cli::PANEL_USAGE + (panel ? 7 : 0));
-        return 2;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "standin: %s\n", e.what());
-        return 1;
-    }
-}
+int standin::cli::run_module_command(int argc, char** argv) { return run(parse(argc, argv)); }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "standin/panel.h"
+#include "panel/panel.h"
 #include "standin/render.h"
 
 namespace standin {

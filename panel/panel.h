@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "standin/host.h"
-#include "standin/panel_config.h"
+#include "panel/panel_config.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "standin/panel_config.h"
+#include "panel/panel_config.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,23 +4,23 @@
 // not be used as written (a module that is not built yet only gets a note).
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <pthread.h>
 #include <thread>
 
-#include "sim/model.h"
-#include "sim/replay.h"
+#include "panel/panel.h"
+#include "panel/panel_command.h"
 #include "sim/replay_summary.h"
+#include "sim/simulation.h"
 #include "standin/cli.h"
-#include "standin/panel.h"
 #if STANDIN_RENDERS
-#include "standin/panel_render.h"
+#include "panel/panel_render.h"
+#include "panel/server.h"
 #include "standin/png.h"
-#include "standin/server.h"
 #endif
 
 namespace standin::cli {
@@ -241,63 +241,27 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& repla
 
 } // namespace
 
-// The simulation behind the panel: the model answering its key events at
-// every frame, and a replay driving the flight from a recording. The model
-// and the replay advance before each frame, by the frame's time times the
-// replay's speed.
-class Simulation {
-public:
-    Simulation(sim::State& state, const PanelOptionsFromArgs& o) : state_(state), speed_(o.speed) {
-        model_.emplace(state, *o.model);
-        model_->on_unknown_key_event([](uint32_t id) {
-            std::fprintf(stderr, "standin: the simulation does not know key event 0x%X\n", id);
-        });
-        if (!o.replay.empty()) {
-            replay_.emplace(sim::Replay::load(o.replay));
-            std::fprintf(stderr, "standin: replay of %s:\n%s", o.replay.c_str(), sim::describe(*replay_).c_str());
-            replay_->tune_receivers(!o.nav_aids[0], !o.nav_aids[1]);
-            time_ = std::min(replay_->start_time() + o.start, replay_->end_time());
-            replay_->seek(time_, state_, *model_);
-        }
-        for (int i = 0; i < 2; ++i)
-            if (o.nav_aids[i]) model_->set_nav_aid(i + 1, o.nav_aids[i]);
-        if (!o.record.empty()) {
-            record_file_.open(o.record);
-            if (!record_file_) throw std::runtime_error("cannot write " + o.record);
-            recorder_.emplace(record_file_);
-        }
-    }
-
-    void advance(double seconds) {
-        const double dt = seconds * speed_;
-        model_->step(dt);
-        time_ += dt;
-        if (replay_) replay_->apply(time_, state_, *model_);
-        if (recorder_) recorder_->record(time_, state_, *model_);
-    }
-
-    // What the replay derived, for the web page; empty without one.
-    std::string replay_summary_json() const { return replay_ ? sim::summary_json(*replay_) : ""; }
-
-private:
-    sim::State& state_;
-    double speed_;
-    std::optional<sim::Model> model_;
-    std::optional<sim::Replay> replay_;
-    std::ofstream record_file_;
-    std::optional<sim::Recorder> recorder_;
-    double time_ = 0.0;
-};
-
 int run_panel_command(const std::vector<std::string>& args) {
     PanelOptionsFromArgs o = parse(args);
     PanelConfig config = read_panel_config(o.config);
     sim::State simulation;
-    std::optional<Simulation> model;
-    if (o.model) model.emplace(simulation, o);
+    std::optional<sim::Simulation> flight; // the model, or a replay, answering the panel
+    if (o.model) {
+        flight.emplace(simulation, sim::Simulation::Options{.start = *o.model,
+                                                            .nav_aids = o.nav_aids,
+                                                            .replay = o.replay,
+                                                            .replay_start = o.start,
+                                                            .speed = o.speed,
+                                                            .record = o.record});
+        flight->model().on_unknown_key_event([](uint32_t id) {
+            std::fprintf(stderr, "standin: the simulation does not know key event 0x%X\n", id);
+        });
+        if (const sim::Replay* replay = flight->replay())
+            std::fprintf(stderr, "standin: replay of %s:\n%s", o.replay.c_str(), sim::describe(*replay).c_str());
+    }
     for (auto [id, value] : o.variables) simulation.set_variable(id, value);
     Panel panel(config, simulation, {o.module_dirs, ".so"});
-    if (model) panel.set_frame_hook([&](double seconds) { model->advance(seconds); });
+    if (flight) panel.set_frame_hook([&](double seconds) { flight->advance(seconds); });
     for (const PanelMessage& message : panel.messages())
         std::fprintf(stderr, "standin: %s\n", describe(message, o.config).c_str());
     if (config.windows.empty()) throw std::runtime_error(o.config + ": the panel has no window");
@@ -306,7 +270,7 @@ int run_panel_command(const std::vector<std::string>& args) {
     if (o.command == "list") {
         list(panel, view);
     } else if (o.command == "serve") {
-        serve(panel, o, model ? model->replay_summary_json() : "");
+        serve(panel, o, flight && flight->replay() ? sim::summary_json(*flight->replay()) : "");
     } else {
         for (int i = 0; i < o.frames; ++i) panel.run_frame();
         if (o.command == "click" || o.command == "drag") {

@@ -1,4 +1,4 @@
-#include "manifest_check.h"
+#include "tools/expectations.h"
 
 #include <cerrno>
 #include <cmath>
@@ -47,7 +47,7 @@ bool parse_string(std::string_view literal, std::string& out) {
     return true;
 }
 
-// A manifest value: string, true, false, null, integer (decimal or 0x) or real.
+// An expected value: string, true, false, null, integer (decimal or 0x) or real.
 bool parse_value(std::string_view literal, Value& out) {
     if (literal.empty()) return false;
     if (literal.front() == '"') {
@@ -88,8 +88,8 @@ bool parse_value(std::string_view literal, Value& out) {
 
 } // namespace
 
-std::vector<ManifestEntry> parse_manifest(std::string_view text, const std::string& manifest_name) {
-    std::vector<ManifestEntry> entries;
+std::vector<Expectation> parse_expectations(std::string_view text, const std::string& file_name) {
+    std::vector<Expectation> entries;
     std::map<std::string, int> seen;
     int line_number = 0;
     while (!text.empty()) {
@@ -98,21 +98,21 @@ std::vector<ManifestEntry> parse_manifest(std::string_view text, const std::stri
         text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
         ++line_number;
         if (line.empty() || line.front() == '#') continue;
-        const std::string where = manifest_name + ":" + std::to_string(line_number) + ": ";
+        const std::string where = file_name + ":" + std::to_string(line_number) + ": ";
         const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) throw ManifestError(where + "expected 'path = value'");
+        if (equals == std::string_view::npos) throw ExpectationsError(where + "expected 'path = value'");
         const std::string path(trimmed(line.substr(0, equals)));
         Value expected = Value::null();
         if (path.empty() || !parse_value(trimmed(line.substr(equals + 1)), expected))
-            throw ManifestError(where + "cannot read '" + std::string(line) + "'");
+            throw ExpectationsError(where + "cannot read '" + std::string(line) + "'");
         if (auto [it, fresh] = seen.emplace(path, line_number); !fresh)
-            throw ManifestError(where + path + " is already given on line " + std::to_string(it->second));
+            throw ExpectationsError(where + path + " is already given on line " + std::to_string(it->second));
         entries.push_back({path, std::move(expected), line_number});
     }
     return entries;
 }
 
-std::vector<std::string> compare(const Inspection& inspection, const std::vector<ManifestEntry>& manifest) {
+std::vector<std::string> compare(const Inspection& inspection, const std::vector<Expectation>& expectations) {
     std::vector<std::string> differences;
     for (const std::string& e : inspection.errors) differences.push_back("error: " + e);
     for (const std::string& p : inspection.problems) differences.push_back("problem: " + p);
@@ -121,7 +121,7 @@ std::vector<std::string> compare(const Inspection& inspection, const std::vector
     std::map<std::string, const FlatEntry*> by_path;
     for (const FlatEntry& f : found) by_path.emplace(f.path, &f);
     std::map<std::string, bool> expected_paths;
-    for (const ManifestEntry& m : manifest) {
+    for (const Expectation& m : expectations) {
         expected_paths.emplace(m.path, true);
         const auto it = by_path.find(m.path);
         if (it == by_path.end())
@@ -132,7 +132,7 @@ std::vector<std::string> compare(const Inspection& inspection, const std::vector
     }
     for (const FlatEntry& f : found)
         if (!f.informational && !expected_paths.count(f.path))
-            differences.push_back(f.path + ": found " + scalar_text(*f.leaf) + ", not in the manifest");
+            differences.push_back(f.path + ": found " + scalar_text(*f.leaf) + ", not expected");
     return differences;
 }
 

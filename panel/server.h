@@ -3,8 +3,9 @@
 // clicks, held buttons and drags on the picture to the gauges in panel
 // pixels, and tells the tooltip of the gauge under the pointer.
 //
-// Every answer comes from the panel in memory: no request path reaches the
-// file system. Requests are small and bounded; the server answers only to
+// Every answer comes from memory: the page's files (panel/web/) are built in
+// as they are (web_files.h), the rest comes from the panel; no request path
+// reaches the file system. Requests are small and bounded; the server answers only to
 // its own host name when it listens on the loopback address (so that a web
 // page elsewhere cannot reach it through a name of its own), and takes no
 // mouse event from a page of another origin.
@@ -17,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "standin/panel.h"
-#include "standin/panel_render.h"
+#include "panel/panel.h"
+#include "panel/panel_render.h"
 
 namespace httplib {
 class Server;

@@ -1,4 +1,4 @@
-// The comparison of a module's inspection with its manifest: one
+// The comparison of a module's inspection with its expected values: one
 // "path = value" line per expected leaf of the report ("gauge.name =
 // "Tarvek_EngRPM"", "elements[1].table[1].value = 4000.0"). Blank lines and
 // lines starting with # are skipped. Values are JSON scalars; integers may
@@ -10,27 +10,27 @@
 #include <string_view>
 #include <vector>
 
-#include "inspect.h"
+#include "tools/inspect.h"
 
 namespace gau {
 
-struct ManifestError : std::runtime_error {
+struct ExpectationsError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct ManifestEntry {
+struct Expectation {
     std::string path;
     Value expected;
     int line;
 };
 
-// Throws ManifestError naming the line of the first malformed row or a path
+// Throws ExpectationsError naming the line of the first malformed row or a path
 // given twice.
-std::vector<ManifestEntry> parse_manifest(std::string_view text, const std::string& manifest_name);
+std::vector<Expectation> parse_expectations(std::string_view text, const std::string& file_name);
 
 // One line per difference: a value that differs, an expected leaf the file
-// lacks, a compared leaf of the file that the manifest does not name, and
+// lacks, a compared leaf of the file that the expectations do not name, and
 // every problem and error of the inspection. Empty when all match.
-std::vector<std::string> compare(const Inspection& inspection, const std::vector<ManifestEntry>& manifest);
+std::vector<std::string> compare(const Inspection& inspection, const std::vector<Expectation>& expectations);
 
 } // namespace gau
