@@ -137,13 +137,11 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
     r.approaches = std::move(fit.approaches);
 
     // Altitude: as reported in the air, the field's on the ground.
-    Series airborne = std::move(r.altitude);
     r.altitude = Series();
     for (const AdsbRow& row : rows) {
         if (row.on_ground) r.altitude.add(row.t, r.elevation.at(row.t).value_or(0.0));
         else if (row.altitude_ft) r.altitude.add(row.t, *row.altitude_ft);
     }
-    if (r.altitude.empty()) r.altitude = std::move(airborne);
 
     derive_levers(r, rows);
     derive_level_offs(r, rows);
