@@ -19,7 +19,8 @@ check() { # description, then a command that must succeed
 
 # The fake tree: scripts/install, dist/gau/*.gau, panel/panel.cfg.
 repo="$work/repo with blanks"
-mkdir -p "$repo/scripts" "$repo/dist/gau" "$repo/panel"
+mkdir -p "$repo/scripts" "$repo/dist/gau" "$repo/panel/flightgear"
+echo "<PropertyList/>" >"$repo/panel/flightgear/tarvek-panel.xml"
 cp -- "$script" "$repo/scripts/install"
 echo one >"$repo/dist/gau/Tarvek_EngRPM.gau"
 echo two >"$repo/dist/gau/Tarvek_oil.gau"
@@ -43,7 +44,7 @@ panel="$sim/Aircraft/Twin/panel"
 mkdir -p "$gauges" "$panel"
 touch "$work/a file"
 
-check "no arguments: usage" run 2 "usage: scripts/install --gauges DIR --panel DIR"
+check "no arguments: usage" run 2 "usage: scripts/install --gauges DIR --panel DIR --flightgear FG_ROOT"
 check "an unknown argument" run 2 "unknown argument '--gauge'" --gauge "$gauges"
 check "a folder missing after --panel" run 2 "--panel needs a folder" --panel
 check "a missing folder" run 1 "the gauges folder '$work/no such' does not exist" --gauges "$work/no such"
@@ -125,6 +126,16 @@ check "a full disk fails the install" bash -c 'trap "" XFSZ; ulimit -f 100; "$@"
 check "and leaves no partial file" test "$(find "$work/fresh" -name '.install.*' | wc -l)" = 0
 check "and the old module as it was" grep -qx "old" "$work/fresh/Gauges/Tarvek_big.gau"
 rm "$repo/dist/gau/Tarvek_big.gau"
+
+# FlightGear's protocol file, into its data folder's Protocol folder.
+fresh
+mkdir -p "$work/fresh/fgdata/Protocol"
+check "the FlightGear protocol is installed" \
+    run 0 "installed $work/fresh/fgdata/Protocol/tarvek-panel.xml" --flightgear "$work/fresh/fgdata"
+check "as it is" cmp -s "$repo/panel/flightgear/tarvek-panel.xml" "$work/fresh/fgdata/Protocol/tarvek-panel.xml"
+echo "<PropertyList>older</PropertyList>" >"$work/fresh/fgdata/Protocol/tarvek-panel.xml"
+check "an older one is kept" run 0 "kept the tarvek-panel.xml that was there as" --flightgear "$work/fresh/fgdata"
+check "a folder without Protocol/ is refused" run 1 "has no Protocol folder" --flightgear "$work/fresh/Gauges"
 
 rm "$repo"/dist/gau/*.gau
 check "no deliverables built" run 1 "no deliverables in $repo/dist/gau: build them first (scripts/run)" --gauges "$gauges"
