@@ -9,13 +9,13 @@
 
 #include "sim/model.h"
 #include "panel/panel.h"
+#include "tests/support/panel_points.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 using standin::Panel;
-using standin::PlacedGauge;
 
 class FlyingPanel : public testing::Test {
 protected:
@@ -30,27 +30,8 @@ protected:
         panel.run_frame();
     }
 
-    // The placed gauge of a module and the window showing it.
-    std::pair<const PlacedGauge*, Point> find(const char* module) const {
-        for (const standin::PanelView::Shown& shown : view.windows)
-            for (const PlacedGauge& g : shown.window->gauges)
-                if (g.line.module == module) return {&g, shown.origin};
-        ADD_FAILURE() << module << " is not on the panel";
-        return {nullptr, {}};
-    }
-
-    // The panel pixel over a gauge pixel (its centre, wherever the gauge is scaled).
-    Point on_panel(const char* module, Point at) const {
-        auto [g, origin] = find(module);
-        if (g == nullptr) return {};
-        return {origin.x + g->box.x + static_cast<int32_t>((at.x + 0.5) * g->box.width / g->native.width),
-                origin.y + g->box.y + static_cast<int32_t>((at.y + 0.5) * g->box.height / g->native.height)};
-    }
-
-    const standin::Module& module_of(const char* name) const {
-        auto [g, origin] = find(name);
-        return *g->module;
-    }
+    Point on_panel(const char* module, Point at) const { return points.on_panel(module, at); }
+    const standin::Module& module_of(const char* name) const { return points.module(name); }
 
     void fly(double seconds) {
         for (int frames = static_cast<int>(std::lround(seconds / Panel::FRAME_SECONDS)); frames > 0; --frames)
@@ -61,6 +42,7 @@ protected:
     sim::Model model{state, sim::Model::Start::ground_idle};
     Panel panel;
     standin::PanelView view;
+    PanelPoints points{view};
 };
 
 TEST_F(FlyingPanel, PowerLeversToFullSpoolBothEnginesUp) {
