@@ -280,10 +280,7 @@ void Link::poll(double now, State& state, Model& model) {
     std::lock_guard hold(mutex_);
     now_ = now;
     if (newest) apply(*newest, now, state, model);
-    {
-        if (last_time_ >= 0 && now - last_time_ > options_.stale_seconds)
-            for (uint32_t signal : SIGNALS) state.set_variable(signal, 0);
-    }
+    else if (!last_.empty()) set_tokens(now, state);
     properties_->poll(now);
 }
 
@@ -300,17 +297,10 @@ bool Link::take(std::string_view packet, double now, State& state, Model& model)
 }
 
 void Link::apply(const std::vector<double>& values, double now, State& state, Model& model) {
-    std::erase_if(held_, [&](const auto& h) { return h.second <= now; });
-    for (size_t i = 0; i < values.size(); ++i) {
-        const Field& field = FIELDS[i];
-        if (field.token == 0 || std::isnan(values[i])) continue;
-        if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == field.token; }))
-            continue;
-        state.set_variable(field.token, converted(field, values[i]));
-    }
-    // The pose for the model, so that what it derives (navigation to the
-    // aids it was given, the engines under FlightGear's levers) is derived
-    // where FlightGear flies. Missing values keep the model's own.
+    // The pose for the model first, so that what it derives (navigation to
+    // the aids it was given, the engines under FlightGear's levers) is
+    // derived where FlightGear flies; then FlightGear's own values over what
+    // the model shows at once. Missing values keep the model's own.
     Pose pose = model.pose();
     auto take = [&](FieldIndex i, double& into) {
         if (!std::isnan(values[i])) into = values[i];
@@ -333,6 +323,23 @@ void Link::apply(const std::vector<double>& values, double now, State& state, Mo
     last_time_ = now;
     last_elapsed_ = values[ELAPSED_SECONDS];
     ++counts_.applied;
+    set_tokens(now, state);
+}
+
+// The model's step writes its own values at every frame: FlightGear's last
+// ones go over them again, packet or not.
+void Link::set_tokens(double now, State& state) {
+    const std::vector<double>& values = last_;
+    std::erase_if(held_, [&](const auto& h) { return h.second <= now; });
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Field& field = FIELDS[i];
+        if (field.token == 0 || std::isnan(values[i])) continue;
+        if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == field.token; }))
+            continue;
+        state.set_variable(field.token, converted(field, values[i]));
+    }
+    if (now - last_time_ > options_.stale_seconds)
+        for (uint32_t signal : SIGNALS) state.set_variable(signal, 0);
 }
 
 void Link::key_event(uint32_t id, const State& state) {

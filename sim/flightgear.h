@@ -117,6 +117,7 @@ public:
 
 private:
     void apply(const std::vector<double>& values, double now, State& state, Model& model);
+    void set_tokens(double now, State& state);
 
     LinkOptions options_;
     int socket_ = -1;
