@@ -200,10 +200,10 @@ TEST_F(RealFlightGear, ThePanelShowsFlightGearsFlightAndMovesItsThrottle) {
         std::function<double()> shown;
     } readings[] = {
         {"altimeter", "/instrumentation/altimeter/indicated-altitude-ft", 60.0,
-         [&] { return number(element("Tarvek_GG_Altimeter", 5).text); }},
+         [&] { return number(element("Tarvek_GG_Altimeter", 4).text); }},
         {"airspeed", "/instrumentation/airspeed-indicator/indicated-speed-kt", 4.0,
-         [&] { return number(element("Tarvek_GG_Airspeed", 3).text); }},
-        {"heading", "/orientation/heading-deg", 3.0, [&] { return number(element("Tarvek_GG_HSI", 9).text); }},
+         [&] { return number(element("Tarvek_GG_Airspeed", 2).text); }},
+        {"heading", "/orientation/heading-deg", 3.0, [&] { return number(element("Tarvek_GG_HSI", 8).text); }},
         {"engine RPM", "/engines/engine[0]/rpm", 60.0, [&] { return element("Tarvek_EngRPM", 1).values[0]; }},
     };
     for (const Reading& r : readings) {
@@ -213,7 +213,11 @@ TEST_F(RealFlightGear, ThePanelShowsFlightGearsFlightAndMovesItsThrottle) {
         fly(0.3);
         double difference = r.shown() - *theirs;
         if (std::string(r.what) == "heading") difference = std::remainder(difference, 360.0);
-        EXPECT_LE(std::abs(difference), r.tolerance) << "panel " << r.shown() << ", FlightGear " << *theirs;
+        const sim::flightgear::Counts counts = simulation.flightgear()->counts();
+        EXPECT_LE(std::abs(difference), r.tolerance)
+            << "panel " << r.shown() << ", FlightGear " << *theirs << "; " << simulation.status() << ", packets "
+            << counts.applied << " applied, " << counts.out_of_order << " out of order, " << counts.malformed
+            << " malformed";
     }
 
     // The power pair's middle area dragged to idle: FlightGear's throttle follows.

@@ -345,4 +345,36 @@ TEST(FlightGearControls, NothingButAPropertyAndItsValueGoesOut) {
     EXPECT_EQ(client.queued(), 1u) << "a property keeps only its newest value";
 }
 
+// Flown through the simulation as the panel flies it: the model steps at
+// every frame, and FlightGear's values are what the gauges read after it,
+// in frames with a packet and in frames without.
+TEST(FlightGearSimulation, EveryFrameShowsFlightGearsValues) {
+    sim::State state;
+    fg::LinkOptions o;
+    o.port = 0;
+    o.property_port = 9;
+    sim::Simulation simulation(state, {.start = sim::Model::Start::cruise, .flightgear = o});
+    int sender = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(simulation.flightgear()->port()));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    const std::string packet = Packet()
+                                   .set("/engines/engine[0]/rpm", 1377)
+                                   .set("/instrumentation/airspeed-indicator/indicated-speed-kt", 59)
+                                   .set("/instrumentation/altimeter/indicated-altitude-ft", 3191)
+                                   .text();
+    sendto(sender, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(sender);
+    usleep(10000);
+    for (int frame = 0; frame < 10; ++frame) {
+        simulation.advance(1.0 / 30);
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(state.variable(token::engine_rpm_1), 1377);
+        EXPECT_EQ(state.variable(token::indicated_airspeed), 59);
+        EXPECT_EQ(state.variable(token::altitude), 3191);
+    }
+    EXPECT_EQ(simulation.flightgear()->counts().applied, 1u);
+}
+
 } // namespace
