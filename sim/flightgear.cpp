@@ -109,19 +109,25 @@ constexpr Field FIELDS[] = {
 constexpr uint32_t SIGNALS[] = {t::nav1_usable, t::glideslope_usable, t::nav2_usable, t::adf_usable};
 
 // The panel's controls that go back to FlightGear: after the model applied
-// the key event, its token's value is set on the property.
+// the key event, its token's value is set on the property (and on a second
+// one where aircraft read it: the default c172p copies its single engine's
+// levers from current-engine into engine[0] at every frame).
 struct Control {
     uint32_t key;
     uint32_t token;
     const char* property;
+    const char* also = nullptr;
 };
 
 constexpr Control CONTROLS[] = {
-    {key::power_1,             t::power_lever_1,         "/controls/engines/engine[0]/throttle"},
+    {key::power_1,             t::power_lever_1,         "/controls/engines/engine[0]/throttle",
+                                                        "/controls/engines/current-engine/throttle"},
     {key::power_2,             t::power_lever_2,         "/controls/engines/engine[1]/throttle"},
-    {key::prop_1,              t::prop_lever_1,          "/controls/engines/engine[0]/propeller-pitch"},
+    {key::prop_1,              t::prop_lever_1,          "/controls/engines/engine[0]/propeller-pitch",
+                                                        "/controls/engines/current-engine/propeller-pitch"},
     {key::prop_2,              t::prop_lever_2,          "/controls/engines/engine[1]/propeller-pitch"},
-    {key::mixture_1,           t::mixture_lever_1,       "/controls/engines/engine[0]/mixture"},
+    {key::mixture_1,           t::mixture_lever_1,       "/controls/engines/engine[0]/mixture",
+                                                        "/controls/engines/current-engine/mixture"},
     {key::mixture_2,           t::mixture_lever_2,       "/controls/engines/engine[1]/mixture"},
     {key::heading_up,          t::heading_target,        "/autopilot/settings/heading-bug-deg"},
     {key::heading_down,        t::heading_target,        "/autopilot/settings/heading-bug-deg"},
@@ -351,6 +357,7 @@ void Link::key_event(uint32_t id, const State& state) {
         // FlightGear's propeller lever has no feather range below 0.
         if (c.token == t::prop_lever_1 || c.token == t::prop_lever_2) value = std::max(value, 0.0);
         properties_->set(c.property, number_text(value));
+        if (c.also != nullptr) properties_->set(c.also, number_text(value));
         std::erase_if(held_, [&](const auto& h) { return h.first == c.token; });
         held_.emplace_back(c.token, now + options_.hold_seconds);
     }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace sim::flightgear {
 
@@ -27,7 +29,19 @@ bool plain(const std::string& text, bool blanks_allowed) {
 
 PropertyClient::PropertyClient(std::string host, uint16_t port) : host_(std::move(host)), port_(port) {}
 
-PropertyClient::~PropertyClient() { close(); }
+// What is still to say is said before the client goes, within a second: a
+// click from the command line ends the program right after its frame.
+PropertyClient::~PropertyClient() {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    next_try_ = 0;
+    while ((!pending_.empty() || !unsent_.empty()) && steady_clock::now() - start < seconds(1)) {
+        poll(duration<double>(steady_clock::now() - start).count());
+        if (socket_ < 0 && !pending_.empty()) break; // nobody listens
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    close();
+}
 
 void PropertyClient::close() {
     if (socket_ >= 0) ::close(socket_);
