@@ -1,11 +1,8 @@
 #include "standin/host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 
-#include "standin/module_file.h"
 
 namespace standin {
 
@@ -21,22 +18,6 @@ constexpr int MAX_MOUSE_RECORDS = 1024;
 // from several threads (a panel, a server) each reach their own.
 thread_local sim::State* active_simulation = nullptr;
 
-int32_t GAUGE_CALL host_trigger_key_event(uint32_t id, uint32_t value) {
-    if (active_simulation != nullptr) active_simulation->trigger_key_event(id, value);
-    return 0;
-}
-
-void GAUGE_CALL host_lookup_var(MODULE_VAR* var) {
-    if (active_simulation != nullptr && var != nullptr) active_simulation->lookup_var(*var);
-}
-
-GaugeHostTable host_table = [] {
-    GaugeHostTable table{};
-    table.trigger_key_event = host_trigger_key_event;
-    table.lookup_var = host_lookup_var;
-    return table;
-}();
-
 // A pointer coordinate relative to an area's edge, held to the int32 range.
 int32_t relative(int32_t pointer, int32_t edge) {
     int64_t d = int64_t{pointer} - edge;
@@ -50,58 +31,61 @@ bool contains(const MouseArea& area, int32_t x, int32_t y) {
 
 } // namespace
 
+int32_t host_trigger_key_event(uint32_t id, uint32_t value) {
+    if (active_simulation != nullptr) active_simulation->trigger_key_event(id, value);
+    return 0;
+}
+
+void host_lookup_var(MODULE_VAR* var) {
+    if (active_simulation != nullptr && var != nullptr) active_simulation->lookup_var(*var);
+}
+
 template <class Call> void Module::call_module(Call call) {
     sim::State* outer = active_simulation;
     active_simulation = &simulation_;
-    call();
+    try {
+        call();
+    } catch (...) {
+        active_simulation = outer;
+        throw;
+    }
     active_simulation = outer;
 }
 
 Module::Module(const std::string& path, sim::State& simulation, LoadOptions options)
-    : simulation_(simulation) {
-    // The loader would crash on a damaged file: look at it first.
-    if (std::string fault = module_file_fault(path); !fault.empty())
-        throw LoadError(path + ": cannot load as a module: " + fault);
-    // A name without a slash would make dlopen search the library path.
-    std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library_ == nullptr) {
-        const char* why = dlerror();
-        throw LoadError(path + ": cannot load as a module: " + (why ? why : "unknown error"));
-    }
-    try {
-        check_records(path);
-    } catch (...) {
-        dlclose(library_);
-        throw;
-    }
-    if (options.write_import_table) import_table_->entries[0].host_table = &host_table;
+    : simulation_(simulation), image_(open_module_image(path)) {
+    check_records(path);
+    if (options.write_import_table) import_table_->entries[0].host_table = image_->host_table();
     for (ElementView& element : elements_) {
         if (element.kind() != ELEMENT_STRING) continue;
         text_buffers_.push_back(std::make_unique<std::array<char, GAUGE_STRING_BUFFER_BYTES>>());
         reinterpret_cast<StringElement*>(element.record)->text_buffer = text_buffers_.back()->data();
     }
     call_module([&] {
-        if (linkage_->module_init != nullptr) linkage_->module_init();
+        if (linkage_->module_init != nullptr) image_->call(linkage_->module_init);
     });
     service(PANEL_SERVICE_PRE_INITIALIZE);
 }
 
 Module::~Module() {
-    service(PANEL_SERVICE_PRE_KILL);
-    call_module([&] {
-        if (linkage_->module_deinit != nullptr) linkage_->module_deinit();
-    });
+    // A module that broke the calling convention has said so already, at the
+    // call that did it; its unload goes on.
+    try {
+        service(PANEL_SERVICE_PRE_KILL);
+        call_module([&] {
+            if (linkage_->module_deinit != nullptr) image_->call(linkage_->module_deinit);
+        });
+    } catch (const LoadError&) {
+    }
     for (ElementView& element : elements_)
         if (element.kind() == ELEMENT_STRING)
             reinterpret_cast<StringElement*>(element.record)->text_buffer = nullptr;
     import_table_->entries[0].host_table = nullptr;
-    dlclose(library_);
 }
 
 void Module::check_records(const std::string& path) {
-    linkage_ = static_cast<GaugeLinkage*>(dlsym(library_, "Linkage"));
-    import_table_ = static_cast<GaugeImportTable*>(dlsym(library_, "ImportTable"));
+    linkage_ = static_cast<GaugeLinkage*>(image_->find_export("Linkage"));
+    import_table_ = static_cast<GaugeImportTable*>(image_->find_export("ImportTable"));
     if (linkage_ == nullptr || import_table_ == nullptr)
         throw LoadError(path + ": not a gauge module (no Linkage or ImportTable export)");
     if (linkage_->module_id != LINKAGE_MODULE_ID)
@@ -150,7 +134,7 @@ const char* Module::tooltip() const { return tooltip_ != nullptr ? tooltip_->tar
 void Module::as_module(const std::function<void()>& call) { call_module(call); }
 
 void Module::service(int32_t phase, uint32_t extra) {
-    call_module([&] { header().service(&header(), phase, extra); });
+    call_module([&] { image_->call(header().service, &header(), phase, extra); });
 }
 
 namespace {
@@ -176,7 +160,7 @@ void Module::update_elements() {
             }
             for (uint32_t i = 0; i < kind.values; ++i) {
                 auto update = field_at<UpdateCallback>(e, kind.callbacks[i]);
-                element.values[i] = update != nullptr ? update(e) : 0.0;
+                element.values[i] = update != nullptr ? image_->call(update, e) : 0.0;
             }
             if (e->kind == ELEMENT_STRING) {
                 const char* buffer = reinterpret_cast<StringElement*>(e)->text_buffer;
@@ -201,7 +185,7 @@ const MouseArea* Module::area_at(int32_t x, int32_t y, uint32_t event) const {
 int32_t Module::call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event) {
     MousePosition position{relative(x, area.x), relative(y, area.y)};
     int32_t result = 0;
-    call_module([&] { result = area.target.callback(&position, event); });
+    call_module([&] { result = image_->call(area.target.callback, &position, event); });
     return result;
 }
 

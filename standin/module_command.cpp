@@ -9,9 +9,14 @@
 // --click clicks at gauge pixel (X, Y) after the frames and runs one more frame.
 // "--" ends the options: what follows is positional (negative coordinates).
 // An option a command does not use is an error, not silently ignored.
+// A .gau runs in the 32-bit build's standin (its PE loader): the other builds
+// hand their command line to that program, through qemu-i386.
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +183,30 @@ int render(const standin::Module& module, const Options& options) {
 #endif
 }
 
+#if !STANDIN_LOADS_PE && defined(STANDIN_I386_PROGRAM)
+bool is_windows_dll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+// Runs the same command in the 32-bit standin under qemu-i386; returns only
+// when that cannot start.
+void run_in_the_32_bit_build(const Options& options, char** argv) {
+    if (options.command == "render")
+        throw std::runtime_error(options.module + ": render draws .so modules (a .gau runs in the 32-bit build, "
+                                                  "which does not draw)");
+    std::vector<char*> arguments = {const_cast<char*>("qemu-i386"), const_cast<char*>(STANDIN_I386_PROGRAM)};
+    for (char** arg = argv + 1; *arg != nullptr; ++arg) arguments.push_back(*arg);
+    arguments.push_back(nullptr);
+    std::fflush(stdout);
+    execvp("qemu-i386", arguments.data());
+    throw std::runtime_error(options.module + ": a .gau runs in the 32-bit build's standin, " STANDIN_I386_PROGRAM
+                                              ", through qemu-i386, which did not start (cmake --preset i386 && "
+                                              "cmake --build --preset i386 --target standin)");
+}
+#endif
+
 int run(const Options& options) {
     int32_t x = 0, y = 0;
     if (options.command == "click") {
@@ -209,4 +238,10 @@ int run(const Options& options) {
 
 } // namespace
 
-int standin::cli::run_module_command(int argc, char** argv) { return run(parse(argc, argv)); }
+int standin::cli::run_module_command(int argc, char** argv) {
+    Options options = parse(argc, argv);
+#if !STANDIN_LOADS_PE && defined(STANDIN_I386_PROGRAM)
+    if (is_windows_dll(options.module)) run_in_the_32_bit_build(options, argv);
+#endif
+    return run(options);
+}

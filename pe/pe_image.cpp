@@ -1,7 +1,8 @@
-#include "tools/pe_image.h"
+#include "pe/pe_image.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 namespace gau {
