@@ -110,6 +110,10 @@ public:
     // Every leaf of the resource tree (type / id / language), in tree order.
     std::vector<Resource> resources() const;
 
+    // The bitmap resource of an id as the bytes of a BMP file (the resource
+    // is one without its 14-byte file header); empty when there is none.
+    std::vector<uint8_t> bitmap_file(uint32_t id) const;
+
     // What the system's loader checks before it maps the image: the section
     // and file alignments, the sections lying in order inside SizeOfImage,
     // the entry point in code, and every base relocation block (its page

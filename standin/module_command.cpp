@@ -4,7 +4,7 @@
 //   standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]
 //   standin click <module file> X Y [--var ID=VALUE ...] [--frames N]
 //   standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]
-//                  [--night] [--artwork DIR] -o out.png
+//                  [--night] [--artwork DIR|FILE.gau] -o out.png
 //
 // --click clicks at gauge pixel (X, Y) after the frames and runs one more frame.
 // "--" ends the options: what follows is positional (negative coordinates).
@@ -33,7 +33,7 @@ const char standin::cli::MODULE_USAGE[] =
     "usage: standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]\n"
     "       standin click <module file> [--var ID=VALUE ...] [--frames N] [--] X Y\n"
     "       standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]\n"
-    "                      [--night] [--artwork DIR] -o out.png\n";
+    "                      [--night] [--artwork DIR|FILE.gau] -o out.png\n";
 
 namespace {
 
@@ -131,6 +131,12 @@ Options parse(int argc, char** argv) {
     return options;
 }
 
+[[maybe_unused]] bool is_windows_dll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
 std::string number(double value) {
     char text[64];
     auto [end, error] = std::to_chars(text, text + sizeof text, value);
@@ -170,8 +176,10 @@ int render(const standin::Module& module, const Options& options) {
     std::string directory = options.artwork.empty()
                                 ? standin::artwork_directory(options.module, module.name())
                                 : options.artwork;
+    // --artwork names a directory of <id>.bmp, or a .gau whose pictures are those that ship.
     standin::Bitmaps bitmaps;
-    if (!bitmaps.load_directory(directory))
+    const bool from_module_file = is_windows_dll(directory);
+    if (!(from_module_file ? bitmaps.load_module_file(directory) : bitmaps.load_directory(directory)))
         throw std::runtime_error("no pictures of " + module.name() + " in " + directory);
     standin::Surface image = standin::render_gauge(module, bitmaps, {options.scale, options.night});
     standin::write_png(image.get(), options.output);
@@ -184,12 +192,6 @@ int render(const standin::Module& module, const Options& options) {
 }
 
 #if !STANDIN_LOADS_PE && defined(STANDIN_I386_PROGRAM)
-bool is_windows_dll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[2] = {};
-    return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
-}
-
 // Runs the same command in the 32-bit standin under qemu-i386; returns only
 // when that cannot start.
 void run_in_the_32_bit_build(const Options& options, char** argv) {

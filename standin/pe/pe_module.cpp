@@ -377,32 +377,12 @@ void* MappedImage::find_export(const char* name) const {
     return nullptr;
 }
 
-// The resource's bytes are a BMP file without its 14-byte file header: the
-// header is made again, its pixel offset past the info header and palette.
 std::vector<uint8_t> MappedImage::bitmap(uint32_t id) const {
     try {
-        const gau::PeImage image(file_);
-        for (const gau::Resource& r : image.resources()) {
-            if (r.type != gau::RESOURCE_TYPE_BITMAP || r.id != id) continue;
-            const std::vector<uint8_t> dib = image.read(r.rva, r.size, "bitmap resource");
-            const uint32_t info = gau::read_u32(dib, 0);
-            const uint32_t bits = gau::read_u16(dib, 14);
-            const uint32_t compression = gau::read_u32(dib, 16);
-            uint32_t colours = gau::read_u32(dib, 32);
-            if (colours == 0 && bits <= 8) colours = 1u << bits;
-            uint32_t palette = 4 * colours + (compression == 3 && info == 40 ? 12 : 0);
-            std::vector<uint8_t> file(14);
-            const uint32_t size = 14 + r.size, offset = 14 + info + palette;
-            file[0] = 'B';
-            file[1] = 'M';
-            std::memcpy(&file[2], &size, 4);
-            std::memcpy(&file[10], &offset, 4);
-            file.insert(file.end(), dib.begin(), dib.end());
-            return file;
-        }
+        return gau::PeImage(file_).bitmap_file(id);
     } catch (const gau::FileError&) {
+        return {};
     }
-    return {};
 }
 
 namespace {
