@@ -1,6 +1,5 @@
 #include "standin/host.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <map>
 #include <mutex>
 
-#include "standin/module_file.h"
 
 namespace standin {
 
@@ -25,22 +23,6 @@ constexpr int MAX_MOUSE_RECORDS = 1024;
 // from several threads (a panel, a server) each reach their own.
 thread_local sim::State* active_simulation = nullptr;
 
-int32_t GAUGE_CALL host_trigger_key_event(uint32_t id, uint32_t value) {
-    if (active_simulation != nullptr) active_simulation->trigger_key_event(id, value);
-    return 0;
-}
-
-void GAUGE_CALL host_lookup_var(MODULE_VAR* var) {
-    if (active_simulation != nullptr && var != nullptr) active_simulation->lookup_var(*var);
-}
-
-GaugeHostTable host_table = [] {
-    GaugeHostTable table{};
-    table.trigger_key_event = host_trigger_key_event;
-    table.lookup_var = host_lookup_var;
-    return table;
-}();
-
 // A pointer coordinate relative to an area's edge, held to the int32 range.
 int32_t relative(int32_t pointer, int32_t edge) {
     int64_t d = int64_t{pointer} - edge;
@@ -54,20 +36,37 @@ bool contains(const MouseArea& area, int32_t x, int32_t y) {
 
 } // namespace
 
-// A module file as loaded in this process: its library, its records as
+int32_t host_trigger_key_event(uint32_t id, uint32_t value) {
+    if (active_simulation != nullptr) active_simulation->trigger_key_event(id, value);
+    return 0;
+}
+
+void host_lookup_var(MODULE_VAR* var) {
+    if (active_simulation != nullptr && var != nullptr) active_simulation->lookup_var(*var);
+}
+
+template <class Call> void Module::call_module(Call call) {
+    sim::State* outer = active_simulation;
+    active_simulation = &simulation_;
+    try {
+        call();
+    } catch (...) {
+        active_simulation = outer;
+        throw;
+    }
+    active_simulation = outer;
+}
+
+// A module file as loaded in this process: its image, its records as
 // checked, the text buffers the host gives its string elements.
 struct LoadedImage {
-    void* library = nullptr;
+    std::unique_ptr<ModuleImage> image;
     GaugeLinkage* linkage = nullptr;
     GaugeImportTable* import_table = nullptr;
     std::vector<ElementHeader*> elements;
     std::vector<const MouseArea*> child_areas;
     const MouseArea* tooltip = nullptr;
     std::vector<std::unique_ptr<std::array<char, GAUGE_STRING_BUFFER_BYTES>>> text_buffers;
-
-    ~LoadedImage() {
-        if (library != nullptr) dlclose(library);
-    }
 };
 
 namespace {
@@ -84,17 +83,17 @@ LoadedImages& loaded_images() {
     return images;
 }
 
-void check_records(const std::string& path, LoadedImage& image) {
-    image.linkage = static_cast<GaugeLinkage*>(dlsym(image.library, "Linkage"));
-    image.import_table = static_cast<GaugeImportTable*>(dlsym(image.library, "ImportTable"));
-    if (image.linkage == nullptr || image.import_table == nullptr)
+void check_records(const std::string& path, LoadedImage& loaded) {
+    loaded.linkage = static_cast<GaugeLinkage*>(loaded.image->find_export("Linkage"));
+    loaded.import_table = static_cast<GaugeImportTable*>(loaded.image->find_export("ImportTable"));
+    if (loaded.linkage == nullptr || loaded.import_table == nullptr)
         throw LoadError(path + ": not a gauge module (no Linkage or ImportTable export)");
-    if (image.linkage->module_id != LINKAGE_MODULE_ID)
-        throw LoadError(path + ": Linkage has module id " + std::to_string(image.linkage->module_id) +
+    if (loaded.linkage->module_id != LINKAGE_MODULE_ID)
+        throw LoadError(path + ": Linkage has module id " + std::to_string(loaded.linkage->module_id) +
                         ", not 0x13");
-    if (image.import_table->entries[0].id != GAUGE_IMPORT_HOST_TABLE_ID)
+    if (loaded.import_table->entries[0].id != GAUGE_IMPORT_HOST_TABLE_ID)
         throw LoadError(path + ": ImportTable has no host table entry");
-    const GaugeHeader* gauge = image.linkage->gauges[0];
+    const GaugeHeader* gauge = loaded.linkage->gauges[0];
     if (gauge == nullptr) throw LoadError(path + ": Linkage lists no gauge");
     if (gauge->version != GAUGE_HEADER_VERSION || gauge->name == nullptr ||
         gauge->chain_root == nullptr || *gauge->chain_root == nullptr ||
@@ -103,51 +102,28 @@ void check_records(const std::string& path, LoadedImage& image) {
 
     for (ElementHeader* e = *gauge->chain_root; e != nullptr;
          e = e->next != nullptr ? e->next->elements[0] : nullptr) {
-        if (image.elements.size() == MAX_ELEMENTS)
+        if (loaded.elements.size() == MAX_ELEMENTS)
             throw LoadError(path + ": element chain longer than " + std::to_string(MAX_ELEMENTS));
         if (e->kind >= ELEMENT_KIND_COUNT)
-            throw LoadError(path + ": element " + std::to_string(image.elements.size() + 1) +
+            throw LoadError(path + ": element " + std::to_string(loaded.elements.size() + 1) +
                             " has unknown kind " + std::to_string(e->kind));
-        image.elements.push_back(e);
+        loaded.elements.push_back(e);
     }
 
     for (const MouseArea* area = gauge->mouse_areas;; ++area) {
         if (area - gauge->mouse_areas == MAX_MOUSE_RECORDS)
             throw LoadError(path + ": mouse area list has no end");
         if (area->type == MOUSE_END_OF_LIST) break;
-        if (area->type == MOUSE_TOOLTIP) image.tooltip = area;
+        if (area->type == MOUSE_TOOLTIP) loaded.tooltip = area;
         if (area->type == MOUSE_CHILD) {
             if (area->target.callback == nullptr)
                 throw LoadError(path + ": child mouse area without a callback");
-            image.child_areas.push_back(area);
+            loaded.child_areas.push_back(area);
         }
     }
 }
 
-std::shared_ptr<LoadedImage> load_image(const std::string& path) {
-    // The loader would crash on a damaged file: look at it first.
-    if (std::string fault = module_file_fault(path); !fault.empty())
-        throw LoadError(path + ": cannot load as a module: " + fault);
-    auto image = std::make_shared<LoadedImage>();
-    // A name without a slash would make dlopen search the library path.
-    std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    image->library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (image->library == nullptr) {
-        const char* why = dlerror();
-        throw LoadError(path + ": cannot load as a module: " + (why ? why : "unknown error"));
-    }
-    check_records(path, *image);
-    return image;
-}
-
 } // namespace
-
-template <class Call> void Module::call_module(Call call) {
-    sim::State* outer = active_simulation;
-    active_simulation = &simulation_;
-    call();
-    active_simulation = outer;
-}
 
 Module::Module(const std::string& path, sim::State& simulation, LoadOptions options)
     : simulation_(simulation) {
@@ -156,33 +132,37 @@ Module::Module(const std::string& path, sim::State& simulation, LoadOptions opti
         throw LoadError(path + ": cannot load as a module: " + std::strerror(errno));
     LoadedImages& images = loaded_images();
     std::lock_guard hold(images.lock);
-    std::weak_ptr<LoadedImage>& known = images.by_file[{file.st_dev, file.st_ino}];
-    image_ = known.lock();
-    const bool first = image_ == nullptr;
+    const std::pair<dev_t, ino_t> id{file.st_dev, file.st_ino};
+    loaded_ = images.by_file[id].lock();
+    const bool first = loaded_ == nullptr;
     if (first) {
         try {
-            image_ = load_image(path);
+            auto loaded = std::make_shared<LoadedImage>();
+            loaded->image = open_module_image(path);
+            check_records(path, *loaded);
+            loaded_ = std::move(loaded);
         } catch (...) {
-            images.by_file.erase({file.st_dev, file.st_ino});
+            images.by_file.erase(id);
             throw;
         }
-        known = image_;
+        images.by_file[id] = loaded_;
     }
-    for (ElementHeader* e : image_->elements) elements_.push_back({e, {}, {}});
+    for (ElementHeader* e : loaded_->elements) elements_.push_back({e, {}, {}});
     if (first) start(options);
 }
 
 // What the first Module of an image does: the host table, the text buffers,
 // init and PRE_INITIALIZE.
 void Module::start(LoadOptions options) {
-    if (options.write_import_table) image_->import_table->entries[0].host_table = &host_table;
-    for (ElementHeader* e : image_->elements) {
+    LoadedImage& loaded = *loaded_;
+    if (options.write_import_table) loaded.import_table->entries[0].host_table = loaded.image->host_table();
+    for (ElementHeader* e : loaded.elements) {
         if (e->kind != ELEMENT_STRING) continue;
-        image_->text_buffers.push_back(std::make_unique<std::array<char, GAUGE_STRING_BUFFER_BYTES>>());
-        reinterpret_cast<StringElement*>(e)->text_buffer = image_->text_buffers.back()->data();
+        loaded.text_buffers.push_back(std::make_unique<std::array<char, GAUGE_STRING_BUFFER_BYTES>>());
+        reinterpret_cast<StringElement*>(e)->text_buffer = loaded.text_buffers.back()->data();
     }
     call_module([&] {
-        if (image_->linkage->module_init != nullptr) image_->linkage->module_init();
+        if (loaded.linkage->module_init != nullptr) image().call(loaded.linkage->module_init);
     });
     service(PANEL_SERVICE_PRE_INITIALIZE);
 }
@@ -190,22 +170,29 @@ void Module::start(LoadOptions options) {
 Module::~Module() {
     LoadedImages& images = loaded_images();
     std::lock_guard hold(images.lock);
-    if (image_.use_count() > 1) return; // another Module runs the image on
-    service(PANEL_SERVICE_PRE_KILL);
-    call_module([&] {
-        if (image_->linkage->module_deinit != nullptr) image_->linkage->module_deinit();
-    });
-    for (ElementHeader* e : image_->elements)
+    if (loaded_.use_count() > 1) return; // another Module runs the image on
+    // A module that broke the calling convention has said so already, at the
+    // call that did it; its unload goes on.
+    try {
+        service(PANEL_SERVICE_PRE_KILL);
+        call_module([&] {
+            if (loaded_->linkage->module_deinit != nullptr) image().call(loaded_->linkage->module_deinit);
+        });
+    } catch (const LoadError&) {
+    }
+    for (ElementHeader* e : loaded_->elements)
         if (e->kind == ELEMENT_STRING) reinterpret_cast<StringElement*>(e)->text_buffer = nullptr;
-    image_->import_table->entries[0].host_table = nullptr;
-    std::erase_if(images.by_file, [&](const auto& entry) { return entry.second.lock() == image_; });
-    image_.reset(); // unloads while the registry is held: no new Module finds it half gone
+    loaded_->import_table->entries[0].host_table = nullptr;
+    std::erase_if(images.by_file, [&](const auto& entry) { return entry.second.lock() == loaded_; });
+    loaded_.reset(); // unloads while the registry is held: no new Module finds it half gone
 }
 
-const GaugeLinkage& Module::linkage() const { return *image_->linkage; }
-const GaugeImportTable& Module::import_table() const { return *image_->import_table; }
-GaugeHeader& Module::header() const { return *image_->linkage->gauges[0]; }
-const std::vector<const MouseArea*>& Module::child_areas() const { return image_->child_areas; }
+ModuleImage& Module::image() const { return *loaded_->image; }
+const GaugeLinkage& Module::linkage() const { return *loaded_->linkage; }
+const GaugeImportTable& Module::import_table() const { return *loaded_->import_table; }
+GaugeHeader& Module::header() const { return *loaded_->linkage->gauges[0]; }
+const std::vector<const MouseArea*>& Module::child_areas() const { return loaded_->child_areas; }
+std::vector<uint8_t> Module::bitmap(uint32_t id) const { return image().bitmap(id); }
 
 int32_t Module::first_draw_flag() const {
     int32_t flag;
@@ -214,13 +201,13 @@ int32_t Module::first_draw_flag() const {
 }
 
 const char* Module::tooltip() const {
-    return image_->tooltip != nullptr ? image_->tooltip->target.text : nullptr;
+    return loaded_->tooltip != nullptr ? loaded_->tooltip->target.text : nullptr;
 }
 
 void Module::as_module(const std::function<void()>& call) { call_module(call); }
 
 void Module::service(int32_t phase, uint32_t extra) {
-    call_module([&] { header().service(&header(), phase, extra); });
+    call_module([&] { image().call(header().service, &header(), phase, extra); });
 }
 
 namespace {
@@ -246,7 +233,7 @@ void Module::update_elements() {
             }
             for (uint32_t i = 0; i < kind.values; ++i) {
                 auto update = field_at<UpdateCallback>(e, kind.callbacks[i]);
-                element.values[i] = update != nullptr ? update(e) : 0.0;
+                element.values[i] = update != nullptr ? image().call(update, e) : 0.0;
             }
             if (e->kind == ELEMENT_STRING) {
                 const char* buffer = reinterpret_cast<StringElement*>(e)->text_buffer;
@@ -263,7 +250,7 @@ void Module::run_frame() {
 }
 
 const MouseArea* Module::area_at(int32_t x, int32_t y, uint32_t event) const {
-    for (const MouseArea* area : image_->child_areas)
+    for (const MouseArea* area : loaded_->child_areas)
         if ((area->flags & event) == event && contains(*area, x, y)) return area;
     return nullptr;
 }
@@ -271,7 +258,7 @@ const MouseArea* Module::area_at(int32_t x, int32_t y, uint32_t event) const {
 int32_t Module::call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event) {
     MousePosition position{relative(x, area.x), relative(y, area.y)};
     int32_t result = 0;
-    call_module([&] { result = area.target.callback(&position, event); });
+    call_module([&] { result = image().call(area.target.callback, &position, event); });
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/element_kinds.h"
+#include "standin/module_image.h"
 #include "sim/state.h"
 
 namespace standin {
@@ -28,10 +29,6 @@ struct ElementView {
     uint32_t flags() const { return record->image_flags; }
     bool hidden() const { return (flags() & IMAGE_HIDDEN) != 0; }
     bool bright() const { return (flags() & IMAGE_BRIGHT) != 0; }
-};
-
-class LoadError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 struct LoadOptions {
@@ -66,6 +63,9 @@ public:
     // The tooltip text, or nullptr when the gauge has none.
     const char* tooltip() const;
     const std::vector<const MouseArea*>& child_areas() const;
+    // A picture the module file carries (a .gau's bitmap resource), as BMP
+    // file bytes; empty for a shared object, which carries none.
+    std::vector<uint8_t> bitmap(uint32_t id) const;
 
     void service(int32_t phase, uint32_t extra = 0);
     // Runs call as the host runs the module's own code: its calls through the
@@ -91,9 +91,10 @@ private:
     const MouseArea* area_at(int32_t x, int32_t y, uint32_t event) const;
     int32_t call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event);
     void start(LoadOptions options);
+    ModuleImage& image() const;
 
     sim::State& simulation_;
-    std::shared_ptr<LoadedImage> image_;
+    std::shared_ptr<LoadedImage> loaded_;
     std::vector<ElementView> elements_;
 };
 

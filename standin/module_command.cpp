@@ -4,14 +4,19 @@
 //   standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]
 //   standin click <module file> X Y [--var ID=VALUE ...] [--frames N]
 //   standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]
-//                  [--night] [--artwork DIR] -o out.png
+//                  [--night] [--artwork DIR|FILE.gau] -o out.png
 //
 // --click clicks at gauge pixel (X, Y) after the frames and runs one more frame.
 // "--" ends the options: what follows is positional (negative coordinates).
 // An option a command does not use is an error, not silently ignored.
+// A .gau runs in the 32-bit build's standin (its PE loader): the other builds
+// hand their command line to that program, through qemu-i386.
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +33,7 @@ const char standin::cli::MODULE_USAGE[] =
     "usage: standin frame <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...]\n"
     "       standin click <module file> [--var ID=VALUE ...] [--frames N] [--] X Y\n"
     "       standin render <module file> [--var ID=VALUE ...] [--frames N] [--click X,Y ...] [--scale S]\n"
-    "                      [--night] [--artwork DIR] -o out.png\n";
+    "                      [--night] [--artwork DIR|FILE.gau] -o out.png\n";
 
 namespace {
 
@@ -126,6 +131,12 @@ Options parse(int argc, char** argv) {
     return options;
 }
 
+[[maybe_unused]] bool is_windows_dll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
 std::string number(double value) {
     char text[64];
     auto [end, error] = std::to_chars(text, text + sizeof text, value);
@@ -165,8 +176,10 @@ int render(const standin::Module& module, const Options& options) {
     std::string directory = options.artwork.empty()
                                 ? standin::artwork_directory(options.module, module.name())
                                 : options.artwork;
+    // --artwork names a directory of <id>.bmp, or a .gau whose pictures are those that ship.
     standin::Bitmaps bitmaps;
-    if (!bitmaps.load_directory(directory))
+    const bool from_module_file = is_windows_dll(directory);
+    if (!(from_module_file ? bitmaps.load_module_file(directory) : bitmaps.load_directory(directory)))
         throw std::runtime_error("no pictures of " + module.name() + " in " + directory);
     standin::Surface image = standin::render_gauge(module, bitmaps, {options.scale, options.night});
     standin::write_png(image.get(), options.output);
@@ -177,6 +190,24 @@ int render(const standin::Module& module, const Options& options) {
     throw std::runtime_error("this build does not draw (render is in the dev build)");
 #endif
 }
+
+#if !STANDIN_LOADS_PE && defined(STANDIN_I386_PROGRAM)
+// Runs the same command in the 32-bit standin under qemu-i386; returns only
+// when that cannot start.
+void run_in_the_32_bit_build(const Options& options, char** argv) {
+    if (options.command == "render")
+        throw std::runtime_error(options.module + ": render draws .so modules (a .gau runs in the 32-bit build, "
+                                                  "which does not draw)");
+    std::vector<char*> arguments = {const_cast<char*>("qemu-i386"), const_cast<char*>(STANDIN_I386_PROGRAM)};
+    for (char** arg = argv + 1; *arg != nullptr; ++arg) arguments.push_back(*arg);
+    arguments.push_back(nullptr);
+    std::fflush(stdout);
+    execvp("qemu-i386", arguments.data());
+    throw std::runtime_error(options.module + ": a .gau runs in the 32-bit build's standin, " STANDIN_I386_PROGRAM
+                                              ", through qemu-i386, which did not start (cmake --preset i386 && "
+                                              "cmake --build --preset i386 --target standin)");
+}
+#endif
 
 int run(const Options& options) {
     int32_t x = 0, y = 0;
@@ -209,4 +240,10 @@ int run(const Options& options) {
 
 } // namespace
 
-int standin::cli::run_module_command(int argc, char** argv) { return run(parse(argc, argv)); }
+int standin::cli::run_module_command(int argc, char** argv) {
+    Options options = parse(argc, argv);
+#if !STANDIN_LOADS_PE && defined(STANDIN_I386_PROGRAM)
+    if (is_windows_dll(options.module)) run_in_the_32_bit_build(options, argv);
+#endif
+    return run(options);
+}

@@ -12,6 +12,7 @@
 #include "drawing/needle_geometry.h"
 #include "drawing/placement.h"
 #include "host/conversion.h"
+#include "pe/pe_image.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps a few allocations of its font matching past exit; they are
@@ -270,6 +271,25 @@ bool Bitmaps::load_directory(const std::string& directory) {
         if (!bitmap) continue;
         add(std::stoi(stem), *bitmap);
         ++loaded;
+    }
+    return loaded > 0;
+}
+
+bool Bitmaps::load_module_file(const std::string& path) {
+    auto bytes = read_file(path);
+    if (!bytes) return false;
+    int loaded = 0;
+    try {
+        const gau::PeImage image(*bytes);
+        for (const gau::Resource& resource : image.resources()) {
+            if (resource.type != gau::RESOURCE_TYPE_BITMAP || resource.id > INT32_MAX) continue;
+            auto bitmap = decode_bmp(image.bitmap_file(resource.id));
+            if (!bitmap) continue;
+            add(static_cast<int32_t>(resource.id), *bitmap);
+            ++loaded;
+        }
+    } catch (const gau::FileError&) {
+        return false;
     }
     return loaded > 0;
 }

@@ -40,6 +40,9 @@ public:
     void add(int32_t id, const DecodedBitmap& bitmap);
     // Reads every <id>.bmp of the directory; false when none could be read.
     bool load_directory(const std::string& directory);
+    // Reads the bitmap resources a module file carries (a .gau: the pictures
+    // that ship); false when it carries none that could be read.
+    bool load_module_file(const std::string& path);
 
     const DecodedBitmap* decoded(int32_t id) const;
     // nullptr when missing; `dark`: darkened as night darkens what is not lit.

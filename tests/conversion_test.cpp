@@ -1,10 +1,13 @@
 // The one float-to-integer conversion and the bounded text writer.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "framework/conversion.h"
 #include "host/gauge_host.h"
@@ -68,6 +71,9 @@ TEST(WriteText, FormatsTheNarrowedValue) {
         {"%05.0f", 1e308, "  inf"},
         {"%05.0f", -INF, " -inf"},
         {"%05.2f", 29.92, "29.92"},
+        {"%05.0f", NaN, "  nan"},
+        {"HDG %03.0f", -NaN, "HDG nan"}, // the sign x86 arithmetic gives a NaN is not shown
+        {"%.0f", std::copysign(NaN, -1.0), "nan"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.format);
@@ -102,3 +108,56 @@ TEST(WriteText, NullBufferGetsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+uint16_t x87_control_word() {
+    uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+void set_x87_control_word(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+
+std::string written(const char* format, double value) {
+    char buffer[GAUGE_STRING_BUFFER_BYTES];
+    write_text(buffer, format, value);
+    return buffer;
+}
+
+const struct {
+    const char* format;
+    double value;
+} READOUTS[] = {
+    {"%05.2f", 29.925}, {"%04.1f", 0.345}, {"%.0f", 359.5}, {"%05.1f", 123.45}, {"%.0f", 2.5},
+    {"%04.2f", 0.125},  {"%05.0f", 99999.5}, {"%.0f", 1e-7},  {"%04.1f", 7.45},  {"%05.2f", -0.005},
+};
+
+} // namespace
+
+// A host may lower the x87 precision to 24 bits (a Direct3D host does) or
+// set a locale whose decimal point is a comma; the texts stay as they are,
+// and the host gets its precision back.
+TEST(WriteText, IgnoresTheHostsX87PrecisionAndDecimalComma) {
+    std::vector<std::string> plain;
+    for (const auto& r : READOUTS) plain.push_back(written(r.format, r.value));
+
+    const uint16_t saved = x87_control_word();
+    const uint16_t single = static_cast<uint16_t>(saved & ~0x300);
+    set_x87_control_word(single);
+    for (size_t i = 0; i < std::size(READOUTS); ++i)
+        EXPECT_EQ(written(READOUTS[i].format, READOUTS[i].value), plain[i]) << READOUTS[i].format;
+    EXPECT_EQ(x87_control_word(), single);
+    set_x87_control_word(saved);
+
+    const char* comma_locale = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "nl_NL.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            comma_locale = name;
+            break;
+        }
+    if (comma_locale == nullptr) GTEST_SKIP() << "no locale with a decimal comma here";
+    for (size_t i = 0; i < std::size(READOUTS); ++i)
+        EXPECT_EQ(written(READOUTS[i].format, READOUTS[i].value), plain[i]) << READOUTS[i].format;
+    std::setlocale(LC_NUMERIC, "C");
+}

@@ -1,8 +1,9 @@
 // The folders depend on one another one way: host/ at the bottom; framework/
 // on host/; gauges/ on framework/; drawing/ and sim/ on host/ only; art/ on
 // drawing/ and the gauges' constants headers (never the framework they
-// build on); standin/ on host/, drawing/ and sim/; panel/ on standin/ and
-// what it stands on; tools/ on host/; the manifest readable by all. Every
+// build on); pe/ (the reader of Windows DLL files) on nothing; standin/ on
+// host/, drawing/, sim/ and pe/; panel/ on standin/ and what it stands on;
+// tools/ on host/ and pe/; the manifest readable by all. Every
 // quoted include is followed, so a header that brings a forbidden folder in
 // fails the file that includes it; and every one is written from the root
 // ("tools/value.h", never "value.h"), so that a file's folder shows in it.
@@ -29,9 +30,10 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"drawing", {"drawing", "host"}},
     {"sim", {"sim", "host"}},
     {"art", {"art", "drawing", "host", "manifest", "gauges"}},
-    {"standin", {"standin", "host", "drawing", "sim", "manifest"}},
-    {"panel", {"panel", "standin", "host", "drawing", "sim", "manifest"}},
-    {"tools", {"tools", "host"}},
+    {"standin", {"standin", "host", "drawing", "sim", "manifest", "pe"}},
+    {"panel", {"panel", "standin", "host", "drawing", "sim", "manifest", "pe"}},
+    {"pe", {"pe"}},
+    {"tools", {"tools", "host", "pe"}},
 };
 
 // The folder a file of the tree belongs to: its first path component, with

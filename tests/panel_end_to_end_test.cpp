@@ -25,11 +25,8 @@ namespace {
 
 using standin::Panel;
 
-class FlyingPanel : public testing::Test {
+class FlyingPanel : public WithSoundLibrary {
 protected:
-    static void SetUpTestSuite() { install_sound_library(); }
-    static void TearDownTestSuite() { remove_sound_library(); }
-
     FlyingPanel()
         : panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                 {{GAUGE_MODULE_DIR}, ".so"}),

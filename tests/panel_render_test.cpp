@@ -25,11 +25,8 @@ using standin::Surface;
 // (171 x 169, bottom left) and the test gauge's window (300 x 300, bottom
 // right, the gauge at (40, 30) twice its size): the test gauge's window
 // begins at x 171, the engines' 131 pixels down.
-class PanelDrawing : public testing::Test {
+class PanelDrawing : public WithSoundLibrary {
 protected:
-    static void SetUpTestSuite() { install_sound_library(); }
-    static void TearDownTestSuite() { remove_sound_library(); }
-
     PanelDrawing()
         : panel(standin::read_panel_config(test_panel_path()), simulation,
                 {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}),
@@ -91,7 +88,7 @@ TEST_F(PanelDrawing, EveryGaugeLiesInItsBoxInItsWindow) {
 // Across the edge between two quarters, scaled up three times, the pixels
 // pass through colours between the two (a smoothing filter), not in one step.
 TEST(PanelScaling, IsSmoothNotBlocky) {
-    install_sound_library();
+    InstalledSoundLibrary sound;
     for (const char* box : {"0, 0, 300, 390", "0, 0, 43, 56"}) {
         SCOPED_TRACE(box);
         sim::State simulation;
@@ -112,7 +109,6 @@ TEST(PanelScaling, IsSmoothNotBlocky) {
         EXPECT_TRUE(pixels::close(pixels::at(picture.get(), edge - 4, row), TOP_LEFT, 30));
         EXPECT_TRUE(pixels::close(pixels::at(picture.get(), edge + 4, row), TOP_RIGHT, 30));
     }
-    remove_sound_library();
 }
 
 TEST_F(PanelDrawing, NightDarkensWhatIsNotLit) {
@@ -146,7 +142,7 @@ TEST_F(PanelDrawing, DrawsAGaugeAgainOnlyWhenItChanged) {
 }
 
 TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
-    install_sound_library();
+    InstalledSoundLibrary sound;
     const std::string empty_dir = testing::TempDir() + "/panel-no-artwork/modules";
     std::filesystem::create_directories(empty_dir);
     std::filesystem::copy_file(fixture_path(), empty_dir + "/Fixture_AllKinds.so",
@@ -161,7 +157,6 @@ TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
     panel.run_frame();
     Surface picture = pictures.render(panel.view(), false);
     EXPECT_EQ(cairo_image_surface_get_width(picture.get()), 50);
-    remove_sound_library();
 }
 
 } // namespace

@@ -23,11 +23,8 @@ using standin::PanelServer;
 // (171 x 169) and the test gauge's (300 x 300, the gauge at (40, 30) twice its
 // size) side by side: 471 x 300 panel pixels. The test gauge's click area lies
 // at panel (231, 70) to (290, 149), its drag area at (351, 70) to (390, 269).
-class PanelServing : public testing::Test {
+class PanelServing : public WithSoundLibrary {
 protected:
-    static void SetUpTestSuite() { install_sound_library(); }
-    static void TearDownTestSuite() { remove_sound_library(); }
-
     void SetUp() override {
         port = server.bind();
         running = std::thread([this] { server.run(); });
@@ -199,7 +196,7 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
 }
 
 TEST(PanelServerStop, EndsRunningAndRefusesAWindowThePanelLacks) {
-    install_sound_library();
+    InstalledSoundLibrary sound;
     sim::State simulation;
     Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
     standin::PanelPictures pictures(panel);
@@ -219,7 +216,6 @@ TEST(PanelServerStop, EndsRunningAndRefusesAWindowThePanelLacks) {
         EXPECT_FALSE(after.Get("/")) << "nothing listens any more";
     }
     EXPECT_THROW(PanelServer(panel, pictures, {"203.0.113.7", 0, std::nullopt, 0.01}).bind(), std::runtime_error);
-    remove_sound_library();
 }
 
 } // namespace

@@ -47,11 +47,8 @@ std::string one_window(const std::string& gauges, const std::string& size = "siz
     return "[Window Titles]\nWindow00=Main\n[Window00]\n" + size + "\n" + gauges;
 }
 
-class PanelTest : public testing::Test {
+class PanelTest : public WithSoundLibrary {
 protected:
-    static void SetUpTestSuite() { install_sound_library(); }
-    static void TearDownTestSuite() { remove_sound_library(); }
-
     Panel& load(const standin::PanelConfig& config) {
         panel_.reset();
         panel_ = std::make_unique<Panel>(config, simulation, options());

@@ -157,9 +157,9 @@ TEST_F(ServiceRoutine, UpdatesAskTheLoaderOnlyWhileTheyHoldNoReference) {
         else remove_sound_library();
         Module engine(module_path("Tarvek_EngRPM"), simulation);
         engine.run_frame();
-        int before = sound_library_opens;
+        int before = sound_library_requests();
         for (int i = 0; i < 5; ++i) engine.run_frame();
-        EXPECT_EQ(sound_library_opens - before, 5 * row.opens_per_update);
+        EXPECT_EQ(sound_library_requests() - before, 5 * row.opens_per_update);
     }
 }
 

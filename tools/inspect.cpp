@@ -5,7 +5,7 @@
 #include <set>
 
 #include "host/element_kinds.h"
-#include "tools/pe_image.h"
+#include "pe/pe_image.h"
 #include "tools/version_info.h"
 
 namespace gau {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/pe_image.h"
+#include "pe/pe_image.h"
 
 namespace gau {
 

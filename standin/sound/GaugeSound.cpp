@@ -1,7 +1,28 @@
 // The stand-in host's sound library: the three entry points the gauges look
 // up, playing nothing. A program that defines gauge_sound_counters (the tests)
 // gets its loads, unloads and TerminateSounds calls counted there, so that the
-// counts outlive the library.
+// counts outlive the library. The Windows build (GaugeSound.dll, for the PE
+// loader) says each of them on the debug output, where the loader counts them.
+#if defined(_WIN32)
+
+#include <windows.h>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) OutputDebugStringA("GaugeSound: loaded");
+    if (reason == DLL_PROCESS_DETACH) OutputDebugStringA("GaugeSound: unloaded");
+    return TRUE;
+}
+
+extern "C" {
+
+__declspec(dllexport) void GaugePlaySound() {}
+__declspec(dllexport) void GaugeStopSound() {}
+__declspec(dllexport) void TerminateSounds() { OutputDebugStringA("GaugeSound: TerminateSounds"); }
+
+} // extern "C"
+
+#else
+
 #include <dlfcn.h>
 
 #include "standin/sound/sound_counters.h"
@@ -31,3 +52,5 @@ __attribute__((visibility("default"))) void TerminateSounds() {
 }
 
 } // extern "C"
+
+#endif

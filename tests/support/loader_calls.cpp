@@ -7,7 +7,23 @@
 
 #include <cstring>
 
+#if STANDIN_LOADS_PE
+#include "standin/pe/stand_ins.h"
+#endif
+
+namespace {
+
 int sound_library_opens = 0;
+
+} // namespace
+
+int sound_library_requests() {
+#if STANDIN_LOADS_PE
+    return sound_library_opens + standin::pe::library_requests("GaugeSound");
+#else
+    return sound_library_opens;
+#endif
+}
 
 extern "C" __attribute__((visibility("default"))) void* dlopen(const char* file, int flags) {
     using Dlopen = void* (*)(const char*, int);

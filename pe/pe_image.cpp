@@ -1,7 +1,8 @@
-#include "tools/pe_image.h"
+#include "pe/pe_image.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 namespace gau {
@@ -304,6 +305,29 @@ std::vector<Resource> PeImage::resources() const {
         }
     }
     return out;
+}
+
+// The file header made again: its size, and its pixel offset past the info
+// header, the bit masks of a BI_BITFIELDS picture and the palette.
+std::vector<uint8_t> PeImage::bitmap_file(uint32_t id) const {
+    for (const Resource& r : resources()) {
+        if (r.type != RESOURCE_TYPE_BITMAP || r.id != id) continue;
+        const std::vector<uint8_t> dib = read(r.rva, r.size, "bitmap resource " + std::to_string(id));
+        const uint32_t info = read_u32(dib, 0);
+        const uint32_t bits = read_u16(dib, 14);
+        const uint32_t compression = read_u32(dib, 16);
+        uint64_t colours = read_u32(dib, 32);
+        if (colours == 0 && bits <= 8) colours = uint64_t{1} << bits;
+        const uint64_t offset = 14 + uint64_t{info} + 4 * colours + (compression == 3 && info == 40 ? 12 : 0);
+        const uint64_t size = 14 + uint64_t{r.size};
+        if (offset > size) throw FileError("bitmap resource " + std::to_string(id) + " ends before its pixels");
+        std::vector<uint8_t> file = {'B', 'M'};
+        for (uint64_t word : {size, uint64_t{0}, offset})
+            for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<uint8_t>(word >> shift));
+        file.insert(file.end(), dib.begin(), dib.end());
+        return file;
+    }
+    return {};
 }
 
 namespace {

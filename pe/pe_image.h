@@ -75,6 +75,8 @@ public:
     uint32_t timestamp() const { return timestamp_; }
     uint32_t image_base() const { return image_base_; }
     uint32_t entry_point() const { return entry_point_; }
+    uint32_t size_of_image() const { return size_of_image_; }
+    uint32_t size_of_headers() const { return size_of_headers_; }
     const std::vector<Section>& sections() const { return sections_; }
 
     // n bytes at an image-relative address; bytes past a section's file data
@@ -95,7 +97,8 @@ public:
     // Whether a preferred-base address lies in an executable section.
     bool is_code_address(uint32_t address) const;
 
-    // Directory entry i (0 exports, 1 imports, 2 resources): rva and size.
+    // Directory entry i (0 exports, 1 imports, 2 resources, 5 base
+    // relocations, 9 thread-local storage): rva and size.
     std::pair<uint32_t, uint32_t> data_directory(uint32_t index) const;
 
     // The export directory: the DLL name it records and its named exports.
@@ -106,6 +109,10 @@ public:
 
     // Every leaf of the resource tree (type / id / language), in tree order.
     std::vector<Resource> resources() const;
+
+    // The bitmap resource of an id as the bytes of a BMP file (the resource
+    // is one without its 14-byte file header); empty when there is none.
+    std::vector<uint8_t> bitmap_file(uint32_t id) const;
 
     // What the system's loader checks before it maps the image: the section
     // and file alignments, the sections lying in order inside SizeOfImage,
