@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <thread>
 
+#include "host/quoted.h"
 #include "panel/panel.h"
 #include "panel/panel_command.h"
 #include "sim/replay_summary.h"
@@ -99,7 +100,7 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
             o.night = true;
             continue;
         }
-        if (!arg.starts_with("-") || (arg.size() > 1 && std::isdigit(static_cast<unsigned char>(arg[1])))) {
+        if (!arg.starts_with("-") || is_negative_number(arg)) {
             o.numbers.push_back(parse_integer<int32_t>(arg, "coordinate"));
             continue;
         }
@@ -185,7 +186,8 @@ void list(const Panel& panel, const PanelView& view) {
     std::printf("panel %d x %d\n", view.size.width, view.size.height);
     for (const PanelView::Shown& shown : view.windows) {
         const PlacedWindow& w = *shown.window;
-        std::printf("Window%02d \"%s\" at (%d, %d), %d x %d, position %d%s\n", w.number, w.title.c_str(),
+        std::printf("Window%02d %s at (%d, %d), %d x %d, position %d%s\n", w.number,
+                    quoted_text(w.title, QuoteStyle::command_line_utf8).c_str(),
                     shown.origin.x, shown.origin.y, w.size.width, w.size.height, w.position,
                     w.visible ? "" : ", hidden");
         for (const PlacedGauge& g : w.gauges)
@@ -215,7 +217,7 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& repla
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     PanelServer server(panel, pictures, {o.bind, o.port, o.window, Panel::FRAME_SECONDS, replay_summary_json});
     int port = server.bind();
-    if (!PanelServer::is_loopback(o.bind))
+    if (!server.listens_on_loopback())
         std::fprintf(stderr, "standin: listening on %s: whoever reaches this address can see and click the panel\n",
                      o.bind.c_str());
     std::printf("serving the panel on http://%s:%d/ (Ctrl-C stops)\n",
