@@ -45,9 +45,10 @@ FlyingPanel& flying() {
 void BM_PanelFrame(benchmark::State& run) {
     FlyingPanel& p = flying();
     double floor = nanoseconds_per([&] { p.model.step(standin::Panel::FRAME_SECONDS); }, 2000);
+    double best = nanoseconds_per([&] { p.panel.run_frame(); }, 2000);
     auto start = Clock::now();
     for (auto _ : run) p.panel.run_frame();
-    report(run, start, floor);
+    report(run, start, best, floor);
 }
 BENCHMARK(BM_PanelFrame)->Name("panel/frame (model and 18 gauges)");
 
@@ -62,6 +63,8 @@ double copy_floor(const standin::PanelView& view) {
 void BM_PanelRender(benchmark::State& run, bool flying_on) {
     FlyingPanel& p = flying();
     double floor = copy_floor(p.view);
+    auto render = [&] { benchmark::DoNotOptimize(p.pictures.render(p.view, false)); };
+    double best = flying_on ? nanoseconds_per(render, 50, [&] { p.panel.run_frame(); }) : nanoseconds_per(render, 50);
     auto start = Clock::now();
     for (auto _ : run) {
         if (flying_on) {
@@ -69,9 +72,9 @@ void BM_PanelRender(benchmark::State& run, bool flying_on) {
             p.panel.run_frame();
             run.ResumeTiming();
         }
-        benchmark::DoNotOptimize(p.pictures.render(p.view, false));
+        render();
     }
-    report(run, start, floor);
+    report(run, start, best, floor);
 }
 BENCHMARK_CAPTURE(BM_PanelRender, flying, true)->Name("panel/render 1:1, flying")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PanelRender, resting, false)->Name("panel/render 1:1, resting")->Unit(benchmark::kMicrosecond);

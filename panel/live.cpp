@@ -110,7 +110,22 @@ void put32(std::string& out, uint32_t value) {
 } // namespace
 
 std::string live_message(const LiveFrame& frame, uint64_t has) {
-    const std::vector<Box> tiles = changed_since(frame, has);
+    std::vector<Box> tiles = changed_since(frame, has);
+    // The tiles stacked in one picture, each at its left edge: one PNG to
+    // decode a message. Scattered cells that would stack into more than
+    // twice the picture come as the whole picture instead.
+    int32_t atlas_width = 0;
+    int64_t atlas_height = 0;
+    for (const Box& box : tiles) {
+        atlas_width = std::max(atlas_width, box.width);
+        atlas_height += box.height;
+    }
+    if (tiles.size() > 0xFFFF || int64_t{atlas_width} * atlas_height > 2 * int64_t{frame.width} * frame.height ||
+        atlas_height > MAX_LIVE_SIDE) {
+        tiles = {{0, 0, frame.width, frame.height}};
+        atlas_width = frame.width;
+        atlas_height = frame.height;
+    }
     const std::string status = frame.status.substr(0, 0xFFFF);
     std::string out;
     out += static_cast<char>(1);
@@ -118,27 +133,29 @@ std::string live_message(const LiveFrame& frame, uint64_t has) {
     put16(out, static_cast<uint32_t>(frame.width));
     put16(out, static_cast<uint32_t>(frame.height));
     put32(out, static_cast<uint32_t>(frame.number));
-    // Tiles past the count a message holds (a picture of more than 65535
-    // rectangles cannot be) come whole in one tile instead.
-    const bool too_many = tiles.size() > 0xFFFF;
-    put16(out, too_many ? 1 : static_cast<uint32_t>(tiles.size()));
+    put16(out, static_cast<uint32_t>(tiles.size()));
     put16(out, static_cast<uint32_t>(status.size()));
     out += status;
-    auto tile = [&](const Box& box) {
-        const auto* data = reinterpret_cast<const unsigned char*>(&frame.pixels[size_t(box.y) * size_t(frame.width) + size_t(box.x)]);
-        const std::string png = opaque_png_bytes(data, frame.width * 4, box.width, box.height);
+    for (const Box& box : tiles) {
         put16(out, static_cast<uint32_t>(box.x));
         put16(out, static_cast<uint32_t>(box.y));
         put16(out, static_cast<uint32_t>(box.width));
         put16(out, static_cast<uint32_t>(box.height));
-        put32(out, static_cast<uint32_t>(png.size()));
-        out += png;
-    };
-    if (too_many)
-        tile({0, 0, frame.width, frame.height});
-    else
-        for (const Box& box : tiles) tile(box);
-    return out;
+    }
+    if (tiles.empty()) {
+        put32(out, 0);
+        return out;
+    }
+    std::vector<uint32_t> atlas(size_t(atlas_width) * size_t(atlas_height), 0xFF000000);
+    size_t row = 0;
+    for (const Box& box : tiles)
+        for (int32_t y = 0; y < box.height; ++y, ++row)
+            std::memcpy(&atlas[row * size_t(atlas_width)], &frame.pixels[size_t(box.y + y) * size_t(frame.width) + size_t(box.x)],
+                        size_t(box.width) * sizeof(uint32_t));
+    const std::string png = opaque_png_bytes(reinterpret_cast<const unsigned char*>(atlas.data()), atlas_width * 4,
+                                             atlas_width, static_cast<int32_t>(atlas_height));
+    put32(out, static_cast<uint32_t>(png.size()));
+    return out + png;
 }
 
 } // namespace standin

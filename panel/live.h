@@ -9,7 +9,12 @@
 // A message, little-endian:
 //   u8 1, u8 whole (1: the tiles cover the whole picture), u16 width,
 //   u16 height, u32 frame, u16 tiles, u16 status bytes, the status (UTF-8),
-//   then each tile: u16 x, u16 y, u16 width, u16 height, u32 bytes, its PNG.
+//   each tile's u16 x, u16 y, u16 width, u16 height, then u32 bytes and one
+//   PNG (none when there are no tiles) that holds the tiles stacked in that
+//   order, each against its left edge.
+// A page answers each message it has drawn with a text message: only then
+// is it sent the next, so that a page that draws slowly is sent what changed
+// since the frame it shows instead of a queue of frames.
 #pragma once
 
 #include <cstdint>

@@ -255,7 +255,7 @@ public:
     // On the session's strand: sends what the page lacks of the latest frame
     // unless a message is still on its way (then its end offers again).
     void offer() {
-        if (writing_ || closed_ || stream_ == nullptr) return;
+        if (writing_ || !drawn_ || closed_ || stream_ == nullptr) return;
         std::shared_ptr<const LiveFrame> frame = stream_->latest();
         if (frame == nullptr || frame->number == has_) return;
         std::shared_ptr<const std::string> message =
@@ -263,6 +263,7 @@ public:
                                       : std::make_shared<const std::string>(live_message(*frame, has_));
         has_ = frame->number;
         writing_ = true;
+        drawn_ = false;
         ws_.async_write(net::buffer(*message), [self = shared_from_this(), message](error_code error, size_t) {
             self->writing_ = false;
             if (error) return self->close();
@@ -274,11 +275,13 @@ public:
     void post_close() { net::post(ws_.get_executor(), [self = shared_from_this()] { self->close(); }); }
 
 private:
-    // What the page sends is read and left: its clicks come as requests.
+    // The page says it has drawn a message (its clicks come as requests).
     void read() {
         ws_.async_read(in_, [self = shared_from_this()](error_code error, size_t) {
             if (error) return self->close();
             self->in_.consume(self->in_.size());
+            self->drawn_ = true;
+            self->offer();
             self->read();
         });
     }
@@ -297,6 +300,7 @@ private:
     beast::flat_buffer in_;
     uint64_t has_ = 0; // the frame the page has
     bool writing_ = false;
+    bool drawn_ = true; // the page has drawn the last message
     bool closed_ = false;
 };
 

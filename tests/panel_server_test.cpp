@@ -374,8 +374,8 @@ TEST(PanelServerTitles, KeepUtf8) {
 }
 
 // The live picture over a WebSocket: the whole picture first, then only the
-// tiles of what changed, a click's lamp among them; a page of another origin
-// gets none.
+// tiles of what changed, a click's lamp among them, each message once the
+// last is drawn; a page of another origin gets none.
 class LiveClient {
 public:
     LiveClient(int port, const std::string& target, const std::string& origin = "") : ws_(io_) {
@@ -405,13 +405,16 @@ public:
         auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
         Message m{data.at(1) == 1, u16(2), u16(4), u32(6), {}, data.substr(14, u16(12))};
         size_t at = 14 + m.status.size();
-        for (uint32_t i = 0, tiles = u16(10); i < tiles; ++i) {
+        int32_t atlas_width = 0, atlas_height = 0;
+        for (uint32_t i = 0, tiles = u16(10); i < tiles; ++i, at += 8) {
             m.tiles.push_back({int32_t(u16(at)), int32_t(u16(at + 2)), int32_t(u16(at + 4)), int32_t(u16(at + 6))});
-            EXPECT_EQ(png_size(data.substr(at + 12, u32(at + 8))),
-                      (std::pair<uint32_t, uint32_t>(u16(at + 4), u16(at + 6))));
-            at += 12 + u32(at + 8);
+            atlas_width = std::max(atlas_width, m.tiles.back().width);
+            atlas_height += m.tiles.back().height;
         }
-        EXPECT_EQ(at, data.size());
+        // One picture holds the tiles, stacked.
+        EXPECT_EQ(png_size(data.substr(at + 4)), (std::pair<uint32_t, uint32_t>(atlas_width, atlas_height)));
+        EXPECT_EQ(at + 4 + u32(at), data.size());
+        ws_.write(boost::asio::buffer(std::string("drawn")));
         return m;
     }
 

@@ -29,8 +29,9 @@ function panelPoint(event) {
            y: Math.floor((event.clientY - r.top) * canvas.height / r.height) };
 }
 
-// One message of the server: its tiles decoded aside, then drawn at once, so
-// that a frame shows whole. Messages are drawn in the order they came.
+// One message of the server: its tiles, stacked in one picture, decoded
+// aside, then drawn at once, so that a frame shows whole. Each message drawn
+// is answered, and only then does the server send the next.
 let pictures = 0;
 async function draw(data) {
   const bytes = new DataView(data);
@@ -41,22 +42,22 @@ async function draw(data) {
   const status = new TextDecoder().decode(new Uint8Array(data, 14, statusBytes));
   let at = 14 + statusBytes;
   const tiles = [];
-  for (let i = 0; i < tileCount; ++i) {
-    const x = bytes.getUint16(at, true), y = bytes.getUint16(at + 2, true);
-    const size = bytes.getUint32(at + 8, true);
-    const png = new Blob([new Uint8Array(data, at + 12, size)], { type: "image/png" });
-    tiles.push(createImageBitmap(png).then((bitmap) => ({ x, y, bitmap })));
-    at += 12 + size;
-  }
-  const decoded = await Promise.all(tiles);
+  for (let i = 0; i < tileCount; ++i, at += 8)
+    tiles.push({ x: bytes.getUint16(at, true), y: bytes.getUint16(at + 2, true),
+                 width: bytes.getUint16(at + 4, true), height: bytes.getUint16(at + 6, true) });
+  const size = bytes.getUint32(at, true);
+  const atlas = size > 0 ? await createImageBitmap(new Blob([new Uint8Array(data, at + 4, size)], { type: "image/png" }))
+                         : null;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
   }
-  for (const { x, y, bitmap } of decoded) {
-    context.drawImage(bitmap, x, y);
-    bitmap.close();
+  let atlasY = 0;
+  for (const tile of tiles) {
+    context.drawImage(atlas, 0, atlasY, tile.width, tile.height, tile.x, tile.y, tile.width, tile.height);
+    atlasY += tile.height;
   }
+  if (atlas) atlas.close();
   canvas.dataset.width = width;
   canvas.dataset.height = height;
   canvas.dataset.frame = frame;
@@ -83,7 +84,7 @@ function connect() {
   live.onmessage = (event) => {
     drawing = drawing.then(() => (live === socket ? draw(event.data) : null)).catch((error) => {
       statusText.textContent = "cannot show the picture: " + error.message;
-    });
+    }).then(() => { if (live.readyState === WebSocket.OPEN) live.send("drawn"); });
   };
   live.onclose = () => {
     statusText.textContent = "no answer from the panel";
