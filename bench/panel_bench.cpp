@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/floor.h"
+#include "panel/live.h"
 #include "panel/panel.h"
 #include "panel/panel_render.h"
 #include "sim/model.h"
@@ -78,5 +79,36 @@ void BM_PanelRender(benchmark::State& run, bool flying_on) {
 }
 BENCHMARK_CAPTURE(BM_PanelRender, flying, true)->Name("panel/render 1:1, flying")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PanelRender, resting, false)->Name("panel/render 1:1, resting")->Unit(benchmark::kMicrosecond);
+
+// What the server does for its pages after each frame while flying: the
+// composed picture copied, compared with the last frame in cells and the
+// changed cells encoded as one PNG (live_message), apart from the render
+// above; bytes_per_frame is the message's size.
+void BM_LiveUpdate(benchmark::State& run) {
+    FlyingPanel& p = flying();
+    standin::LiveStream stream;
+    auto pixels_now = [&] {
+        standin::Surface picture = p.pictures.render(p.view, false);
+        const int stride = cairo_image_surface_get_stride(picture.get());
+        std::vector<uint32_t> pixels(size_t(p.view.size.width) * p.view.size.height);
+        for (int y = 0; y < p.view.size.height; ++y)
+            std::memcpy(&pixels[size_t(y) * p.view.size.width], cairo_image_surface_get_data(picture.get()) + size_t(y) * stride,
+                        size_t(p.view.size.width) * 4);
+        return pixels;
+    };
+    stream.publish(pixels_now(), p.view.size.width, p.view.size.height, "");
+    double bytes = 0, frames = 0;
+    for (auto _ : run) {
+        run.PauseTiming();
+        p.panel.run_frame();
+        std::vector<uint32_t> pixels = pixels_now();
+        run.ResumeTiming();
+        auto frame = stream.publish(std::move(pixels), p.view.size.width, p.view.size.height, "");
+        bytes += double(frame->message_since(frame->number - 1)->size());
+        frames += 1;
+    }
+    run.counters["bytes_per_frame"] = frames > 0 ? bytes / frames : 0.0;
+}
+BENCHMARK(BM_LiveUpdate)->Name("live/update message, flying")->Unit(benchmark::kMillisecond);
 
 } // namespace

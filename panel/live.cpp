@@ -41,10 +41,25 @@ std::shared_ptr<const LiveFrame> LiveStream::publish(std::vector<uint32_t> pixel
             }
     }
     if (!any) return last;
-    frame->update = live_message(*frame, frame->number - 1);
     std::lock_guard lock(mutex_);
     latest_ = frame;
     return frame;
+}
+
+std::shared_ptr<const std::string> LiveFrame::message_since(uint64_t has) const {
+    constexpr size_t KEPT = 4;
+    {
+        std::lock_guard lock(messages_mutex_);
+        for (const auto& [since, message] : messages_)
+            if (since == has) return message;
+    }
+    // Encoded outside the lock: two pages may both encode the same message
+    // once, but no page waits for another's encoding.
+    auto message = std::make_shared<const std::string>(live_message(*this, has));
+    std::lock_guard lock(messages_mutex_);
+    if (messages_.size() == KEPT) messages_.erase(messages_.begin());
+    messages_.emplace_back(has, message);
+    return message;
 }
 
 std::shared_ptr<const LiveFrame> LiveStream::latest() const {

@@ -35,19 +35,25 @@ struct LiveFrame {
     std::vector<uint64_t> changed; // each cell, row after row: the frame that last changed it
     uint64_t resized = 0;          // the frame since which the picture has this size
     std::string status;            // the status line the page shows
-    std::string update;            // the message from the frame before to this one
+
+    // The message that brings a page holding frame `has` up to this one,
+    // encoded once for every page that asks with the same frame.
+    std::shared_ptr<const std::string> message_since(uint64_t has) const;
 
     int32_t columns() const { return (width + CELL - 1) / CELL; }
     int32_t rows() const { return (height + CELL - 1) / CELL; }
     static constexpr int32_t CELL = 16;
+
+private:
+    mutable std::mutex messages_mutex_;
+    mutable std::vector<std::pair<uint64_t, std::shared_ptr<const std::string>>> messages_; // the last few asked
 };
 
 // The frames of one view and lighting, as the pages that show it see them.
 class LiveStream {
 public:
     // The picture after a frame (width x height pixels, row after row): a
-    // new frame, with the message from the frame before it, when a pixel or
-    // the status changed; else the latest one again.
+    // new frame when a pixel or the status changed; else the latest one again.
     std::shared_ptr<const LiveFrame> publish(std::vector<uint32_t> pixels, int32_t width, int32_t height,
                                              std::string status);
     std::shared_ptr<const LiveFrame> latest() const;

@@ -258,9 +258,7 @@ public:
         if (writing_ || !drawn_ || closed_ || stream_ == nullptr) return;
         std::shared_ptr<const LiveFrame> frame = stream_->latest();
         if (frame == nullptr || frame->number == has_) return;
-        std::shared_ptr<const std::string> message =
-            frame->number == has_ + 1 ? std::shared_ptr<const std::string>(frame, &frame->update)
-                                      : std::make_shared<const std::string>(live_message(*frame, has_));
+        std::shared_ptr<const std::string> message = frame->message_since(has_);
         has_ = frame->number;
         writing_ = true;
         drawn_ = false;
