@@ -9,12 +9,12 @@
 //
 // A benchmark, not a test: it prints figures and checks nothing. It stops the
 // server and the browser it started.
-import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { startServer } from "../tests/browser/serve.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const puppeteer = createRequire(path.join(here, "../tests/browser/package.json"))("puppeteer-core");
@@ -26,25 +26,6 @@ if (!recording) {
 const MEASURE_MS = Number(seconds) * 1000;
 const CLICKS = 15;
 const TICKS_PER_SECOND = 100; // /proc/<pid>/stat counts CPU time in these
-
-function startServer() {
-  const server = spawn(standin, ["panel", panelCfg, "serve", "--port", "0", "--modules", moduleDir,
-                                 "--replay", recording, "--start", "60"], { stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  server.stdout.on("data", (chunk) => (output += chunk));
-  server.stderr.on("data", (chunk) => (output += chunk));
-  const address = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the server did not start:\n" + output)), 30000);
-    server.stdout.on("data", () => {
-      const match = output.match(/serving the panel on (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]);
-      }
-    });
-  });
-  return { server, address };
-}
 
 function cpuSeconds(pid) {
   const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
@@ -87,7 +68,8 @@ async function waitFor(page, condition, arg) {
 }
 
 const profile = mkdtempSync(path.join(tmpdir(), "panel-bench-"));
-const { server, address } = startServer();
+const { server, address } = startServer(standin, ["panel", panelCfg, "serve", "--modules", moduleDir,
+                                                  "--replay", recording, "--start", "60"]);
 let browser;
 try {
   const url = await address;
@@ -128,17 +110,14 @@ try {
     const counted = await Promise.all(pages.map((page) => page.evaluate(() => ({ ...live }))));
     const fps = counted.map((c) => c.pictures / elapsed);
     const kbps = counted.map((c) => c.bytes / 1024 / elapsed);
-    if (process.env.BENCH_DEBUG) console.log({ fps, kbps, cpu });
 
     // Click-to-visible on the first page: the lamp test on, then off again.
     const page = pages[0];
     const dark = await page.evaluate(() => live.brightness);
-    const first = await clickLampTest(page, lampTest);
-    if (process.env.BENCH_DEBUG) console.log(first, lampTest);
+    await clickLampTest(page, lampTest);
     await new Promise((resolve) => setTimeout(resolve, 500));
     const lit = await page.evaluate(() => live.brightness);
     const threshold = (dark + lit) / 2;
-    if (process.env.BENCH_DEBUG) console.log({ dark, lit });
     await page.evaluate((t) => { live.threshold = t; }, threshold);
     const delays = [];
     for (let i = 0; i < CLICKS; ++i) {

@@ -10,11 +10,11 @@
 // (290, 149), its drag area at (351, 70) to (390, 269), its lamp at (351, 40)).
 // The page shows the picture the server pushes to it; two pages at once see
 // each other's clicks.
-import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
+import { startServer } from "./serve.mjs";
 
 const CHROMIUM = "/usr/bin/chromium";
 const [standin, panelCfg, ...moduleDirs] = process.argv.slice(2);
@@ -36,25 +36,8 @@ if (!existsSync(CHROMIUM)) {
 }
 
 // Starts the server on a free loopback port; resolves with its address.
-function startServer() {
-  const args = ["panel", panelCfg, "serve", "--port", "0", ...moduleDirs.flatMap((dir) => ["--modules", dir])];
-  const server = spawn(standin, args, { stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  server.stdout.on("data", (chunk) => (output += chunk));
-  server.stderr.on("data", (chunk) => (output += chunk));
-  const exited = new Promise((resolve) => server.on("exit", (code, signal) => resolve({ code, signal })));
-  const address = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the server did not start:\n" + output)), 30000);
-    server.stdout.on("data", () => {
-      const match = output.match(/serving the panel on (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]);
-      }
-    });
-    exited.then(({ code }) => reject(new Error(`the server ended (${code}) before serving:\n` + output)));
-  });
-  return { server, address, exited, output: () => output };
+function startTestServer() {
+  return startServer(standin, ["panel", panelCfg, "serve", ...moduleDirs.flatMap((dir) => ["--modules", dir])]);
 }
 
 // The client point over the middle of a panel pixel, however the page scales
@@ -107,7 +90,7 @@ async function eventsShown(page, text) {
 
 const brightness = ([r, g, b]) => r + g + b;
 
-const { server, address, exited, output } = startServer();
+const { server, address, exited, output } = startTestServer();
 const profile = mkdtempSync(path.join(tmpdir(), "panel-browser-"));
 let browser;
 let failed = false;
