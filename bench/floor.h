@@ -1,6 +1,7 @@
-// What the benchmarks share: the best time per call of a piece of work (the
-// floor a benchmark is measured against), and the report of a run's mean
-// time against it.
+// What the benchmarks share: the time per call of a piece of work, measured
+// one way for the work and for the floor it is compared with (the best of
+// five rounds of a number of calls, so that load on the machine moves
+// neither), and the report of a run against its floor.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
+// Nanoseconds per call: the best round of five, each of `calls` calls.
 template <class Work> double nanoseconds_per(Work work, int calls) {
     double best = 1e300;
     for (int round = 0; round < 5; ++round) {
@@ -23,13 +25,36 @@ template <class Work> double nanoseconds_per(Work work, int calls) {
     return best;
 }
 
-// Reports the mean time per iteration of the run against a floor.
-inline void report(benchmark::State& run, Clock::time_point start, double floor_ns) {
+// The same with `setup` before each call, outside the time (slow work only:
+// each call is timed on its own).
+template <class Setup, class Work> double nanoseconds_per(Work work, int calls, Setup setup) {
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        double total = 0.0;
+        for (int i = 0; i < calls; ++i) {
+            setup();
+            auto start = Clock::now();
+            work();
+            total += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        }
+        best = std::min(best, total / calls);
+    }
+    return best;
+}
+
+// Reports a run: its mean time per iteration (per_second), and its best time
+// (best_ns, measured as the floor is) against the floor (floor_ns, ratio).
+// Work whose floor does nothing (a gauge that looks nothing up) has no floor
+// and no ratio: pass 0.
+inline void report(benchmark::State& run, Clock::time_point start, double best_ns, double floor_ns) {
     double each = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
                   static_cast<double>(std::max<int64_t>(run.iterations(), 1));
-    run.counters["floor_ns"] = floor_ns;
-    run.counters["ratio"] = floor_ns > 0.0 ? each / floor_ns : 0.0;
     run.counters["per_second"] = 1e9 / each;
+    run.counters["best_ns"] = best_ns;
+    if (floor_ns > 0.0) {
+        run.counters["floor_ns"] = floor_ns;
+        run.counters["ratio"] = best_ns / floor_ns;
+    }
 }
 
 } // namespace bench

@@ -1,7 +1,8 @@
 // The frame of every built module, and of all of them together, against its
-// floor measured in the same run: the same lookup_var calls through the host
-// table that the frame makes, and nothing else. A gauge's own work is the
-// difference. Values come from the module's preview state.
+// floor measured in the same run and the same way: the same lookup_var calls
+// through the host table that the frame makes, and nothing else. A gauge's
+// own work is the difference; a gauge that looks nothing up has no floor.
+// Values come from the module's preview state.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/floor.h"
 #include "manifest/module_manifest.h"
 #include "standin/host.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::string module_file(const char* name) { return std::string(GAUGE_MODULE_DIR) + "/" + name + ".so"; }
 
@@ -61,30 +61,20 @@ struct Loaded {
     std::vector<MODULE_VAR> looked_up;
 };
 
-// Nanoseconds per call of work, over enough calls to be steady.
-template <class Work> double nanoseconds_per(Work work) {
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        constexpr int CALLS = 2000;
-        auto start = Clock::now();
-        for (int i = 0; i < CALLS; ++i) work();
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / CALLS);
-    }
-    return best;
-}
-
-// Runs the frames of the modules and reports their floor and the ratio.
+// Runs the frames of the modules and reports them against their floor, both
+// measured the same way; modules that look nothing up add no floor.
 void frames(benchmark::State& run, const std::vector<Loaded*>& modules) {
+    constexpr int CALLS = 2000;
     double floor = 0.0;
-    for (auto& m : modules) m->module.as_module([&] { floor += nanoseconds_per([&] { m->floor(); }); });
-    auto start = Clock::now();
-    for (auto _ : run)
+    for (auto& m : modules)
+        if (!m->looked_up.empty()) m->module.as_module([&] { floor += bench::nanoseconds_per([&] { m->floor(); }, CALLS); });
+    auto frame = [&] {
         for (auto& m : modules) m->module.run_frame();
-    double frame = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                   static_cast<double>(std::max<int64_t>(run.iterations(), 1));
-    run.counters["floor_ns"] = floor;
-    run.counters["frame_ns"] = frame;
-    run.counters["ratio"] = floor > 0.0 ? frame / floor : 0.0;
+    };
+    double best = bench::nanoseconds_per(frame, CALLS);
+    auto start = bench::Clock::now();
+    for (auto _ : run) frame();
+    bench::report(run, start, best, floor);
 }
 
 int register_frames() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/floor.h"
+#include "panel/live.h"
 #include "panel/panel.h"
 #include "panel/panel_render.h"
 #include "sim/flightgear.h"
@@ -47,9 +48,10 @@ FlyingPanel& flying() {
 void BM_PanelFrame(benchmark::State& run) {
     FlyingPanel& p = flying();
     double floor = nanoseconds_per([&] { p.model.step(standin::Panel::FRAME_SECONDS); }, 2000);
+    double best = nanoseconds_per([&] { p.panel.run_frame(); }, 2000);
     auto start = Clock::now();
     for (auto _ : run) p.panel.run_frame();
-    report(run, start, floor);
+    report(run, start, best, floor);
 }
 BENCHMARK(BM_PanelFrame)->Name("panel/frame (model and 18 gauges)");
 
@@ -64,6 +66,8 @@ double copy_floor(const standin::PanelView& view) {
 void BM_PanelRender(benchmark::State& run, bool flying_on) {
     FlyingPanel& p = flying();
     double floor = copy_floor(p.view);
+    auto render = [&] { benchmark::DoNotOptimize(p.pictures.render(p.view, false)); };
+    double best = flying_on ? nanoseconds_per(render, 50, [&] { p.panel.run_frame(); }) : nanoseconds_per(render, 50);
     auto start = Clock::now();
     for (auto _ : run) {
         if (flying_on) {
@@ -71,9 +75,9 @@ void BM_PanelRender(benchmark::State& run, bool flying_on) {
             p.panel.run_frame();
             run.ResumeTiming();
         }
-        benchmark::DoNotOptimize(p.pictures.render(p.view, false));
+        render();
     }
-    report(run, start, floor);
+    report(run, start, best, floor);
 }
 BENCHMARK_CAPTURE(BM_PanelRender, flying, true)->Name("panel/render 1:1, flying")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PanelRender, resting, false)->Name("panel/render 1:1, resting")->Unit(benchmark::kMicrosecond);
@@ -108,5 +112,36 @@ void BM_FlightGearPacket(benchmark::State& run) {
     p.model.fly();
 }
 BENCHMARK(BM_FlightGearPacket)->Name("flightgear/packet per served frame");
+
+// What the server does for its pages after each frame while flying: the
+// composed picture copied, compared with the last frame in cells and the
+// changed cells encoded as one PNG (live_message), apart from the render
+// above; bytes_per_frame is the message's size.
+void BM_LiveUpdate(benchmark::State& run) {
+    FlyingPanel& p = flying();
+    standin::LiveStream stream;
+    auto pixels_now = [&] {
+        standin::Surface picture = p.pictures.render(p.view, false);
+        const int stride = cairo_image_surface_get_stride(picture.get());
+        std::vector<uint32_t> pixels(size_t(p.view.size.width) * p.view.size.height);
+        for (int y = 0; y < p.view.size.height; ++y)
+            std::memcpy(&pixels[size_t(y) * p.view.size.width], cairo_image_surface_get_data(picture.get()) + size_t(y) * stride,
+                        size_t(p.view.size.width) * 4);
+        return pixels;
+    };
+    stream.publish(pixels_now(), p.view.size.width, p.view.size.height, "");
+    double bytes = 0, frames = 0;
+    for (auto _ : run) {
+        run.PauseTiming();
+        p.panel.run_frame();
+        std::vector<uint32_t> pixels = pixels_now();
+        run.ResumeTiming();
+        auto frame = stream.publish(std::move(pixels), p.view.size.width, p.view.size.height, "");
+        bytes += double(frame->message_since(frame->number - 1)->size());
+        frames += 1;
+    }
+    run.counters["bytes_per_frame"] = frames > 0 ? bytes / frames : 0.0;
+}
+BENCHMARK(BM_LiveUpdate)->Name("live/update message, flying")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -46,12 +46,14 @@ void BM_ReplayCsvFrame(benchmark::State& run) {
             benchmark::DoNotOptimize(std::upper_bound(session.times.begin(), session.times.end(), t));
         },
         100000);
-    auto start = Clock::now();
-    for (auto _ : run) {
+    auto frame = [&] {
         t = t >= 59.0 ? 0.0 : t + 0.0137;
         benchmark::DoNotOptimize(session.replay->at(t));
-    }
-    report(run, start, floor);
+    };
+    double best = nanoseconds_per(frame, 100000);
+    auto start = Clock::now();
+    for (auto _ : run) frame();
+    report(run, start, best, floor);
 }
 BENCHMARK(BM_ReplayCsvFrame)->Name("replay/frame of a CSV session (every token)");
 
@@ -62,9 +64,11 @@ double pass_floor(const std::string& text) {
 
 void BM_ReplayLoad(benchmark::State& run, const std::string& text) {
     double floor = pass_floor(text);
+    auto load = [&] { benchmark::DoNotOptimize(sim::Replay::parse(text, "load")); };
+    double best = nanoseconds_per(load, 5);
     auto start = Clock::now();
-    for (auto _ : run) benchmark::DoNotOptimize(sim::Replay::parse(text, "load"));
-    report(run, start, floor);
+    for (auto _ : run) load();
+    report(run, start, best, floor);
 }
 
 std::string wide_header() {

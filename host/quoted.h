@@ -1,24 +1,56 @@
 // Text shown between double quotes, as the command lines print it and as JSON
 // carries it: quotes and backslashes escaped, each byte outside printable
 // ASCII written as an escape (\xNN on a command line; \u00nn in JSON, the
-// byte read as Latin-1).
+// byte read as Latin-1). The UTF-8 styles keep each well-formed UTF-8
+// character that is not a control character as it is (text written by
+// people: window titles) and escape the rest byte by byte as above.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-enum class QuoteStyle { command_line, json };
+enum class QuoteStyle { command_line, json, command_line_utf8, json_utf8 };
+
+// The length of the well-formed UTF-8 sequence of a printable character
+// (no C0 or C1 control, no surrogate, no overlong form) at the start of
+// text, 0 when there is none there.
+inline size_t printable_utf8_length(std::string_view text) {
+    if (text.empty()) return 0;
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    if (lead >= 0x20 && lead < 0x7F) return 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || text.size() < length) return 0;
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    constexpr uint32_t SMALLEST[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < SMALLEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0) return 0;
+    return length;
+}
 
 inline std::string quoted_text(std::string_view text, QuoteStyle style = QuoteStyle::command_line) {
+    const bool json = style == QuoteStyle::json || style == QuoteStyle::json_utf8;
+    const bool utf8 = style == QuoteStyle::command_line_utf8 || style == QuoteStyle::json_utf8;
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t kept = utf8 && c >= 0x80 ? printable_utf8_length(text.substr(i)) : 0;
+        if (kept > 0) {
+            out += text.substr(i, kept);
+            i += kept;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20 || c >= 0x7F) {
             char escaped[8];
-            if (style == QuoteStyle::json)
+            if (json)
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             else
                 std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
@@ -26,6 +58,7 @@ inline std::string quoted_text(std::string_view text, QuoteStyle style = QuoteSt
         } else {
             out += static_cast<char>(c);
         }
+        ++i;
     }
     return out + "\"";
 }

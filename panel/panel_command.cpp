@@ -8,11 +8,13 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <optional>
 #include <pthread.h>
 #include <thread>
 
+#include "host/quoted.h"
 #include "panel/panel.h"
 #include "panel/panel_command.h"
 #include "sim/replay_summary.h"
@@ -101,7 +103,7 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
             o.night = true;
             continue;
         }
-        if (!arg.starts_with("-") || (arg.size() > 1 && std::isdigit(static_cast<unsigned char>(arg[1])))) {
+        if (!arg.starts_with("-") || is_negative_number(arg)) {
             o.numbers.push_back(parse_integer<int32_t>(arg, "coordinate"));
             continue;
         }
@@ -200,7 +202,8 @@ void list(const Panel& panel, const PanelView& view) {
     std::printf("panel %d x %d\n", view.size.width, view.size.height);
     for (const PanelView::Shown& shown : view.windows) {
         const PlacedWindow& w = *shown.window;
-        std::printf("Window%02d \"%s\" at (%d, %d), %d x %d, position %d%s\n", w.number, w.title.c_str(),
+        std::printf("Window%02d %s at (%d, %d), %d x %d, position %d%s\n", w.number,
+                    quoted_text(w.title, QuoteStyle::command_line_utf8).c_str(),
                     shown.origin.x, shown.origin.y, w.size.width, w.size.height, w.position,
                     w.visible ? "" : ", hidden");
         for (const PlacedGauge& g : w.gauges)
@@ -220,7 +223,8 @@ void write_png(Panel& panel, const PanelView& view, bool night, const std::strin
 
 // Serves until SIGINT or SIGTERM, which a thread of its own waits for, so
 // that the server stops cleanly: requests finish, modules are unloaded.
-void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& replay_summary_json) {
+void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& replay_summary_json,
+           std::function<std::string()> status) {
     PanelPictures pictures(panel);
     for (const std::string& message : pictures.messages()) std::fprintf(stderr, "standin: %s\n", message.c_str());
     sigset_t stop_signals;
@@ -228,9 +232,10 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& repla
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    PanelServer server(panel, pictures, {o.bind, o.port, o.window, Panel::FRAME_SECONDS, replay_summary_json});
+    PanelServer server(panel, pictures,
+                       {o.bind, o.port, o.window, Panel::FRAME_SECONDS, replay_summary_json, std::move(status)});
     int port = server.bind();
-    if (!PanelServer::is_loopback(o.bind))
+    if (!server.listens_on_loopback())
         std::fprintf(stderr, "standin: listening on %s: whoever reaches this address can see and click the panel\n",
                      o.bind.c_str());
     std::printf("serving the panel on http://%s:%d/ (Ctrl-C stops)\n",
@@ -249,7 +254,7 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& repla
 [[noreturn]] void write_png(Panel&, const PanelView&, bool, const std::string&) {
     throw std::runtime_error("this build does not draw (render is in the dev build)");
 }
-[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&, const std::string&) {
+[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&, const std::string&, std::function<std::string()>) {
     throw std::runtime_error("this build does not serve (serve is in the dev build)");
 }
 #endif
@@ -306,7 +311,10 @@ int run_panel_command(const std::vector<std::string>& args) {
     if (o.command == "list") {
         list(panel, view);
     } else if (o.command == "serve") {
-        serve(panel, o, flight && flight->replay() ? sim::summary_json(*flight->replay()) : "");
+        // The page's status line: where the data comes from (FlightGear, live or stale).
+        std::function<std::string()> status;
+        if (flight && flight->flightgear()) status = [&flight] { return flight->status(); };
+        serve(panel, o, flight && flight->replay() ? sim::summary_json(*flight->replay()) : "", std::move(status));
     } else {
         for (int i = 0; i < o.frames; ++i) panel.run_frame();
         if (o.command == "click" || o.command == "drag") {

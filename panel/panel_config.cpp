@@ -275,7 +275,8 @@ std::optional<GaugeLine> Reader::gauge(int number, int gauge_number, std::string
     }
     g.x = *numbers[0];
     g.y = *numbers[1];
-    if (std::abs(g.x) > MAX_DESIGN_OFFSET || std::abs(g.y) > MAX_DESIGN_OFFSET)
+    // Compared as they are: the magnitude of INT32_MIN is no int32_t.
+    if (g.x < -MAX_DESIGN_OFFSET || g.x > MAX_DESIGN_OFFSET || g.y < -MAX_DESIGN_OFFSET || g.y > MAX_DESIGN_OFFSET)
         return fail("x and y must lie within " + std::to_string(MAX_DESIGN_OFFSET) + " of the window's corner");
     g.width = numbers[2];
     g.height = numbers[3];

@@ -38,6 +38,18 @@ PanelPictures::PanelPictures(const Panel& panel) {
     }
 }
 
+int64_t PanelPictures::held_pixels() const {
+    auto pixels_of = [](const Surface& surface) {
+        return surface == nullptr ? int64_t{0}
+                                  : int64_t{cairo_image_surface_get_width(surface.get())} *
+                                        cairo_image_surface_get_height(surface.get());
+    };
+    int64_t pixels = 0;
+    for (const auto& [key, scaled] : scaled_) pixels += pixels_of(scaled.surface);
+    for (const Composed& composed : composed_) pixels += pixels_of(composed.surface);
+    return pixels;
+}
+
 size_t PanelPictures::cached_pictures() const {
     size_t count = 0;
     for (const Gauge& gauge : gauges_)
@@ -79,9 +91,22 @@ PanelPictures::Cached& PanelPictures::picture_of(Gauge& gauge, bool night) {
     return cached;
 }
 
+// The part of a gauge's box its window shows, in the window's pixels.
+Box PanelPictures::visible_part(const PlacedGauge& placed, const PlacedWindow& window) {
+    int64_t left = std::max<int64_t>(placed.box.x, 0), top = std::max<int64_t>(placed.box.y, 0);
+    int64_t right = std::min<int64_t>(int64_t{placed.box.x} + placed.box.width, window.size.width);
+    int64_t bottom = std::min<int64_t>(int64_t{placed.box.y} + placed.box.height, window.size.height);
+    if (right <= left || bottom <= top) return {0, 0, 0, 0};
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+            static_cast<int32_t>(bottom - top)};
+}
+
 // Scaled into the box with a smoothing filter; the edge pixels reach the
-// box's edge instead of fading into it.
-bool PanelPictures::rescale(const PlacedGauge& placed, Gauge& gauge, bool night) {
+// box's edge instead of fading into it. Only the part the window shows is
+// kept.
+bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night) {
+    const Box shown = visible_part(placed, window);
+    if (shown.width == 0) return false;
     const Cached& picture = picture_of(gauge, night);
     Scaled& scaled = scaled_[{&placed, night}];
     const bool first = scaled.surface == nullptr;
@@ -91,12 +116,14 @@ bool PanelPictures::rescale(const PlacedGauge& placed, Gauge& gauge, bool night)
         scaled.resting = 0;
     }
     scaled.fine = first || scaled.version == picture.version;
-    if (first)
-        scaled.surface = Surface(
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, placed.box.width, placed.box.height),
-            cairo_surface_destroy);
+    if (first) {
+        scaled.surface = Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shown.width, shown.height),
+                                 cairo_surface_destroy);
+        scaled.at = {shown.x, shown.y};
+    }
     cairo_t* cr = cairo_create(scaled.surface.get());
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_translate(cr, placed.box.x - shown.x, placed.box.y - shown.y);
     cairo_scale(cr, double(placed.box.width) / placed.native.width, double(placed.box.height) / placed.native.height);
     cairo_set_source_surface(cr, picture.surface.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), scaled.fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
@@ -108,9 +135,9 @@ bool PanelPictures::rescale(const PlacedGauge& placed, Gauge& gauge, bool night)
     return true;
 }
 
-cairo_surface_t* PanelPictures::scaled_of(const PlacedGauge& placed, bool night) {
+const PanelPictures::Scaled* PanelPictures::scaled_of(const PlacedGauge& placed, bool night) const {
     auto scaled = scaled_.find({&placed, night});
-    return scaled == scaled_.end() ? nullptr : scaled->second.surface.get();
+    return scaled == scaled_.end() || scaled->second.surface == nullptr ? nullptr : &scaled->second;
 }
 
 PanelPictures::Gauge* PanelPictures::gauge_of(const PlacedGauge& placed) {
@@ -132,9 +159,9 @@ void PanelPictures::paint(cairo_t* cr, const PanelView& view, bool night, const 
         cairo_clip(cr);
         fill(cr, WINDOW, night, 0, 0, window.size.width, window.size.height);
         for (const PlacedGauge& placed : window.gauges) {
-            cairo_surface_t* scaled = scaled_of(placed, night);
+            const Scaled* scaled = scaled_of(placed, night);
             if (scaled == nullptr) continue;
-            cairo_set_source_surface(cr, scaled, placed.box.x, placed.box.y);
+            cairo_set_source_surface(cr, scaled->surface.get(), scaled->at.x, scaled->at.y);
             cairo_paint(cr);
         }
         cairo_restore(cr);
@@ -148,6 +175,16 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
         view.size.height > 32767)
         throw std::runtime_error("the panel is too large to draw (" + std::to_string(view.size.width) + " x " +
                                  std::to_string(view.size.height) + " pixels)");
+    // The pictures it takes: the composed one and each gauge's visible part.
+    int64_t pixels = int64_t{view.size.width} * view.size.height;
+    for (const PanelView::Shown& shown : view.windows)
+        for (const PlacedGauge& placed : shown.window->gauges) {
+            Box part = visible_part(placed, *shown.window);
+            pixels += int64_t{part.width} * part.height;
+        }
+    if (pixels > MAX_PIXELS)
+        throw std::runtime_error("the panel takes too many pixels to draw (" + std::to_string(pixels) +
+                                 ", at most " + std::to_string(MAX_PIXELS) + " in all its pictures)");
     // What the view shows where: a picture of another layout starts afresh.
     std::string layout = std::to_string(view.size.width) + "x" + std::to_string(view.size.height);
     for (const PanelView::Shown& shown : view.windows)
@@ -167,9 +204,10 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
     for (const PanelView::Shown& shown : view.windows)
         for (const PlacedGauge& placed : shown.window->gauges) {
             Gauge* gauge = gauge_of(placed);
-            if (gauge != nullptr && rescale(placed, *gauge, night))
-                changed.push_back({shown.origin.x + placed.box.x, shown.origin.y + placed.box.y, placed.box.width,
-                                   placed.box.height});
+            if (gauge != nullptr && rescale(placed, *shown.window, *gauge, night)) {
+                Box part = visible_part(placed, *shown.window);
+                changed.push_back({shown.origin.x + part.x, shown.origin.y + part.y, part.width, part.height});
+            }
         }
 
     cairo_t* cr = cairo_create(composed.surface.get());

@@ -34,7 +34,13 @@ public:
     // Gauge pictures drawn since loading, reused ones not counted.
     uint64_t gauges_drawn() const { return gauges_drawn_; }
 
-    // The largest view drawn, in pixels.
+    // The pixels of the composed pictures and the gauges' scaled pictures
+    // held now.
+    int64_t held_pixels() const;
+
+    // The most pixels one render may take: its composed picture and the part
+    // of each gauge's box that its window shows (a gauge scaled far beyond
+    // its window costs no more than the window).
     static constexpr int64_t MAX_PIXELS = int64_t{1} << 26;
 
 private:
@@ -63,6 +69,7 @@ private:
     // its drawing has not changed.
     struct Scaled {
         Surface surface{nullptr, cairo_surface_destroy};
+        Point at{0, 0}; // its top-left corner in its window
         uint64_t version = 0;
         bool fine = false;
         int resting = 0;
@@ -77,10 +84,11 @@ private:
     Cached& picture_of(Gauge& gauge, bool night);
     // The gauge's picture scaled into the placed gauge's box: a picture that
     // keeps changing is scaled with a quick bilinear filter, one that rests
-    // (or is drawn for the first time) with the finer one. True when the
-    // scaled picture changed.
-    bool rescale(const PlacedGauge& placed, Gauge& gauge, bool night);
-    cairo_surface_t* scaled_of(const PlacedGauge& placed, bool night);
+    // (or is drawn for the first time) with the finer one; only the part
+    // the window shows. True when the scaled picture changed.
+    bool rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night);
+    static Box visible_part(const PlacedGauge& placed, const PlacedWindow& window);
+    const Scaled* scaled_of(const PlacedGauge& placed, bool night) const;
     Gauge* gauge_of(const PlacedGauge& placed);
     void paint(cairo_t* cr, const PanelView& view, bool night, const Box& area);
 

@@ -1,18 +1,35 @@
 #include "panel/server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
 
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <algorithm>
 #include <charconv>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "host/quoted.h"
+#include "panel/live.h"
 #include "panel/web_files.h"
 #include "standin/png.h"
 
 namespace standin {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using error_code = beast::error_code;
 
 namespace {
 
@@ -31,52 +48,99 @@ const char* content_type(std::string_view name) {
     throw std::logic_error(std::string("the page's file ") + std::string(name) + " has no content type");
 }
 
-// The route of a file of the page: its name as a pattern that matches only
-// itself (routes are regular expressions).
-std::string route_of(std::string_view name) {
-    if (name == "index.html") return "/";
-    std::string route = "/";
-    for (char c : name) {
-        if (std::strchr(".^$|()[]{}*+?\\", c)) route += '\\';
-        route += c;
-    }
-    return route;
-}
+// ---- requests -----------------------------------------------------------------
 
-// ---- answers ------------------------------------------------------------------
-
-// A JSON string of the text.
-std::string json_string(const std::string& text) { return quoted_text(text, QuoteStyle::json); }
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
 
 class BadRequest : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A whole-number parameter within the limits, or nothing when it is absent.
-std::optional<int32_t> number_param(const httplib::Request& request, const char* name, int32_t low, int32_t high) {
-    if (!request.has_param(name)) return std::nullopt;
-    std::string text = request.get_param_value(name);
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw BadRequest(std::string(name) + " wants a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
-    return value;
+// A JSON string of the text.
+std::string json_string(std::string_view text) { return quoted_text(text, QuoteStyle::json_utf8); }
+
+std::string error_json(std::string_view message) { return "{\"error\": " + json_string(message) + "}"; }
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-constexpr int32_t FARTHEST = 1000000; // pixels, either way
-
-Point point_param(const httplib::Request& request, const char* x, const char* y) {
-    auto px = number_param(request, x, -FARTHEST, FARTHEST);
-    auto py = number_param(request, y, -FARTHEST, FARTHEST);
-    if (!px || !py) throw BadRequest(std::string("wants ") + x + " and " + y);
-    return {*px, *py};
+// %XX and + decoded; a broken escape stays as it is.
+std::string url_decoded(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
-void answer_json(httplib::Response& response, const std::string& json, int status = 200) {
-    response.status = status;
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(json, "application/json");
+// A request target's path and its parameters (the first of each name).
+struct Target {
+    std::string path;
+    std::map<std::string, std::string> params;
+
+    explicit Target(std::string_view target) {
+        auto question = target.find('?');
+        path = url_decoded(target.substr(0, question));
+        if (question == std::string_view::npos) return;
+        std::string_view query = target.substr(question + 1);
+        while (!query.empty()) {
+            auto amp = query.find('&');
+            std::string_view pair = query.substr(0, amp);
+            auto equals = pair.find('=');
+            params.try_emplace(url_decoded(pair.substr(0, equals)),
+                               equals == std::string_view::npos ? "" : url_decoded(pair.substr(equals + 1)));
+            query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        }
+    }
+
+    // A whole-number parameter within the limits, or nothing when it is absent.
+    std::optional<int32_t> number(const char* name, int32_t low, int32_t high) const {
+        auto found = params.find(name);
+        if (found == params.end()) return std::nullopt;
+        const std::string& text = found->second;
+        int32_t value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+            throw BadRequest(std::string(name) + " wants a whole number from " + std::to_string(low) + " to " +
+                             std::to_string(high));
+        return value;
+    }
+
+    static constexpr int32_t FARTHEST = 1000000; // pixels, either way
+
+    Point point(const char* x, const char* y) const {
+        auto px = number(x, -FARTHEST, FARTHEST);
+        auto py = number(y, -FARTHEST, FARTHEST);
+        if (!px || !py) throw BadRequest(std::string("wants ") + x + " and " + y);
+        return {*px, *py};
+    }
+};
+
+// The host name of a Host header, without its port, in lower case.
+std::string host_name(std::string_view host) {
+    std::string name(host.starts_with("[") ? host.substr(1, host.find(']') - 1)
+                                           : host.substr(0, std::min(host.rfind(':'), host.size())));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// A loopback address written as one: 127.0.0.0/8 in four decimal parts, ::1.
+bool literal_loopback(const std::string& name) {
+    unsigned char v4[4], v6[16];
+    if (inet_pton(AF_INET, name.c_str(), v4) == 1) return v4[0] == 127;
+    return inet_pton(AF_INET6, name.c_str(), v6) == 1 && IN6_IS_ADDR_LOOPBACK(reinterpret_cast<in6_addr*>(v6));
 }
 
 // The cursor the page shows over a gauge pixel: the child area's.
@@ -93,228 +157,603 @@ const char* cursor_at(const GaugeHit& hit) {
     return "default";
 }
 
-std::string png_of(cairo_surface_t* surface) { return png_bytes(surface, PNG_FAST); }
-
-// The host name of a Host header, without its port.
-std::string host_name(const std::string& host) {
-    if (host.starts_with("[")) return host.substr(1, host.find(']') - 1);
-    return host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
+// The pixels of a composed picture, copied (row after row, no padding).
+std::vector<uint32_t> pixels_of(cairo_surface_t* surface) {
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(width)], data + size_t(y) * size_t(stride), size_t(width) * 4);
+    return pixels;
 }
-
-constexpr size_t WORKERS = 8;
 
 } // namespace
 
-PanelServer::PanelServer(Panel& panel, PanelPictures& pictures, ServerOptions options)
-    : panel_(panel), pictures_(pictures), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
-    if (options_.window) panel_.view(options_.window); // throws for a window the panel lacks
-    // A worker serves one connection at a time, an idle kept-alive one too:
-    // more workers than the connections a browser opens to one host (six),
-    // and idle connections let go after a second, so that no request of the
-    // page waits behind another page's idle connection.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
-    http_->set_payload_max_length(MAX_BODY_BYTES);
-    http_->set_read_timeout(5, 0);
-    http_->set_write_timeout(5, 0);
-    http_->set_keep_alive_max_count(100);
-    http_->set_keep_alive_timeout(1);
-    routes();
-}
+// ---- the server's state ---------------------------------------------------------
 
-PanelServer::~PanelServer() { stop(); }
+class LiveSession;
 
-bool PanelServer::is_loopback(const std::string& address) {
-    return address == "localhost" || address == "::1" || address.starts_with("127.");
-}
+// What a live page shows.
+struct LiveView {
+    std::optional<int> window;
+    bool night = false;
+    bool operator==(const LiveView&) const = default;
+};
 
-int PanelServer::bind() {
-    int port = options_.port == 0 ? http_->bind_to_any_port(options_.bind)
-                                  : (http_->bind_to_port(options_.bind, options_.port) ? options_.port : -1);
-    if (port <= 0)
-        throw std::runtime_error("cannot listen on " + options_.bind + " port " + std::to_string(options_.port) +
-                                 " (in use, or not an address of this machine)");
-    return port;
-}
+struct PanelServer::Impl {
+    Impl(Panel& panel, PanelPictures& pictures, ServerOptions options)
+        : panel(panel), pictures(pictures), options(std::move(options)) {}
 
-void PanelServer::run() {
-    std::atomic<bool> listening_ended{false};
-    std::thread frames([this, &listening_ended] {
-        auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(options_.frame_seconds));
-        auto next = std::chrono::steady_clock::now();
-        std::unique_lock lock(stop_mutex_);
-        while (!stopping_) {
-            {
-                std::lock_guard panel_lock(panel_mutex_);
-                panel_.run_frame(options_.frame_seconds);
+    Panel& panel;
+    PanelPictures& pictures;
+    ServerOptions options;
+    net::io_context io;
+    tcp::acceptor acceptor{net::make_strand(io)};
+    bool loopback = true;
+    std::mutex panel_mutex; // the panel, its modules and its pictures: one caller at a time
+    std::mutex stop_mutex;
+    std::condition_variable stop_signal;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> connections{0};
+
+    // The views that live pages show, each with its frames and its pages.
+    struct Live {
+        LiveView view;
+        std::shared_ptr<LiveStream> stream = std::make_shared<LiveStream>();
+        std::vector<std::weak_ptr<LiveSession>> sessions;
+    };
+    std::mutex live_mutex;
+    std::vector<Live> live;
+
+    void accept();
+    void run_frames();
+    void push_frame();
+    std::shared_ptr<LiveStream> attach(const std::shared_ptr<LiveSession>& session, const LiveView& view);
+    void close_live_sessions();
+
+    // Why a request is refused, or nothing.
+    std::optional<std::pair<http::status, std::string>> refusal(const Request& request) const;
+    PanelView view_of(const Target& target) const;
+    Response answer(const Request& request);
+    void routes(const Request& request, const Target& target, Response& response);
+    bool answers_to(const std::string& name) const {
+        return name == "localhost" || literal_loopback(name) || name == host_name(options.bind);
+    }
+};
+
+// Counts an open connection while it lives.
+struct Connection {
+    explicit Connection(PanelServer::Impl& server) : server(server) { ++server.connections; }
+    ~Connection() { --server.connections; }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    PanelServer::Impl& server;
+};
+
+// ---- a page's live picture --------------------------------------------------------
+
+class LiveSession : public std::enable_shared_from_this<LiveSession> {
+public:
+    LiveSession(tcp::socket socket, PanelServer::Impl& server, LiveView view, std::shared_ptr<Connection> connection)
+        : ws_(std::move(socket)), server_(server), view_(view), connection_(std::move(connection)) {}
+
+    void start(Request request) {
+        ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(10), std::chrono::seconds(20), true});
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& response) { response.set(http::field::cache_control, "no-store"); }));
+        ws_.read_message_max(1024);
+        ws_.binary(true);
+        ws_.async_accept(request, [self = shared_from_this()](error_code error) {
+            if (error) return;
+            self->stream_ = self->server_.attach(self, self->view_);
+            self->offer();
+            self->read();
+        });
+    }
+
+    // On the session's strand: sends what the page lacks of the latest frame
+    // unless a message is still on its way (then its end offers again).
+    void offer() {
+        if (writing_ || !drawn_ || closed_ || stream_ == nullptr) return;
+        std::shared_ptr<const LiveFrame> frame = stream_->latest();
+        if (frame == nullptr || frame->number == has_) return;
+        std::shared_ptr<const std::string> message = frame->message_since(has_);
+        has_ = frame->number;
+        writing_ = true;
+        drawn_ = false;
+        ws_.async_write(net::buffer(*message), [self = shared_from_this(), message](error_code error, size_t) {
+            self->writing_ = false;
+            if (error) return self->close();
+            self->offer();
+        });
+    }
+
+    void post_offer() { net::post(ws_.get_executor(), [self = shared_from_this()] { self->offer(); }); }
+    void post_close() { net::post(ws_.get_executor(), [self = shared_from_this()] { self->close(); }); }
+
+private:
+    // The page says it has drawn a message (its clicks come as requests).
+    void read() {
+        ws_.async_read(in_, [self = shared_from_this()](error_code error, size_t) {
+            if (error) return self->close();
+            self->in_.consume(self->in_.size());
+            self->drawn_ = true;
+            self->offer();
+            self->read();
+        });
+    }
+
+    void close() {
+        closed_ = true;
+        error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
+    websocket::stream<beast::tcp_stream> ws_;
+    PanelServer::Impl& server_;
+    LiveView view_;
+    std::shared_ptr<Connection> connection_;
+    std::shared_ptr<LiveStream> stream_;
+    beast::flat_buffer in_;
+    uint64_t has_ = 0; // the frame the page has
+    bool writing_ = false;
+    bool drawn_ = true; // the page has drawn the last message
+    bool closed_ = false;
+};
+
+// ---- HTTP ---------------------------------------------------------------------------
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(tcp::socket socket, PanelServer::Impl& server)
+        : stream_(std::move(socket)), server_(server), connection_(std::make_shared<Connection>(server)) {}
+
+    void start() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+    }
+
+private:
+    // The whole request, headers and body, must arrive within REQUEST_TIME
+    // of the last answer (or of the connection).
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(PanelServer::MAX_HEADER_BYTES);
+        parser_->body_limit(PanelServer::MAX_BODY_BYTES);
+        stream_.expires_after(PanelServer::REQUEST_TIME);
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](error_code error, size_t) {
+            self->on_read(error);
+        });
+    }
+
+    void on_read(error_code error) {
+        if (error == http::error::body_limit)
+            return refuse(http::status::payload_too_large, "the request's body is larger than " +
+                                                               std::to_string(PanelServer::MAX_BODY_BYTES) + " bytes");
+        if (error == http::error::header_limit)
+            return refuse(http::status::request_header_fields_too_large, "the request's headers are too large");
+        if (error == http::error::end_of_stream || error == beast::error::timeout || error == net::error::operation_aborted ||
+            error == net::error::connection_reset || error == net::error::eof)
+            return close();
+        if (error) return refuse(http::status::bad_request, "cannot read the request");
+
+        Request& request = parser_->get();
+        if (websocket::is_upgrade(request)) return upgrade();
+        Response response = server_.answer(request);
+        response.keep_alive(request.keep_alive());
+        write(std::move(response));
+    }
+
+    void upgrade() {
+        Request request = parser_->release();
+        Response response;
+        try {
+            if (auto refused = server_.refusal(request)) {
+                response = Response(refused->first, request.version());
+                response.body() = error_json(refused->second);
+            } else if (Target target(std::string_view(request.target().data(), request.target().size())); target.path != "/api/live") {
+                response = Response(http::status::not_found, request.version());
+                response.body() = error_json("no such page");
+            } else {
+                server_.view_of(target);
+                LiveView view{target.number("window", 0, 9999), target.number("night", 0, 1).value_or(0) == 1};
+                if (!view.window) view.window = server_.options.window;
+                stream_.expires_never();
+                std::make_shared<LiveSession>(stream_.release_socket(), server_, view, connection_)
+                    ->start(std::move(request));
+                return;
             }
-            next = std::max(next + period, std::chrono::steady_clock::now() - 10 * period);
-            stop_signal_.wait_until(lock, next, [this] { return stopping_.load(); });
+        } catch (const BadRequest& e) {
+            response = Response(http::status::bad_request, request.version());
+            response.body() = error_json(e.what());
         }
-        lock.unlock();
-        // A stop that came before the server began to listen reached
-        // nothing: stop it again until it has ended.
-        while (!listening_ended) {
-            http_->stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        response.set(http::field::content_type, "application/json");
+        response.keep_alive(false);
+        write(std::move(response));
+    }
+
+    void write(Response response) {
+        response.prepare_payload();
+        auto shared = std::make_shared<Response>(std::move(response));
+        stream_.expires_after(PanelServer::REQUEST_TIME);
+        http::async_write(stream_, *shared, [self = shared_from_this(), shared](error_code error, size_t) {
+            if (error) return self->close();
+            if (!shared->keep_alive()) return self->finish();
+            self->read();
+        });
+    }
+
+    // An answer to a request that cannot be read to its end, then the end of
+    // the connection.
+    void refuse(http::status status, const std::string& message) {
+        Response response(status, 11);
+        response.set(http::field::content_type, "application/json");
+        response.set(http::field::cache_control, "no-store");
+        response.body() = error_json(message);
+        response.keep_alive(false);
+        write(std::move(response));
+    }
+
+    // Ends the connection after the answer: what the client still sends is
+    // read for a moment and dropped, so that the answer is not lost to a
+    // reset.
+    void finish() {
+        error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(std::chrono::seconds(1));
+        drain();
+    }
+
+    void drain() {
+        if (drained_ > 65536) return close();
+        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](error_code error, size_t n) {
+            if (error) return self->close();
+            self->drained_ += n;
+            self->drain();
+        });
+    }
+
+    void close() {
+        error_code ignored;
+        stream_.socket().close(ignored);
+    }
+
+    beast::tcp_stream stream_;
+    PanelServer::Impl& server_;
+    std::shared_ptr<Connection> connection_;
+    beast::flat_buffer buffer_{PanelServer::MAX_HEADER_BYTES + PanelServer::MAX_BODY_BYTES};
+    std::optional<http::request_parser<http::string_body>> parser_;
+    char scratch_[4096];
+    size_t drained_ = 0;
+};
+
+// ---- the server ---------------------------------------------------------------------
+
+void PanelServer::Impl::accept() {
+    acceptor.async_accept(net::make_strand(io), [this](error_code error, tcp::socket socket) {
+        if (error == net::error::operation_aborted || !acceptor.is_open()) return;
+        if (!error) {
+            if (connections >= MAX_CONNECTIONS) {
+                socket.close(error);
+            } else {
+                std::make_shared<HttpSession>(std::move(socket), *this)->start();
+            }
         }
+        accept();
     });
-    http_->listen_after_bind();
-    listening_ended = true;
-    stop();
-    frames.join();
 }
 
-void PanelServer::stop() {
+std::shared_ptr<LiveStream> PanelServer::Impl::attach(const std::shared_ptr<LiveSession>& session,
+                                                      const LiveView& view) {
+    std::lock_guard lock(live_mutex);
+    auto found = std::find_if(live.begin(), live.end(), [&](const Live& l) { return l.view == view; });
+    if (found == live.end()) found = live.insert(live.end(), Live{view});
+    found->sessions.push_back(session);
+    return found->stream;
+}
+
+void PanelServer::Impl::close_live_sessions() {
+    std::lock_guard lock(live_mutex);
+    for (Live& l : live)
+        for (auto& weak : l.sessions)
+            if (auto session = weak.lock()) session->post_close();
+}
+
+// One frame of the panel, then the picture of each view a page shows: drawn
+// under the panel's lock, compared, encoded and pushed outside it.
+void PanelServer::Impl::push_frame() {
+    struct Drawn {
+        std::shared_ptr<LiveStream> stream;
+        std::vector<std::shared_ptr<LiveSession>> sessions;
+        LiveView view;
+        std::vector<uint32_t> pixels;
+        Size size{0, 0};
+    };
+    std::vector<Drawn> drawn;
     {
-        std::lock_guard lock(stop_mutex_);
-        stopping_ = true;
+        std::lock_guard lock(live_mutex);
+        for (Live& l : live) {
+            Drawn d{l.stream, {}, l.view, {}, {}};
+            for (auto weak = l.sessions.begin(); weak != l.sessions.end();) {
+                if (auto session = weak->lock()) {
+                    d.sessions.push_back(std::move(session));
+                    ++weak;
+                } else {
+                    weak = l.sessions.erase(weak);
+                }
+            }
+            if (!d.sessions.empty()) drawn.push_back(std::move(d));
+        }
     }
-    stop_signal_.notify_all();
-    http_->stop();
+    std::string status;
+    {
+        std::lock_guard lock(panel_mutex);
+        panel.run_frame(options.frame_seconds);
+        if (options.status) status = options.status();
+        for (Drawn& d : drawn) {
+            try {
+                Surface picture = pictures.render(panel.view(d.view.window), d.view.night);
+                d.pixels = pixels_of(picture.get());
+                d.size = {cairo_image_surface_get_width(picture.get()), cairo_image_surface_get_height(picture.get())};
+            } catch (const std::exception&) {
+                d.size = {0, 0}; // a view too large to draw shows nothing
+            }
+        }
+    }
+    for (Drawn& d : drawn) {
+        if (d.size.width == 0) continue;
+        auto before = d.stream->latest();
+        auto frame = d.stream->publish(std::move(d.pixels), d.size.width, d.size.height, status);
+        if (frame == before) continue;
+        for (auto& session : d.sessions) session->post_offer();
+    }
 }
 
-bool PanelServer::trusted(const httplib::Request& request, httplib::Response& response) const {
-    std::string host = request.get_header_value("Host");
-    if (is_loopback(options_.bind) && !is_loopback(host_name(host))) {
-        answer_json(response, R"({"error": "this server answers only to localhost"})", 403);
-        return false;
+void PanelServer::Impl::run_frames() {
+    auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(options.frame_seconds));
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock lock(stop_mutex);
+    while (!stopping) {
+        lock.unlock();
+        push_frame();
+        lock.lock();
+        next = std::max(next + period, std::chrono::steady_clock::now() - 10 * period);
+        stop_signal.wait_until(lock, next, [this] { return stopping.load(); });
     }
-    std::string origin = request.get_header_value("Origin");
-    if (request.method == "POST" && !origin.empty() && origin != "http://" + host) {
-        answer_json(response, R"({"error": "mouse events come only from the panel's own page"})", 403);
-        return false;
-    }
-    return true;
 }
 
-PanelView PanelServer::view_of(const httplib::Request& request) const {
-    auto window = number_param(request, "window", 0, 9999);
+std::optional<std::pair<http::status, std::string>> PanelServer::Impl::refusal(const Request& request) const {
+    const std::string host(request[http::field::host]);
+    if (loopback && !answers_to(host_name(host)))
+        return std::pair{http::status::forbidden, "this server answers only to localhost"};
+    // Mouse events and the live picture only for the panel's own page.
+    const std::string origin(request[http::field::origin]);
+    if ((request.method() == http::verb::post || websocket::is_upgrade(request)) && !origin.empty() &&
+        origin != "http://" + host)
+        return std::pair{http::status::forbidden, "mouse events and the live picture are only for the panel's own page"};
+    return std::nullopt;
+}
+
+PanelView PanelServer::Impl::view_of(const Target& target) const {
+    auto window = target.number("window", 0, 9999);
     try {
-        return panel_.view(window ? window : options_.window);
+        return panel.view(window ? window : options.window);
     } catch (const std::invalid_argument& e) {
         throw BadRequest(e.what());
     }
 }
 
-void PanelServer::routes() {
-    using httplib::Request;
-    using httplib::Response;
-    // Every answer is built here, in memory; anything else is 404.
-    auto handle = [this](auto body) {
-        return [this, body](const Request& request, Response& response) {
-            try {
-                body(request, response);
-            } catch (const BadRequest& e) {
-                answer_json(response, "{\"error\": " + json_string(e.what()) + "}", 400);
-            } catch (const std::exception& e) {
-                answer_json(response, "{\"error\": " + json_string(e.what()) + "}", 500);
-            }
-        };
+Response PanelServer::Impl::answer(const Request& request) {
+    Response response(http::status::ok, request.version());
+    response.set(http::field::cache_control, "no-store");
+    auto json = [&](http::status status, std::string body) {
+        response.result(status);
+        response.set(http::field::content_type, "application/json");
+        response.body() = std::move(body);
     };
-    http_->set_pre_routing_handler([this](const Request& request, Response& response) {
-        return trusted(request, response) ? httplib::Server::HandlerResponse::Unhandled
-                                          : httplib::Server::HandlerResponse::Handled;
-    });
-    http_->set_error_handler([](const Request&, Response& response) {
-        if (response.body.empty()) answer_json(response, R"({"error": "no such page"})", response.status);
-    });
+    if (request.target().size() > MAX_TARGET_BYTES) {
+        json(http::status::uri_too_long, error_json("the request's target is too long"));
+        return response;
+    }
+    if (auto refused = refusal(request)) {
+        json(refused->first, error_json(refused->second));
+        return response;
+    }
+    try {
+        routes(request, Target(std::string_view(request.target().data(), request.target().size())), response);
+    } catch (const BadRequest& e) {
+        json(http::status::bad_request, error_json(e.what()));
+    } catch (const std::exception& e) {
+        json(http::status::internal_server_error, error_json(e.what()));
+    }
+    return response;
+}
+
+// Every answer is built here, in memory; anything else is 404.
+void PanelServer::Impl::routes(const Request& request, const Target& target, Response& response) {
+    auto json = [&](std::string body) {
+        response.set(http::field::content_type, "application/json");
+        response.body() = std::move(body);
+    };
+    const bool get = request.method() == http::verb::get, post = request.method() == http::verb::post;
+    const std::string& path = target.path;
 
     // The page's own files, as panel/web/ holds them; index.html is "/".
-    for (const EmbeddedFile& file : embedded_files()) {
-        http_->Get(route_of(file.name), [&file, type = content_type(file.name)](const Request&, Response& response) {
-            response.set_header("Cache-Control", "no-store");
-            response.set_content(file.bytes().data(), file.bytes().size(), type);
-        });
-    }
+    if (get)
+        for (const EmbeddedFile& file : embedded_files())
+            if (path == (std::string_view(file.name) == "index.html" ? std::string("/") : "/" + std::string(file.name))) {
+                response.set(http::field::content_type, content_type(file.name));
+                response.body() = file.bytes();
+                return;
+            }
 
-    http_->Get("/api/info", handle([this](const Request& request, Response& response) {
-        PanelView view = view_of(request);
-        std::string json = "{\"width\": " + std::to_string(view.size.width) +
-                           ", \"height\": " + std::to_string(view.size.height) + ", \"window\": " +
-                           (options_.window ? std::to_string(*options_.window) : "null") + ", \"windows\": [";
-        for (const PlacedWindow& w : panel_.windows())
-            json += std::string(&w == &panel_.windows().front() ? "" : ", ") + "{\"number\": " +
-                    std::to_string(w.number) + ", \"title\": " + json_string(w.title) + "}";
-        json += "], \"gauges\": [";
+    if (get && path == "/api/info") {
+        PanelView view = view_of(target);
+        std::string out = "{\"width\": " + std::to_string(view.size.width) +
+                          ", \"height\": " + std::to_string(view.size.height) + ", \"window\": " +
+                          (options.window ? std::to_string(*options.window) : "null") + ", \"windows\": [";
+        for (const PlacedWindow& w : panel.windows())
+            out += std::string(&w == &panel.windows().front() ? "" : ", ") + "{\"number\": " +
+                   std::to_string(w.number) + ", \"title\": " + json_string(w.title) + "}";
+        out += "], \"gauges\": [";
         bool first = true;
         for (const PanelView::Shown& shown : view.windows)
             for (const PlacedGauge& g : shown.window->gauges) {
-                json += std::string(first ? "" : ", ") + "{\"module\": " + json_string(g.line.module) +
-                        ", \"x\": " + std::to_string(shown.origin.x + g.box.x) +
-                        ", \"y\": " + std::to_string(shown.origin.y + g.box.y) +
-                        ", \"width\": " + std::to_string(g.box.width) + ", \"height\": " +
-                        std::to_string(g.box.height) + ", \"native_width\": " + std::to_string(g.native.width) +
-                        ", \"native_height\": " + std::to_string(g.native.height) + "}";
+                out += std::string(first ? "" : ", ") + "{\"module\": " + json_string(g.line.module) +
+                       ", \"x\": " + std::to_string(shown.origin.x + g.box.x) +
+                       ", \"y\": " + std::to_string(shown.origin.y + g.box.y) +
+                       ", \"width\": " + std::to_string(g.box.width) + ", \"height\": " +
+                       std::to_string(g.box.height) + ", \"native_width\": " + std::to_string(g.native.width) +
+                       ", \"native_height\": " + std::to_string(g.native.height) + "}";
                 first = false;
             }
-        json += "], \"replay\": " + (options_.replay_summary_json.empty() ? "null" : options_.replay_summary_json);
-        answer_json(response, json + "}");
-    }));
+        out += "], \"replay\": " + (options.replay_summary_json.empty() ? "null" : options.replay_summary_json);
+        return json(out + "}");
+    }
 
-    http_->Get("/api/panel.png", handle([this](const Request& request, Response& response) {
-        PanelView view = view_of(request);
-        bool night = number_param(request, "night", 0, 1).value_or(0) == 1;
-        // The composed picture is the panel's own: encoded before the next
-        // render may bring it up to date.
-        std::string png;
+    if (get && path == "/api/panel.png") {
+        PanelView view = view_of(target);
+        bool night = target.number("night", 0, 1).value_or(0) == 1;
+        // Drawn under the lock, encoded from a copy outside it.
+        std::vector<uint32_t> pixels;
+        Size size{0, 0};
         {
-            std::lock_guard lock(panel_mutex_);
-            png = png_of(pictures_.render(view, night).get());
+            std::lock_guard lock(panel_mutex);
+            Surface picture = pictures.render(view, night);
+            pixels = pixels_of(picture.get());
+            size = {cairo_image_surface_get_width(picture.get()), cairo_image_surface_get_height(picture.get())};
         }
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(png, "image/png");
-    }));
+        response.set(http::field::content_type, "image/png");
+        response.body() =
+            opaque_png_bytes(reinterpret_cast<const unsigned char*>(pixels.data()), size.width * 4, size.width, size.height);
+        return;
+    }
 
-    http_->Get("/api/tooltip", handle([this](const Request& request, Response& response) {
-        PanelView view = view_of(request);
-        Point p = point_param(request, "x", "y");
-        std::lock_guard lock(panel_mutex_);
-        auto hit = panel_.gauge_at(view, p.x, p.y);
-        if (!hit) return answer_json(response, R"({"gauge": null, "tooltip": null, "cursor": "default"})");
+    if (get && path == "/api/tooltip") {
+        PanelView view = view_of(target);
+        Point p = target.point("x", "y");
+        std::lock_guard lock(panel_mutex);
+        auto hit = panel.gauge_at(view, p.x, p.y);
+        if (!hit) return json(R"({"gauge": null, "tooltip": null, "cursor": "default"})");
         const char* tooltip = hit->gauge->module->tooltip();
-        answer_json(response, "{\"gauge\": " + json_string(hit->gauge->line.module) +
-                                  ", \"tooltip\": " + (tooltip ? json_string(tooltip) : "null") +
-                                  ", \"x\": " + std::to_string(hit->at.x) + ", \"y\": " + std::to_string(hit->at.y) +
-                                  ", \"cursor\": " + json_string(cursor_at(*hit)) + "}");
-    }));
+        return json("{\"gauge\": " + json_string(hit->gauge->line.module) +
+                    ", \"tooltip\": " + (tooltip ? json_string(tooltip) : "null") + ", \"x\": " +
+                    std::to_string(hit->at.x) + ", \"y\": " + std::to_string(hit->at.y) +
+                    ", \"cursor\": " + json_string(cursor_at(*hit)) + "}");
+    }
 
-    // Mouse events: the answer names the gauge and counts the callback calls.
-    auto mouse = [this, handle](int (*deliver)(Panel&, const PanelView&, const Request&)) {
-        return handle([this, deliver](const Request& request, Response& response) {
-            PanelView view = view_of(request);
-            std::lock_guard lock(panel_mutex_);
-            int calls = deliver(panel_, view, request);
-            answer_json(response, "{\"calls\": " + std::to_string(calls) + "}");
-        });
-    };
-    http_->Post("/api/click", mouse([](Panel& panel, const PanelView& view, const Request& request) {
-        Point p = point_param(request, "x", "y");
-        return panel.click(view, p.x, p.y);
-    }));
-    http_->Post("/api/repeat", mouse([](Panel& panel, const PanelView& view, const Request& request) {
-        Point p = point_param(request, "x", "y");
-        return panel.repeat(view, p.x, p.y);
-    }));
-    http_->Post("/api/drag", mouse([](Panel& panel, const PanelView& view, const Request& request) {
-        Point start = point_param(request, "x0", "y0");
-        Point p = point_param(request, "x", "y");
-        const MousePosition step[] = {{p.x, p.y}};
-        return panel.drag(view, {start.x, start.y}, step);
-    }));
+    // Mouse events: the answer counts the callback calls.
+    if (post && (path == "/api/click" || path == "/api/repeat" || path == "/api/drag")) {
+        PanelView view = view_of(target);
+        Point p = target.point("x", "y");
+        std::optional<Point> start;
+        if (path == "/api/drag") start = target.point("x0", "y0");
+        std::lock_guard lock(panel_mutex);
+        int calls = 0;
+        if (path == "/api/click") {
+            calls = panel.click(view, p.x, p.y);
+        } else if (path == "/api/repeat") {
+            calls = panel.repeat(view, p.x, p.y);
+        } else {
+            const MousePosition step[] = {{p.x, p.y}};
+            calls = panel.drag(view, {start->x, start->y}, step);
+        }
+        return json("{\"calls\": " + std::to_string(calls) + "}");
+    }
 
-    http_->Get("/api/events", handle([this](const Request&, Response& response) {
-        std::vector<sim::KeyEvent> events = panel_.simulation().key_events();
+    if (get && path == "/api/events") {
+        std::vector<sim::KeyEvent> events;
+        uint64_t total = 0;
+        {
+            std::lock_guard lock(panel_mutex);
+            events = panel.simulation().key_events();
+            total = panel.simulation().key_event_count();
+        }
         size_t first = events.size() > RECENT_EVENTS ? events.size() - RECENT_EVENTS : 0;
-        std::string json = "{\"total\": " + std::to_string(panel_.simulation().key_event_count()) + ", \"recent\": [";
+        std::string out = "{\"total\": " + std::to_string(total) + ", \"recent\": [";
         for (size_t i = first; i < events.size(); ++i) {
             char id[16];
             std::snprintf(id, sizeof id, "0x%X", events[i].id);
-            json += std::string(i == first ? "" : ", ") + "{\"id\": \"" + id +
-                    "\", \"value\": " + std::to_string(events[i].value) + "}";
+            out += std::string(i == first ? "" : ", ") + "{\"id\": \"" + id +
+                   "\", \"value\": " + std::to_string(events[i].value) + "}";
         }
-        answer_json(response, json + "]}");
-    }));
+        return json(out + "]}");
+    }
+
+    response.result(http::status::not_found);
+    json(error_json("no such page"));
+}
+
+// ---- PanelServer ------------------------------------------------------------------------
+
+PanelServer::PanelServer(Panel& panel, PanelPictures& pictures, ServerOptions options)
+    : impl_(std::make_unique<Impl>(panel, pictures, std::move(options))) {
+    if (impl_->options.window) panel.view(impl_->options.window); // throws for a window the panel lacks
+}
+
+PanelServer::~PanelServer() { stop(); }
+
+bool PanelServer::is_loopback(const std::string& address) {
+    return host_name(address) == "localhost" || literal_loopback(address);
+}
+
+int PanelServer::bind() {
+    Impl& s = *impl_;
+    auto fail = [&] {
+        return std::runtime_error("cannot listen on " + s.options.bind + " port " + std::to_string(s.options.port) +
+                                  " (in use, or not an address of this machine)");
+    };
+    error_code error;
+    auto endpoints = tcp::resolver(s.io).resolve(s.options.bind, std::to_string(s.options.port),
+                                                 tcp::resolver::passive | tcp::resolver::numeric_service, error);
+    if (error || endpoints.empty()) throw fail();
+    tcp::endpoint endpoint = endpoints.begin()->endpoint();
+    s.acceptor.open(endpoint.protocol(), error);
+    if (!error) s.acceptor.set_option(net::socket_base::reuse_address(true), error);
+    if (!error) s.acceptor.bind(endpoint, error);
+    if (!error) s.acceptor.listen(net::socket_base::max_listen_connections, error);
+    if (error) {
+        s.acceptor.close(error);
+        throw fail();
+    }
+    s.loopback = endpoint.address().is_loopback();
+    return s.acceptor.local_endpoint().port();
+}
+
+bool PanelServer::listens_on_loopback() const { return impl_->loopback; }
+
+void PanelServer::run() {
+    Impl& s = *impl_;
+    if (s.stopping || !s.acceptor.is_open()) {
+        error_code ignored;
+        s.acceptor.close(ignored);
+        return;
+    }
+    std::thread frames([&s] { s.run_frames(); });
+    s.accept();
+    // Two threads answer: the machine's second core draws while one encodes.
+    std::thread second([&s] { s.io.run(); });
+    s.io.run();
+    second.join();
+    frames.join();
+}
+
+void PanelServer::stop() {
+    Impl& s = *impl_;
+    {
+        std::lock_guard lock(s.stop_mutex);
+        if (s.stopping.exchange(true) && s.io.stopped()) return;
+    }
+    s.stop_signal.notify_all();
+    net::post(s.acceptor.get_executor(), [&s] {
+        error_code ignored;
+        s.acceptor.close(ignored);
+        s.close_live_sessions();
+    });
+    // Requests still in progress get a moment to end, then are cut.
+    auto timer = std::make_shared<net::steady_timer>(s.io, std::chrono::milliseconds(300));
+    timer->async_wait([&s, timer](error_code) { s.io.stop(); });
 }
 
 } // namespace standin

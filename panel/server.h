@@ -1,31 +1,36 @@
-// The panel's web page: a small HTTP server that shows the live panel (its
-// picture drawn afresh as the frames run, by day or by night), forwards
-// clicks, held buttons and drags on the picture to the gauges in panel
-// pixels, and tells the tooltip of the gauge under the pointer.
+// The panel's web page: a small HTTP server that pushes the live panel to
+// every page that shows it (by day or by night, the whole panel or one
+// window), forwards clicks, held buttons and drags on the picture to the
+// gauges in panel pixels, and tells the tooltip of the gauge under the
+// pointer.
+//
+// The frames run on a thread of their own. After each frame the picture of
+// every view that a page shows is drawn once, under the panel's lock, and
+// copied; outside it the copy is compared with the last frame and what
+// changed is encoded once and pushed over a WebSocket (/api/live) to every
+// page that has the frame before. A page that is behind (its last message
+// still on its way) is sent, once that message has gone, what changed since
+// the frame it has: nothing queues.
 //
 // Every answer comes from memory: the page's files (panel/web/) are built in
 // as they are (web_files.h), the rest comes from the panel; no request path
-// reaches the file system. Requests are small and bounded; the server answers only to
-// its own host name when it listens on the loopback address (so that a web
+// reaches the file system. Connections are asynchronous with deadlines, so
+// that slow or idle clients hold no thread; requests are small and bounded.
+// Listening on a loopback address, the server answers only to loopback
+// addresses, `localhost` and the name it was told to listen on (so that a web
 // page elsewhere cannot reach it through a name of its own), and takes no
-// mouse event from a page of another origin.
+// mouse event and opens no live picture for a page of another origin.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "panel/panel.h"
 #include "panel/panel_render.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace standin {
 
@@ -35,6 +40,10 @@ struct ServerOptions {
     std::optional<int> window;           // the view a request without window= shows
     double frame_seconds = Panel::FRAME_SECONDS;
     std::string replay_summary_json;     // what a replay derived (a JSON object with its "text"); empty: none
+    // A line of text the page shows with the live picture (say, that the
+    // data behind it is stale), asked after each frame under the panel's
+    // lock; none: no line.
+    std::function<std::string()> status;
 };
 
 class PanelServer {
@@ -46,31 +55,33 @@ public:
 
     // Binds the listening socket; returns its port. Throws std::runtime_error.
     int bind();
+    // Whether the bound address reaches this machine only.
+    bool listens_on_loopback() const;
     // Runs the panel's frames and answers requests until stop().
     void run();
-    // From any thread: ends run() after the requests in progress.
+    // From any thread: ends run(), cutting requests still in progress after
+    // a moment.
     void stop();
 
-    // Whether an address to listen on reaches this machine only.
+    // Whether an address given to listen on is a loopback address or
+    // `localhost`, written as such.
     static bool is_loopback(const std::string& address);
 
-    // The largest request body taken, and the most key events /api/events lists.
+    // Limits of a request: its body (chunked or not), its start line and
+    // headers together, its target, and the time the whole request may take
+    // to arrive. Pages open at most MAX_CONNECTIONS connections at once.
     static constexpr size_t MAX_BODY_BYTES = 1024;
+    static constexpr size_t MAX_HEADER_BYTES = 16384;
+    static constexpr size_t MAX_TARGET_BYTES = 4096;
+    static constexpr std::chrono::seconds REQUEST_TIME{5};
+    static constexpr int MAX_CONNECTIONS = 256;
+    // The most key events /api/events lists.
     static constexpr size_t RECENT_EVENTS = 16;
 
-private:
-    void routes();
-    bool trusted(const httplib::Request& request, httplib::Response& response) const;
-    PanelView view_of(const httplib::Request& request) const;
+    struct Impl;
 
-    Panel& panel_;
-    PanelPictures& pictures_;
-    ServerOptions options_;
-    std::unique_ptr<httplib::Server> http_;
-    std::mutex panel_mutex_; // the panel, its modules and its pictures: one caller at a time
-    std::mutex stop_mutex_;
-    std::condition_variable stop_signal_;
-    std::atomic<bool> stopping_{false};
+private:
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace standin

@@ -15,7 +15,8 @@ packages=(
     fonts-dejavu-core fonts-dseg               # legends and readouts
     zlib1g-dev lib32z1-dev                     # the replay reads gzipped recordings (dev and i386)
     clang libclang-rt-14-dev                   # the file reader's fuzz target (libFuzzer)
-    libcpp-httplib-dev                         # the panel's web page (standin panel ... serve)
+    libboost-dev                               # the panel's web server: Boost.Beast (standin panel ... serve)
+    libcpp-httplib-dev                         # the server tests' HTTP client
     chromium nodejs                            # its test in a real browser (puppeteer-core)
     "$@"
 )

@@ -18,6 +18,12 @@ class UsageError : public std::runtime_error {
 };
 
 // A whole number, decimal or 0x hexadecimal, that fits T; nothing else.
+// An argument that is a negative number (a coordinate left of or above the
+// gauge), not an option.
+inline bool is_negative_number(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+}
+
 template <class T> T parse_integer(const std::string& text, const char* what) {
     T value{};
     const char* first = text.data();

@@ -37,6 +37,7 @@ const char standin::cli::MODULE_USAGE[] =
 
 namespace {
 
+using standin::cli::is_negative_number;
 using standin::cli::parse_double;
 using standin::cli::parse_integer;
 using standin::cli::UsageError;
@@ -106,7 +107,7 @@ Options parse(int argc, char** argv) {
             options.variables.emplace_back(
                 parse_integer<uint32_t>(value.substr(0, equals), "token variable id"),
                 parse_double(value.substr(equals + 1), "token variable value"));
-        } else if (arg.starts_with("-")) {
+        } else if (arg.starts_with("-") && !is_negative_number(arg)) {
             throw UsageError("unknown option '" + arg + "'");
         } else {
             options.positional.push_back(arg);

@@ -35,9 +35,10 @@ void flush(png_structp) {}
 
 void warn(png_structp, png_const_charp) {}
 
-// The rows of the surface, unpremultiplied, into the encoder; false with
-// encoding.error set when libpng fails.
-bool encode(Encoding& encoding, const unsigned char* data, int width, int height, int stride, int level) {
+// The rows of the surface, unpremultiplied, into the encoder (an opaque one
+// as RGB); false with encoding.error set when libpng fails.
+bool encode(Encoding& encoding, const unsigned char* data, int width, int height, int stride, int level,
+            bool opaque = false) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, fail, warn);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -53,11 +54,21 @@ bool encode(Encoding& encoding, const unsigned char* data, int width, int height
     png_set_compression_level(png, level);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, level <= PNG_FAST ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_byte* row = encoding.row->data();
     for (int y = 0; y < height; ++y) {
         const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        if (opaque) {
+            for (int x = 0; x < width; ++x) {
+                row[3 * x + 0] = static_cast<png_byte>(pixels[x] >> 16);
+                row[3 * x + 1] = static_cast<png_byte>(pixels[x] >> 8);
+                row[3 * x + 2] = static_cast<png_byte>(pixels[x]);
+            }
+            png_write_row(png, row);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const uint32_t p = pixels[x], a = p >> 24;
             const uint32_t half = a / 2;
@@ -84,6 +95,16 @@ std::string png_bytes(cairo_surface_t* surface, int level) {
     std::vector<png_byte> row(static_cast<size_t>(width) * 4);
     Encoding encoding{&out, &row, {}};
     if (!encode(encoding, data, width, height, cairo_image_surface_get_stride(surface), level))
+        throw std::runtime_error(std::string("cannot encode the picture as PNG: ") + encoding.error);
+    return out;
+}
+
+std::string opaque_png_bytes(const unsigned char* data, int stride, int width, int height, int level) {
+    if (data == nullptr || width <= 0 || height <= 0) throw std::runtime_error("nothing drawn to encode");
+    std::string out;
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    Encoding encoding{&out, &row, {}};
+    if (!encode(encoding, data, width, height, stride, level, true))
         throw std::runtime_error(std::string("cannot encode the picture as PNG: ") + encoding.error);
     return out;
 }

@@ -14,6 +14,11 @@ inline constexpr int PNG_FAST = 1;
 // The ARGB32 surface as PNG bytes (colours unpremultiplied, alpha kept).
 std::string png_bytes(cairo_surface_t* surface, int level = PNG_FAST);
 
+// Part of an opaque ARGB32 picture (every alpha 255, as a composed panel
+// is) as an RGB PNG: `data` points at its top-left pixel, `stride` bytes
+// from one row to the next.
+std::string opaque_png_bytes(const unsigned char* data, int stride, int width, int height, int level = PNG_FAST);
+
 // Writes the surface to path; throws std::runtime_error naming the file when
 // it cannot.
 void write_png(cairo_surface_t* surface, const std::string& path, int level = PNG_FAST);

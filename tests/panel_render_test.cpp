@@ -159,4 +159,51 @@ TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
     EXPECT_EQ(cairo_image_surface_get_width(picture.get()), 50);
 }
 
+// A window shows only part of a gauge that reaches past it: the part where
+// the box puts it, and the pictures held no larger than that part, however
+// large the box (four boxes of 16384 x 16384 in a window of 400 x 400).
+TEST(PanelClipping, DrawsAndHoldsOnlyWhatTheWindowShows) {
+    install_sound_library();
+    sim::State simulation;
+    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\nsize_mm=400,400\n"
+                                            "gauge00=Fixture_AllKinds, 300, -8000, 16384, 16384\n"
+                                            "gauge01=Fixture_AllKinds, -16000, -16000, 16384, 16384\n"
+                                            "gauge02=Fixture_AllKinds, 65536, 65536, 16384, 16384\n"
+                                            "gauge03=Fixture_AllKinds, -8000, 390, 16384, 16384\n"
+                                            "gauge04=Fixture_AllKinds, -100, 0, 200, 260\n"),
+                simulation, {{GAUGE_FIXTURE_DIR}, ".so"});
+    PanelPictures pictures(panel);
+    panel.run_frame();
+    Surface picture = pictures.render(panel.view(), false);
+    struct Sample {
+        int x, y;
+        Rgb colour;
+    } samples[] = {{5, 5, TOP_RIGHT}, {95, 125, TOP_RIGHT}, {5, 135, BOTTOM_RIGHT}, {95, 255, BOTTOM_RIGHT}};
+    for (const Sample& s : samples) {
+        Rgb c = pixels::at(picture.get(), s.x, s.y);
+        EXPECT_TRUE(pixels::close(c, s.colour, 12))
+            << "(" << s.x << ", " << s.y << "): " << int{c.r} << ", " << int{c.g} << ", " << int{c.b};
+    }
+    // The composed picture, the strips of the two gauges that reach in from
+    // the right and below, the corner one's 384 x 384, the last gauge's half
+    // (drawn over the others).
+    EXPECT_EQ(pictures.held_pixels(), 400 * 400 + 100 * 260 + 100 * 400 + 400 * 10 + 384 * 384);
+    remove_sound_library();
+}
+
+// A panel whose pictures would take more than the limit is refused with a
+// message before anything is drawn.
+TEST(PanelClipping, RefusesAPanelBeyondThePixelLimit) {
+    install_sound_library();
+    std::string config = "[Window Titles]\nWindow00=W\n[Window00]\nsize_mm=4096,4096\n";
+    for (int i = 0; i < 4; ++i) config += "gauge0" + std::to_string(i) + "=Fixture_AllKinds, 0, 0, 16384, 16384\n";
+    sim::State simulation;
+    Panel panel(standin::parse_panel_config(config), simulation, {{GAUGE_FIXTURE_DIR}, ".so"});
+    PanelPictures pictures(panel);
+    panel.run_frame();
+    EXPECT_THROW(pictures.render(panel.view(), false), std::runtime_error);
+    EXPECT_EQ(pictures.held_pixels(), 0);
+    remove_sound_library();
+}
+
 } // namespace

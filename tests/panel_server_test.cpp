@@ -4,12 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
 
+#include "panel/live.h"
 #include "panel/server.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
@@ -70,7 +81,7 @@ TEST_F(PanelServing, ServesThePageAndTheLivePicture) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-    EXPECT_NE(page->body.find("<img id=\"panel\""), std::string::npos);
+    EXPECT_NE(page->body.find("<canvas id=\"panel\""), std::string::npos);
 
     auto info = get("/api/info");
     ASSERT_TRUE(info);
@@ -181,6 +192,13 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
         {"POST", "/api/click?x=231&y=70", {{"Origin", "http://elsewhere.example"}}, "", 403},
         {"POST", "/api/click?x=231&y=70", {{"Origin", "http://" + own_host}}, "", 200},
         {"GET", "/", {{"Host", "localhost:" + std::to_string(port)}}, "", 200},
+        // Names of other sites that merely look like loopback (DNS rebinding).
+        {"GET", "/api/panel.png", {{"Host", "127.attacker.example:" + std::to_string(port)}}, "", 403},
+        {"POST", "/api/click?x=231&y=70", {{"Host", "127.0.0.1.nip.io:" + std::to_string(port)}}, "", 403},
+        {"GET", "/", {{"Host", "localhost.attacker.example"}}, "", 403},
+        {"GET", "/", {{"Host", "[::1]:" + std::to_string(port)}}, "", 200},
+        {"GET", "/", {{"Host", "127.0.0.2:" + std::to_string(port)}}, "", 200},
+        {"GET", "/", {{"Host", "LocalHost:" + std::to_string(port)}}, "", 200},
     };
     for (const Bad& bad : requests) {
         SCOPED_TRACE(std::string(bad.method) + " " + bad.path.substr(0, 60));
@@ -216,6 +234,256 @@ TEST(PanelServerStop, EndsRunningAndRefusesAWindowThePanelLacks) {
         EXPECT_FALSE(after.Get("/")) << "nothing listens any more";
     }
     EXPECT_THROW(PanelServer(panel, pictures, {"203.0.113.7", 0, std::nullopt, 0.01}).bind(), std::runtime_error);
+}
+
+// A raw connection to the server, for requests no polite client sends.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        timeval timeout{10, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+    // False once the server no longer takes what is sent.
+    bool send_text(const std::string& text) {
+        for (size_t sent = 0; sent < text.size();) {
+            ssize_t n = ::send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // What the server sends until it closes the connection (or the timeout).
+    std::string answer() {
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = recv(fd_, buffer, sizeof buffer, 0)) > 0;) out.append(buffer, static_cast<size_t>(n));
+        return out;
+    }
+    // Whether the server has closed the connection (reading returns at once).
+    bool closed_by_server() {
+        char byte;
+        return recv(fd_, &byte, 1, MSG_DONTWAIT) == 0;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+// A chunked body counts against the body's limit as a plain one does, and
+// headers without end are cut off at the header limit: each is answered and
+// the connection closed, and the server serves on.
+TEST_F(PanelServing, BoundsChunkedBodiesAndHeaders) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    {
+        RawConnection chunked(port);
+        ASSERT_TRUE(chunked.connected());
+        std::string request = "POST /api/click?x=231&y=70 HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n";
+        for (int i = 0; i < 8; ++i) request += "200\r\n" + std::string(512, 'x') + "\r\n";
+        chunked.send_text(request + "0\r\n\r\n");
+        EXPECT_TRUE(chunked.answer().starts_with("HTTP/1.1 413 ")) << "a chunked body of 4096 bytes";
+    }
+    {
+        RawConnection headers(port);
+        ASSERT_TRUE(headers.connected());
+        bool taken = headers.send_text("GET / HTTP/1.1\r\n" + host);
+        const std::string lines = [] {
+            std::string text;
+            for (int i = 0; i < 4096; ++i) text += "X-" + std::to_string(i) + ": y\r\n";
+            return text;
+        }();
+        size_t sent = 0;
+        while (taken && sent < (size_t{256} << 20)) {
+            taken = headers.send_text(lines);
+            sent += lines.size();
+        }
+        EXPECT_FALSE(taken) << "the server stopped reading headers (" << sent << " bytes sent)";
+    }
+    EXPECT_EQ(simulation.key_events().size(), 0u);
+    auto picture = get("/api/panel.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+}
+
+// Fifty connections that send their requests a byte at a time hold no
+// worker: the picture still comes at once; and a request that takes longer
+// than the server grants is cut off.
+TEST_F(PanelServing, SlowRequestsNeitherBlockOthersNorLastForever) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 50; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send_text("G");
+    }
+    auto started = std::chrono::steady_clock::now();
+    httplib::Client quick("127.0.0.1", port);
+    quick.set_connection_timeout(1);
+    quick.set_read_timeout(1);
+    auto picture = quick.Get("/api/panel.png");
+    ASSERT_TRUE(picture) << "no picture within a second beside 50 slow connections";
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(png_size(picture->body), (std::pair<uint32_t, uint32_t>{471, 300}));
+
+    // One byte every 250 ms, never finishing: cut off after the time a
+    // request may take.
+    const std::string request = "ET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(200, 'z');
+    bool cut = false;
+    for (size_t i = 0; i < request.size() && !cut; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        for (auto& connection : slow) connection->send_text(request.substr(i, 1));
+        cut = slow.front()->closed_by_server();
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_LE(std::chrono::steady_clock::now() - started, PanelServer::REQUEST_TIME + std::chrono::seconds(3));
+}
+
+// Window titles are UTF-8 in the page's JSON as in the panel.cfg.
+TEST(PanelServerTitles, KeepUtf8) {
+    install_sound_library();
+    sim::State simulation;
+    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/tests/fixtures/panels/titles.cfg"),
+                simulation, {{GAUGE_MODULE_DIR}, ".so"});
+    standin::PanelPictures pictures(panel);
+    PanelServer server(panel, pictures, {"127.0.0.1", 0, std::nullopt, 0.01});
+    int port = server.bind();
+    std::thread running([&] { server.run(); });
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10);
+    auto info = client.Get("/api/info");
+    server.stop();
+    running.join();
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->body.find("\"title\": \"R\xC3\xA9glages \xE2\x80\x94 moteurs\\u001b[2J\""), std::string::npos)
+        << info->body;
+    remove_sound_library();
+}
+
+// The live picture over a WebSocket: the whole picture first, then only the
+// tiles of what changed, a click's lamp among them, each message once the
+// last is drawn; a page of another origin gets none.
+class LiveClient {
+public:
+    LiveClient(int port, const std::string& target, const std::string& origin = "") : ws_(io_) {
+        namespace beast = boost::beast;
+        auto endpoints = boost::asio::ip::tcp::resolver(io_).resolve("127.0.0.1", std::to_string(port));
+        beast::get_lowest_layer(ws_).connect(endpoints);
+        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+        if (!origin.empty())
+            ws_.set_option(beast::websocket::stream_base::decorator(
+                [origin](beast::websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
+        ws_.handshake("127.0.0.1:" + std::to_string(port), target);
+    }
+
+    struct Message {
+        bool whole;
+        uint32_t width, height, frame;
+        std::vector<::Box> tiles;
+        std::string status;
+    };
+
+    Message next() {
+        boost::beast::flat_buffer buffer;
+        boost::beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+        ws_.read(buffer);
+        std::string data = boost::beast::buffers_to_string(buffer.data());
+        auto u16 = [&](size_t at) { return uint32_t(uint8_t(data.at(at))) | uint32_t(uint8_t(data.at(at + 1))) << 8; };
+        auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+        Message m{data.at(1) == 1, u16(2), u16(4), u32(6), {}, data.substr(14, u16(12))};
+        size_t at = 14 + m.status.size();
+        int32_t atlas_width = 0, atlas_height = 0;
+        for (uint32_t i = 0, tiles = u16(10); i < tiles; ++i, at += 8) {
+            m.tiles.push_back({int32_t(u16(at)), int32_t(u16(at + 2)), int32_t(u16(at + 4)), int32_t(u16(at + 6))});
+            atlas_width = std::max(atlas_width, m.tiles.back().width);
+            atlas_height += m.tiles.back().height;
+        }
+        // One picture holds the tiles, stacked.
+        EXPECT_EQ(png_size(data.substr(at + 4)), (std::pair<uint32_t, uint32_t>(atlas_width, atlas_height)));
+        EXPECT_EQ(at + 4 + u32(at), data.size());
+        ws_.write(boost::asio::buffer(std::string("drawn")));
+        return m;
+    }
+
+private:
+    boost::asio::io_context io_;
+    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+};
+
+TEST_F(PanelServing, PushesTheWholePictureThenWhatChanged) {
+    LiveClient live(port, "/api/live");
+    LiveClient::Message first = live.next();
+    EXPECT_TRUE(first.whole);
+    EXPECT_EQ(first.width, 471u);
+    EXPECT_EQ(first.height, 300u);
+    int64_t covered = 0;
+    for (const ::Box& tile : first.tiles) covered += int64_t{tile.width} * tile.height;
+    EXPECT_EQ(covered, 471 * 300);
+
+    LiveClient window(port, "/api/live?window=1&night=1");
+    EXPECT_EQ(window.next().width, 300u);
+
+    ASSERT_TRUE(post("/api/click?x=231&y=70"));
+    // The lamp at panel (351, 40) to (390, 59) lights in a later message, in
+    // tiles of what changed only.
+    bool lamp = false;
+    for (int i = 0; i < 20 && !lamp; ++i) {
+        LiveClient::Message m = live.next();
+        EXPECT_FALSE(m.whole);
+        EXPECT_GT(m.frame, first.frame);
+        for (const ::Box& tile : m.tiles) {
+            EXPECT_LT(int64_t{tile.width} * tile.height, 471 * 300 / 2);
+            lamp = lamp || standin::contains(tile, 370, 50);
+        }
+    }
+    EXPECT_TRUE(lamp);
+
+    EXPECT_THROW(LiveClient(port, "/api/live", "http://elsewhere.example"), boost::system::system_error);
+    EXPECT_THROW(LiveClient(port, "/api/live?window=7"), boost::system::system_error);
+}
+
+std::vector<std::array<int32_t, 4>> rectangles(const std::vector<::Box>& boxes) {
+    std::vector<std::array<int32_t, 4>> out;
+    for (const ::Box& b : boxes) out.push_back({b.x, b.y, b.width, b.height});
+    return out;
+}
+
+// What changed since a frame: the cells that differ, merged into rectangles,
+// cut at the picture's edges; all of it for a page that has nothing or a
+// picture of another size.
+TEST(LivePicture, SendsTheCellsChangedSinceTheFrameAPageHas) {
+    using Box = std::array<int32_t, 4>;
+    standin::LiveStream stream;
+    const int32_t width = 70, height = 40; // 5 x 3 cells, the last ones cut
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFF102030);
+    auto first = stream.publish(pixels, width, height, "");
+    EXPECT_EQ(rectangles(standin::changed_since(*first, 0)), (std::vector<Box>{{0, 0, 70, 40}}));
+    EXPECT_EQ(stream.publish(pixels, width, height, ""), first) << "nothing changed: no frame";
+
+    pixels[size_t(20) * width + 17] = 0xFFFFFFFF; // cell (1, 1)
+    pixels[size_t(39) * width + 69] = 0xFFFFFFFF; // cell (4, 2), cut to 6 x 8
+    auto second = stream.publish(pixels, width, height, "");
+    EXPECT_EQ(second->number, 2u);
+    EXPECT_EQ(rectangles(standin::changed_since(*second, 1)), (std::vector<Box>{{16, 16, 16, 16}, {64, 32, 6, 8}}));
+
+    pixels[size_t(36) * width + 18] = 0xFF000000; // cell (1, 2): with (1, 1) one tile since frame 1
+    auto third = stream.publish(pixels, width, height, "stale");
+    EXPECT_EQ(rectangles(standin::changed_since(*third, 2)), (std::vector<Box>{{16, 32, 16, 8}}));
+    EXPECT_EQ(rectangles(standin::changed_since(*third, 1)), (std::vector<Box>{{16, 16, 16, 24}, {64, 32, 6, 8}}));
+    EXPECT_EQ(stream.publish(pixels, width, height, "").get()->number, 4u) << "the status changed";
+
+    auto resized = stream.publish(std::vector<uint32_t>(size_t(20) * 20, 0xFF000000), 20, 20, "");
+    EXPECT_EQ(rectangles(standin::changed_since(*resized, 4)), (std::vector<Box>{{0, 0, 20, 20}}));
+    EXPECT_THROW(stream.publish(std::vector<uint32_t>(10), 5, 5, ""), std::invalid_argument);
 }
 
 } // namespace

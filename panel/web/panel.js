@@ -1,15 +1,19 @@
-// The panel's page: the live picture of the panel, refreshed as soon as the
-// last one has arrived (at most ten times a second); a press is a click, a
-// button held down repeats, a move with the button down is a drag from where
-// it began; requests go one after another so that a drag's steps arrive in
-// order, and only the latest step waits while one is on its way. The server
-// (panel/server.cpp) answers /api/...; every point it takes is in panel pixels.
+// The panel's page: the live picture of the panel, pushed by the server over
+// a WebSocket (/api/live) as tiles of what changed since the last frame,
+// drawn onto a canvas; a press is a click, a button held down repeats, a
+// move with the button down is a drag from where it began; requests go one
+// after another so that a drag's steps arrive in order, and only the latest
+// step waits while one is on its way. The server (panel/server.cpp, the
+// messages in panel/live.h) answers /api/...; every point it takes is in
+// panel pixels.
 "use strict";
-const img = document.getElementById("panel");
+const canvas = document.getElementById("panel");
+const context = canvas.getContext("2d");
 const tip = document.getElementById("tooltip");
 const night = document.getElementById("night");
 const viewSelect = document.getElementById("view");
 const statusText = document.getElementById("status");
+const panelStatus = document.getElementById("panel-status");
 let view = "";
 
 function query(params) {
@@ -18,37 +22,76 @@ function query(params) {
   return q.toString();
 }
 
-// The panel pixel under the pointer, by the size of the last picture shown
-// (not the picture's natural size, which is 0 while the next one loads).
+// The panel pixel under the pointer, by the size of the picture shown.
 function panelPoint(event) {
-  const r = img.getBoundingClientRect();
-  return { x: Math.floor((event.clientX - r.left) * Number(img.dataset.width) / r.width),
-           y: Math.floor((event.clientY - r.top) * Number(img.dataset.height) / r.height) };
+  const r = canvas.getBoundingClientRect();
+  return { x: Math.floor((event.clientX - r.left) * canvas.width / r.width),
+           y: Math.floor((event.clientY - r.top) * canvas.height / r.height) };
 }
 
+// One message of the server: its tiles, stacked in one picture, decoded
+// aside, then drawn at once, so that a frame shows whole. Each message drawn
+// is answered, and only then does the server send the next.
 let pictures = 0;
-async function refresh() {
-  const started = performance.now();
-  try {
-    const response = await fetch("/api/panel.png?" + query({ night: night.checked ? 1 : 0 }), { cache: "no-store" });
-    if (!response.ok) throw new Error(await response.text());
-    const url = URL.createObjectURL(await response.blob());
-    // Decoded aside first, so that the picture shown is swapped at once.
-    const next = new Image();
-    next.src = url;
-    await next.decode();
-    await new Promise((resolve) => { img.onload = resolve; img.src = url; });
-    if (img.dataset.url) URL.revokeObjectURL(img.dataset.url);
-    img.dataset.url = url;
-    img.dataset.width = next.naturalWidth;
-    img.dataset.height = next.naturalHeight;
-    img.dataset.pictures = ++pictures;
-    statusText.textContent = "live";
-  } catch (error) {
-    statusText.textContent = "no answer from the panel: " + error.message;
+async function draw(data) {
+  const bytes = new DataView(data);
+  if (bytes.getUint8(0) !== 1) return;
+  const width = bytes.getUint16(2, true), height = bytes.getUint16(4, true);
+  const frame = bytes.getUint32(6, true);
+  const tileCount = bytes.getUint16(10, true), statusBytes = bytes.getUint16(12, true);
+  const status = new TextDecoder().decode(new Uint8Array(data, 14, statusBytes));
+  let at = 14 + statusBytes;
+  const tiles = [];
+  for (let i = 0; i < tileCount; ++i, at += 8)
+    tiles.push({ x: bytes.getUint16(at, true), y: bytes.getUint16(at + 2, true),
+                 width: bytes.getUint16(at + 4, true), height: bytes.getUint16(at + 6, true) });
+  const size = bytes.getUint32(at, true);
+  const atlas = size > 0 ? await createImageBitmap(new Blob([new Uint8Array(data, at + 4, size)], { type: "image/png" }))
+                         : null;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
   }
-  setTimeout(refresh, Math.max(0, 100 - (performance.now() - started)));
+  let atlasY = 0;
+  for (const tile of tiles) {
+    context.drawImage(atlas, 0, atlasY, tile.width, tile.height, tile.x, tile.y, tile.width, tile.height);
+    atlasY += tile.height;
+  }
+  if (atlas) atlas.close();
+  canvas.dataset.width = width;
+  canvas.dataset.height = height;
+  canvas.dataset.frame = frame;
+  canvas.dataset.pictures = ++pictures;
+  panelStatus.textContent = status;
+  panelStatus.hidden = status === "";
+  canvas.dispatchEvent(new CustomEvent("panelframe", { detail: { frame, bytes: data.byteLength, tiles: tileCount } }));
 }
+
+// The live picture of the view and lighting chosen; a new one when either
+// changes, and again a second after the server went away.
+let socket = null;
+let drawing = Promise.resolve();
+function connect() {
+  if (socket) {
+    socket.onclose = null;
+    socket.close();
+  }
+  const url = new URL("api/live?" + query({ night: night.checked ? 1 : 0 }), location.href);
+  url.protocol = location.protocol === "https:" ? "wss:" : "ws:";
+  const live = socket = new WebSocket(url);
+  live.binaryType = "arraybuffer";
+  live.onopen = () => { statusText.textContent = "live"; };
+  live.onmessage = (event) => {
+    drawing = drawing.then(() => (live === socket ? draw(event.data) : null)).catch((error) => {
+      statusText.textContent = "cannot show the picture: " + error.message;
+    }).then(() => { if (live.readyState === WebSocket.OPEN) live.send("drawn"); });
+  };
+  live.onclose = () => {
+    statusText.textContent = "no answer from the panel";
+    setTimeout(() => { if (live === socket) connect(); }, 1000);
+  };
+}
+night.addEventListener("change", connect);
 
 async function showEvents() {
   try {
@@ -89,17 +132,17 @@ function release() {
   pressed = null;
   clearTimeout(repeatTimer);
 }
-img.addEventListener("pointerdown", (event) => {
+canvas.addEventListener("pointerdown", (event) => {
   if (event.button !== 0) return;
   event.preventDefault();
-  img.setPointerCapture(event.pointerId);
+  canvas.setPointerCapture(event.pointerId);
   pressed = panelPoint(event);
   tip.style.display = "none";
   post("click", pressed);
   repeatTimer = setTimeout(holdRepeats, 400);
 });
-img.addEventListener("pointerup", release);
-img.addEventListener("pointercancel", release);
+canvas.addEventListener("pointerup", release);
+canvas.addEventListener("pointercancel", release);
 
 let hoverAt = null;
 let asking = false;
@@ -110,7 +153,7 @@ async function askTooltip() {
   hoverAt = null;
   try {
     const answer = await (await fetch("/api/tooltip?" + query(point), { cache: "no-store" })).json();
-    img.style.cursor = answer.cursor;
+    canvas.style.cursor = answer.cursor;
     const stage = tip.parentElement.getBoundingClientRect();
     tip.textContent = answer.tooltip || "";
     tip.style.display = answer.tooltip && !pressed ? "block" : "none";
@@ -120,7 +163,7 @@ async function askTooltip() {
   asking = false;
   askTooltip();
 }
-img.addEventListener("pointermove", (event) => {
+canvas.addEventListener("pointermove", (event) => {
   const point = panelPoint(event);
   if (pressed) {
     if (point.x === pressed.x && point.y === pressed.y) return;
@@ -131,9 +174,12 @@ img.addEventListener("pointermove", (event) => {
   hoverAt = { point, clientX: event.clientX, clientY: event.clientY };
   askTooltip();
 });
-img.addEventListener("pointerleave", () => { if (!pressed) tip.style.display = "none"; });
+canvas.addEventListener("pointerleave", () => { if (!pressed) tip.style.display = "none"; });
 
-viewSelect.addEventListener("change", () => { view = viewSelect.value; });
+viewSelect.addEventListener("change", () => {
+  view = viewSelect.value;
+  connect();
+});
 
 async function start() {
   try {
@@ -151,7 +197,7 @@ async function start() {
       replay.hidden = false;
     }
   } catch (error) { /* the status line tells */ }
-  refresh();
+  connect();
   showEvents();
 }
 start();

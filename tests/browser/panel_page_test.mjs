@@ -8,11 +8,13 @@
 // the engine RPM gauge in the bottom left window and the test gauge, twice
 // its size, at (211, 30) in the other (its click area at (231, 70) to
 // (290, 149), its drag area at (351, 70) to (390, 269), its lamp at (351, 40)).
-import { spawn } from "node:child_process";
+// The page shows the picture the server pushes to it; two pages at once see
+// each other's clicks.
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
+import { startServer } from "./serve.mjs";
 
 const CHROMIUM = "/usr/bin/chromium";
 const [standin, panelCfg, ...moduleDirs] = process.argv.slice(2);
@@ -34,60 +36,39 @@ if (!existsSync(CHROMIUM)) {
 }
 
 // Starts the server on a free loopback port; resolves with its address.
-function startServer() {
-  const args = ["panel", panelCfg, "serve", "--port", "0", ...moduleDirs.flatMap((dir) => ["--modules", dir])];
-  const server = spawn(standin, args, { stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  server.stdout.on("data", (chunk) => (output += chunk));
-  server.stderr.on("data", (chunk) => (output += chunk));
-  const exited = new Promise((resolve) => server.on("exit", (code, signal) => resolve({ code, signal })));
-  const address = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the server did not start:\n" + output)), 30000);
-    server.stdout.on("data", () => {
-      const match = output.match(/serving the panel on (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]);
-      }
-    });
-    exited.then(({ code }) => reject(new Error(`the server ended (${code}) before serving:\n` + output)));
-  });
-  return { server, address, exited, output: () => output };
+function startTestServer() {
+  return startServer(standin, ["panel", panelCfg, "serve", ...moduleDirs.flatMap((dir) => ["--modules", dir])]);
 }
 
 // The client point over the middle of a panel pixel, however the page scales
 // the picture (by the size of the picture it shows, as the page does).
 async function clientPoint(page, x, y) {
-  return page.$eval("#panel", (img, [x, y]) => {
-    const r = img.getBoundingClientRect();
-    return { x: r.left + (x + 0.5) * r.width / Number(img.dataset.width),
-             y: r.top + (y + 0.5) * r.height / Number(img.dataset.height) };
+  return page.$eval("#panel", (canvas, [x, y]) => {
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left + (x + 0.5) * r.width / Number(canvas.dataset.width),
+             y: r.top + (y + 0.5) * r.height / Number(canvas.dataset.height) };
   }, [x, y]);
 }
 
-// The colour of a panel pixel in the picture the page shows now (once the
-// picture being swapped in has loaded: a loading one draws nothing).
+// The colour of a panel pixel in the picture the page shows now.
 async function pixel(page, x, y) {
-  return page.$eval("#panel", async (img, [x, y]) => {
-    for (let tries = 0; !img.complete && tries < 100; ++tries) await new Promise((resolve) => setTimeout(resolve, 10));
-    const canvas = document.createElement("canvas");
-    canvas.width = img.naturalWidth;
-    canvas.height = img.naturalHeight;
-    const context = canvas.getContext("2d");
-    context.drawImage(img, 0, 0);
-    return Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
-  }, [x, y]);
+  return page.$eval("#panel", (canvas, [x, y]) =>
+    Array.from(canvas.getContext("2d").getImageData(x, y, 1, 1).data.slice(0, 3)), [x, y]);
+}
+
+// Waits until a pushed picture shows the pixel as the test wants it
+// (`wanted` is the source of a function of [r, g, b]).
+async function pixelBecomes(page, x, y, wanted) {
+  await page.waitForFunction((x, y, wanted) => {
+    const canvas = document.getElementById("panel");
+    if (canvas.width === 0) return false;
+    const rgb = Array.from(canvas.getContext("2d").getImageData(x, y, 1, 1).data.slice(0, 3));
+    return (0, eval)(wanted)(rgb);
+  }, { timeout: 10000, polling: 50 }, x, y, wanted);
 }
 
 async function pictureCount(page) {
-  return page.$eval("#panel", (img) => Number(img.dataset.pictures || 0));
-}
-
-// Waits for the next picture or two, so that it shows what the last event did.
-async function nextPictures(page, count = 2) {
-  const seen = await pictureCount(page);
-  await page.waitForFunction((seen, count) => Number(document.getElementById("panel").dataset.pictures) >= seen + count,
-                             { timeout: 10000 }, seen, count);
+  return page.$eval("#panel", (canvas) => Number(canvas.dataset.pictures || 0));
 }
 
 async function hover(page, x, y) {
@@ -109,7 +90,7 @@ async function eventsShown(page, text) {
 
 const brightness = ([r, g, b]) => r + g + b;
 
-const { server, address, exited, output } = startServer();
+const { server, address, exited, output } = startTestServer();
 const profile = mkdtempSync(path.join(tmpdir(), "panel-browser-"));
 let browser;
 let failed = false;
@@ -123,34 +104,45 @@ try {
            "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage",
            `--user-data-dir=${profile}`],
   });
-  const page = await browser.newPage();
   const pageErrors = [];
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await page.setViewport({ width: 900, height: 700 });
-  await page.goto(url, { waitUntil: "load" });
-
-  // The live picture: the whole panel, and fresh ones as the frames run.
-  await page.waitForFunction(() => Number(document.getElementById("panel").dataset.pictures) >= 1, { timeout: 20000 });
-  const size = await page.$eval("#panel", (img) => [Number(img.dataset.width), Number(img.dataset.height)]);
-  assert.deepEqual(size, [471, 300], "the picture is the whole panel");
-  const before = await pictureCount(page);
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  assert.ok(await pictureCount(page) >= before + 3, "the picture keeps coming");
-  assert.deepEqual(await pixel(page, 260, 60), [220, 40, 40], "the test gauge's red quarter where its box puts it");
+  const pictureRequests = [];
+  async function openPage() {
+    const page = await browser.newPage();
+    page.on("pageerror", (error) => pageErrors.push(error.message));
+    page.on("request", (request) => { if (request.url().includes("panel.png")) pictureRequests.push(request.url()); });
+    await page.setViewport({ width: 900, height: 700 });
+    await page.goto(url, { waitUntil: "load" });
+    await page.waitForFunction(() => Number(document.getElementById("panel").dataset.pictures) >= 1, { timeout: 20000 });
+    return page;
+  }
+  // Two pages at once, each with the live picture pushed to it: the whole
+  // panel.
+  const page = await openPage();
+  const other = await openPage();
+  for (const p of [page, other]) {
+    const size = await p.$eval("#panel", (canvas) => [Number(canvas.dataset.width), Number(canvas.dataset.height)]);
+    assert.deepEqual(size, [471, 300], "the picture is the whole panel");
+    assert.deepEqual(await pixel(p, 260, 60), [220, 40, 40], "the test gauge's red quarter where its box puts it");
+    assert.equal(await p.$eval("#status", (e) => e.textContent), "live");
+    assert.equal(await p.$eval("#panel-status", (e) => e.hidden), true, "no status line unless the panel has one");
+  }
 
   // Tooltips of the gauge under the pointer, none over the empty screen.
+  await page.bringToFront();
   assert.equal(await tooltipAfterHover(page, 300, 200), "Fixture");
   assert.equal(await tooltipAfterHover(page, 85, 215), "Engine RPM");
   assert.equal(await tooltipAfterHover(page, 50, 50), null);
 
-  // A click on the click area: its key event, and the lamp lights.
+  // A click on the click area of one page: its key event, and the lamp
+  // lights on both pages, pushed to each.
   assert.ok(brightness(await pixel(page, 370, 50)) < 400, "the lamp is dark before the click");
+  const pushedBefore = await pictureCount(other);
   let p = await clientPoint(page, 260, 110);
   await page.mouse.click(p.x, p.y);
   await eventsShown(page, "0x11 value 0");
-  await nextPictures(page);
-  const lamp = await pixel(page, 370, 50);
-  assert.ok(lamp[1] > 200 && lamp[0] < 100, `the lamp is lit after the click: ${lamp}`);
+  for (const shown of [page, other]) await pixelBecomes(shown, 370, 50, "([r, g]) => g > 200 && r < 100");
+  assert.ok(await pictureCount(other) > pushedBefore, "the other page was pushed the lit lamp");
+  await other.close();
 
   // A drag on the drag area from (360, 100) down to the middle of the test
   // gauge's pixel row 70 (panel 170 and 171): the area's y in the gauge's
@@ -165,18 +157,17 @@ try {
   const count = await page.$eval("#event-count", (e) => Number(e.textContent));
   assert.ok(count >= 2, "the click's and the drag's events are counted");
 
-  // Night: the next pictures are darker.
+  // Night: a live picture of its own, darker.
   const day = brightness(await pixel(page, 260, 60));
   await page.click("#night");
-  await nextPictures(page);
-  assert.ok(brightness(await pixel(page, 260, 60)) < day / 2, "darker by night");
+  await pixelBecomes(page, 260, 60, `([r, g, b]) => r + g + b < ${day / 2}`);
   await page.click("#night");
+  await pixelBecomes(page, 260, 60, "([r, g, b]) => r === 220 && g === 40 && b === 40");
 
   // The picture scaled down by the page: a click still reaches the area,
   // the tooltip still names the gauge.
   await page.setViewport({ width: 360, height: 500 });
-  await nextPictures(page);
-  const shown = await page.$eval("#panel", (img) => img.getBoundingClientRect().width);
+  const shown = await page.$eval("#panel", (canvas) => canvas.getBoundingClientRect().width);
   assert.ok(shown < 400, `the picture is shown smaller (${shown} pixels wide)`);
   assert.equal(await tooltipAfterHover(page, 300, 200), "Fixture");
   // The count shown may still catch up with the drag's last steps: the click
@@ -191,6 +182,7 @@ try {
   // One window alone: its own picture.
   await page.select("#view", "1");
   await page.waitForFunction(() => document.getElementById("panel").dataset.width === "300", { timeout: 10000 });
+  assert.deepEqual(pictureRequests, [], "the page asks for no picture: they are pushed");
   assert.deepEqual(pageErrors, [], "the page ran without errors");
   console.log("the panel's page works in the browser");
 } catch (error) {
