@@ -98,10 +98,8 @@ private:
     int socket_ = -1;
 };
 
-class RealFlightGear : public testing::Test {
+class RealFlightGear : public WithSoundLibrary {
 protected:
-    static void SetUpTestSuite() { install_sound_library(); }
-    static void TearDownTestSuite() { remove_sound_library(); }
 
     RealFlightGear()
         : telnet(free_tcp_port()),

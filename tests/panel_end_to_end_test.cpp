@@ -114,7 +114,7 @@ TEST_F(FlyingPanel, TheLampTestLightsEveryLegend) {
 // fixture keeps): the readouts and the RPM needle show FlightGear's values,
 // not the model's.
 TEST(PanelFromFlightGear, ShowsFlightGearsValues) {
-    install_sound_library();
+    InstalledSoundLibrary sound;
     std::ifstream capture(std::string(GAUGE_SOURCE_DIR) + "/tests/fixtures/flightgear/capture.txt");
     std::string packet;
     for (std::string line; std::getline(capture, line);)
@@ -143,7 +143,6 @@ TEST(PanelFromFlightGear, ShowsFlightGearsValues) {
     EXPECT_EQ(points.module("Tarvek_GG_Altimeter").elements()[4].text, " 02713");
     EXPECT_EQ(points.module("Tarvek_GG_Airspeed").elements()[2].text, "080");
     EXPECT_EQ(points.module("Tarvek_GG_HSI").elements()[8].text, "046");
-    remove_sound_library();
 }
 
 } // namespace
