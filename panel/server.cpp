@@ -696,10 +696,6 @@ PanelServer::PanelServer(Panel& panel, PanelPictures& pictures, ServerOptions op
 
 PanelServer::~PanelServer() { stop(); }
 
-bool PanelServer::is_loopback(const std::string& address) {
-    return host_name(address) == "localhost" || literal_loopback(address);
-}
-
 int PanelServer::bind() {
     Impl& s = *impl_;
     auto fail = [&] {
