@@ -12,9 +12,9 @@
 //   each tile's u16 x, u16 y, u16 width, u16 height, then u32 bytes and one
 //   PNG (none when there are no tiles) that holds the tiles stacked in that
 //   order, each against its left edge.
-// A page answers each message it has drawn with a text message: only then
-// is it sent the next, so that a page that draws slowly is sent what changed
-// since the frame it shows instead of a queue of frames.
+// A page answers each message it has drawn with a text message; no more
+// than two go undrawn, so that a page that draws slowly is sent what changed
+// since the frame it has instead of a queue of frames.
 #pragma once
 
 #include <cstdint>

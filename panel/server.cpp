@@ -255,13 +255,13 @@ public:
     // On the session's strand: sends what the page lacks of the latest frame
     // unless a message is still on its way (then its end offers again).
     void offer() {
-        if (writing_ || !drawn_ || closed_ || stream_ == nullptr) return;
+        if (writing_ || undrawn_ >= UNDRAWN || closed_ || stream_ == nullptr) return;
         std::shared_ptr<const LiveFrame> frame = stream_->latest();
         if (frame == nullptr || frame->number == has_) return;
         std::shared_ptr<const std::string> message = frame->message_since(has_);
         has_ = frame->number;
         writing_ = true;
-        drawn_ = false;
+        ++undrawn_;
         ws_.async_write(net::buffer(*message), [self = shared_from_this(), message](error_code error, size_t) {
             self->writing_ = false;
             if (error) return self->close();
@@ -278,7 +278,7 @@ private:
         ws_.async_read(in_, [self = shared_from_this()](error_code error, size_t) {
             if (error) return self->close();
             self->in_.consume(self->in_.size());
-            self->drawn_ = true;
+            if (self->undrawn_ > 0) --self->undrawn_;
             self->offer();
             self->read();
         });
@@ -298,7 +298,9 @@ private:
     beast::flat_buffer in_;
     uint64_t has_ = 0; // the frame the page has
     bool writing_ = false;
-    bool drawn_ = true; // the page has drawn the last message
+    int undrawn_ = 0; // messages sent that the page has not said it drew
+    // Two messages may be on their way: one is drawn while the next comes.
+    static constexpr int UNDRAWN = 2;
     bool closed_ = false;
 };
 
@@ -693,10 +695,6 @@ PanelServer::PanelServer(Panel& panel, PanelPictures& pictures, ServerOptions op
 }
 
 PanelServer::~PanelServer() { stop(); }
-
-bool PanelServer::is_loopback(const std::string& address) {
-    return host_name(address) == "localhost" || literal_loopback(address);
-}
 
 int PanelServer::bind() {
     Impl& s = *impl_;

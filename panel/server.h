@@ -63,10 +63,6 @@ public:
     // a moment.
     void stop();
 
-    // Whether an address given to listen on is a loopback address or
-    // `localhost`, written as such.
-    static bool is_loopback(const std::string& address);
-
     // Limits of a request: its body (chunked or not), its start line and
     // headers together, its target, and the time the whole request may take
     // to arrive. Pages open at most MAX_CONNECTIONS connections at once.

@@ -14,6 +14,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -455,6 +456,32 @@ std::vector<std::array<int32_t, 4>> rectangles(const std::vector<::Box>& boxes) 
     std::vector<std::array<int32_t, 4>> out;
     for (const ::Box& b : boxes) out.push_back({b.x, b.y, b.width, b.height});
     return out;
+}
+
+// The status line the serving program fills comes with the live picture,
+// asked after each frame; a change of it alone is a message.
+TEST(PanelServerStatus, ComesWithTheLivePicture) {
+    install_sound_library();
+    sim::State simulation;
+    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    standin::PanelPictures pictures(panel);
+    std::atomic<int> asked{0};
+    standin::ServerOptions options{"127.0.0.1", 0, std::nullopt, 0.01};
+    options.status = [&] { return ++asked < 30 ? "data stale: 3 s" : "data stale: 4 s \xE2\x80\x94 reconnecting"; };
+    PanelServer server(panel, pictures, options);
+    int port = server.bind();
+    std::thread running([&] { server.run(); });
+    {
+        LiveClient live(port, "/api/live");
+        LiveClient::Message m = live.next();
+        EXPECT_TRUE(m.status.starts_with("data stale: ")) << m.status;
+        while (m.status == "data stale: 3 s") m = live.next();
+        EXPECT_EQ(m.status, "data stale: 4 s \xE2\x80\x94 reconnecting");
+        EXPECT_TRUE(m.tiles.empty()) << "the picture did not change";
+    }
+    server.stop();
+    running.join();
+    remove_sound_library();
 }
 
 // What changed since a frame: the cells that differ, merged into rectangles,
