@@ -2,7 +2,8 @@
 // model's step and every gauge's service routine and callbacks) against the
 // model's step alone, and the composed picture at 1:1 against a plain copy of
 // its pixels, while the aircraft flies (needles moving) and while the panel
-// rests (nothing to redraw).
+// rests (nothing to redraw); and what the FlightGear link adds to a frame the
+// server draws.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "bench/floor.h"
 #include "panel/panel.h"
 #include "panel/panel_render.h"
+#include "sim/flightgear.h"
 #include "sim/model.h"
 
 namespace {
@@ -75,5 +77,36 @@ void BM_PanelRender(benchmark::State& run, bool flying_on) {
 }
 BENCHMARK_CAPTURE(BM_PanelRender, flying, true)->Name("panel/render 1:1, flying")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PanelRender, resting, false)->Name("panel/render 1:1, resting")->Unit(benchmark::kMicrosecond);
+
+// A frame flown from FlightGear: one packet taken (read, checked, converted,
+// every token set, the pose given) and the socket looked at, against the
+// frame the server draws with it (the gauges' frame and the panel's picture):
+// the link's share of it, in percent.
+void BM_FlightGearPacket(benchmark::State& run) {
+    FlyingPanel& p = flying();
+    sim::flightgear::LinkOptions options;
+    options.port = 0;
+    options.property_port = 9;
+    sim::flightgear::Link link(options);
+    std::string packet;
+    for (size_t i = 0; i < sim::flightgear::fields().size(); ++i) packet += (i ? "," : "") + std::to_string(100.0 + i);
+    packet += "\n";
+    const double served = nanoseconds_per([&] { p.panel.run_frame(); }, 100) +
+                          nanoseconds_per([&] { benchmark::DoNotOptimize(p.pictures.render(p.view, false)); }, 5);
+    double now = 0;
+    auto packet_frame = [&] {
+        now += 0.05;
+        link.take(packet, now, p.state, p.model);
+        link.poll(now, p.state, p.model);
+    };
+    // Best against best: both measured the same way in the same run.
+    const double best = nanoseconds_per(packet_frame, 1000);
+    for (auto _ : run) packet_frame();
+    run.counters["best_ns"] = best;
+    run.counters["served_frame_ns"] = served;
+    run.counters["percent"] = 100.0 * best / served;
+    p.model.fly();
+}
+BENCHMARK(BM_FlightGearPacket)->Name("flightgear/packet per served frame");
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -33,7 +34,7 @@ const char PANEL_USAGE[] =
     "       standin panel <panel.cfg> serve [--port N] [--bind ADDR]\n"
     "         each also [--window N] [--modules DIR ...] [--var ID=VALUE ...] [--frames N]\n"
     "         and the simulation: [--model ground|cruise] [--nav1 AID] [--nav2 AID] [--record FILE.csv]\n"
-    "                             [--replay FILE [--start SECONDS] [--speed N]]\n"
+    "                             [--replay FILE [--start SECONDS] [--speed N]] [--flightgear PORT]\n"
     "         (AID: vor:LAT,LON[,ELEV] or loc:LAT,LON,COURSE[,ELEV[,GLIDE]])\n";
 
 namespace {
@@ -57,6 +58,7 @@ struct PanelOptionsFromArgs {
     double start = 0.0; // seconds into the replay
     double speed = 1.0;
     std::string record;
+    std::optional<uint16_t> flightgear; // its packets' UDP port; its property server one above
 };
 
 sim::NavAid nav_aid_of(const std::string& text) {
@@ -105,7 +107,7 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
         }
         static const char* const WITH_VALUE[] = {"--modules", "--var",   "--frames", "--window", "-o",
                                                  "--port",    "--bind",  "--model",  "--nav1",   "--nav2",
-                                                 "--replay",  "--start", "--speed",  "--record"};
+                                                 "--replay",  "--start", "--speed",  "--record", "--flightgear"};
         if (std::find(std::begin(WITH_VALUE), std::end(WITH_VALUE), arg) == std::end(WITH_VALUE))
             throw UsageError("unknown option '" + arg + "'");
         if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
@@ -119,6 +121,10 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
             o.replay = value;
         } else if (arg == "--record") {
             o.record = value;
+        } else if (arg == "--flightgear") {
+            const int port = parse_integer<int>(value, "FlightGear port");
+            if (port < 1 || port > 65534) throw UsageError("FlightGear port must be 1 to 65534, not " + value);
+            o.flightgear = static_cast<uint16_t>(port);
         } else if (arg == "--start") {
             o.start = parse_double(value, "start time");
             if (!(o.start >= 0.0 && o.start < 1e7)) throw UsageError("start must be 0 to 10000000 seconds, not " + value);
@@ -162,11 +168,20 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
     if ((o.command == "list" || o.command == "serve") && o.night) throw UsageError(o.command + " does not take --night");
     if (o.command == "serve" && frames_given) throw UsageError("serve runs its frames itself: no --frames");
     if (o.replay.empty() && (o.start != 0.0 || o.speed != 1.0)) throw UsageError("--start and --speed are for --replay");
-    if (!o.replay.empty() && !o.model) o.model = sim::Model::Start::cruise;
+    if (!o.replay.empty() && o.flightgear) throw UsageError("--replay and --flightgear: one flight at a time");
+    if ((!o.replay.empty() || o.flightgear) && !o.model) o.model = sim::Model::Start::cruise;
     if (!o.model && (o.nav_aids[0] || o.nav_aids[1] || !o.record.empty()))
         throw UsageError("--nav1, --nav2 and --record need the simulation (--model or --replay)");
     if (o.module_dirs.empty()) o.module_dirs.push_back(default_module_dir());
     return o;
+}
+
+std::optional<sim::flightgear::LinkOptions> flightgear_options(const PanelOptionsFromArgs& o) {
+    if (!o.flightgear) return std::nullopt;
+    sim::flightgear::LinkOptions link;
+    link.port = *o.flightgear;
+    link.property_port = static_cast<uint16_t>(*o.flightgear + 1);
+    return link;
 }
 
 void print_key_events(const sim::State& simulation, uint64_t before) {
@@ -252,7 +267,8 @@ int run_panel_command(const std::vector<std::string>& args) {
                                                             .replay = o.replay,
                                                             .replay_start = o.start,
                                                             .speed = o.speed,
-                                                            .record = o.record});
+                                                            .record = o.record,
+                                                            .flightgear = flightgear_options(o)});
         flight->model().on_unknown_key_event([](uint32_t id) {
             std::fprintf(stderr, "standin: the simulation does not know key event 0x%X\n", id);
         });
@@ -261,7 +277,27 @@ int run_panel_command(const std::vector<std::string>& args) {
     }
     for (auto [id, value] : o.variables) simulation.set_variable(id, value);
     Panel panel(config, simulation, {o.module_dirs, ".so"});
-    if (flight) panel.set_frame_hook([&](double seconds) { flight->advance(seconds); });
+    // A recording that fails ends the command with its reason; a server
+    // stops as Ctrl-C stops it.
+    std::atomic<bool> record_failed = false;
+    if (flight)
+        panel.set_frame_hook([&, shown = std::string()](double seconds) mutable {
+            flight->advance(seconds);
+            // Where the data comes from, when it changes: live, stale, back.
+            if (std::string status = flight->status(); status != shown) {
+                std::fprintf(stderr, "standin: %s\n", status.c_str());
+                shown = std::move(status);
+            }
+            if (record_failed || flight->record_error().empty()) return;
+            record_failed = true;
+            std::fprintf(stderr, "standin: %s; the recording stops here\n", flight->record_error().c_str());
+            if (o.command == "serve") ::kill(::getpid(), SIGTERM);
+        });
+    if (flight && flight->flightgear()) {
+        const sim::flightgear::Link& link = *flight->flightgear();
+        std::fprintf(stderr, "standin: listening for FlightGear on 127.0.0.1 port %d (its property server: port %d)\n",
+                     link.port(), *o.flightgear + 1);
+    }
     for (const PanelMessage& message : panel.messages())
         std::fprintf(stderr, "standin: %s\n", describe(message, o.config).c_str());
     if (config.windows.empty()) throw std::runtime_error(o.config + ": the panel has no window");
@@ -292,6 +328,7 @@ int run_panel_command(const std::vector<std::string>& args) {
         }
         if (!o.output.empty()) write_png(panel, view, o.night, o.output);
     }
+    if (record_failed) return 1;
     return panel.messages().end() != std::find_if(panel.messages().begin(), panel.messages().end(),
                                                    [](const PanelMessage& m) { return m.error; })
                ? 1

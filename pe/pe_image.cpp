@@ -349,6 +349,9 @@ void PeImage::check_loadable() const {
                         hex(file_alignment_) + " are not ones the loader maps");
     if (size_of_image_ % section_alignment_ != 0)
         throw FileError("SizeOfImage " + hex(size_of_image_) + " is not a multiple of the section alignment");
+    if (uint64_t{image_base_} + size_of_image_ > (uint64_t{1} << 32))
+        throw FileError("SizeOfImage " + hex(size_of_image_) + " from the image base " + hex(image_base_) +
+                        " reaches past 4 GiB");
     if (size_of_headers_ == 0 || size_of_headers_ % file_alignment_ != 0 || size_of_headers_ >= size_of_image_)
         throw FileError("SizeOfHeaders " + hex(size_of_headers_) + " does not fit the image");
     uint64_t next = align_up(size_of_headers_, section_alignment_);

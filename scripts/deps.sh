@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, once, and the
 # browser test's puppeteer-core pinned by its lockfile: quiet when everything
-# is already there.
+# is already there. Packages named as arguments are installed with them
+# (scripts/test-flightgear: FlightGear and its display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,7 @@ packages=(
     clang libclang-rt-14-dev                   # the file reader's fuzz target (libFuzzer)
     libcpp-httplib-dev                         # the panel's web page (standin panel ... serve)
     chromium nodejs                            # its test in a real browser (puppeteer-core)
+    "$@"
 )
 
 missing=()

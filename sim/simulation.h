@@ -6,12 +6,13 @@
 #pragma once
 
 #include <array>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "sim/flightgear.h"
 #include "sim/model.h"
 #include "sim/navigation.h"
+#include "sim/recorder.h"
 #include "sim/replay.h"
 #include "sim/state.h"
 
@@ -28,21 +29,35 @@ public:
         double replay_start = 0.0; // seconds into the recording, held to its end
         double speed = 1.0;        // times real time
         std::string record;        // a CSV file the session is written to, or none
+        // FlightGear flies, the panel listens: its packets set the tokens,
+        // the panel's key events move its controls (sim/flightgear.h).
+        std::optional<flightgear::LinkOptions> flightgear;
     };
 
     // Throws LoadError for a recording it cannot read and std::runtime_error
-    // for a file it cannot write.
+    // for a file it cannot write or a port it cannot listen on.
     Simulation(State& state, const Options& options);
+    ~Simulation();
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
     // One frame of `seconds` real time: the model steps, the replay (if any)
-    // applies its moment, the recorder (if any) writes a row.
+    // applies its moment, the recorder (if any) writes a row. A row the file
+    // cannot take ends the recording (at the end of the last whole row) and
+    // leaves its reason in record_error().
     void advance(double seconds);
+
+    // Why the recording stopped, or empty while it goes on (or there is none).
+    const std::string& record_error() const { return record_error_; }
 
     Model& model() { return model_; }
     // The recording flown, or nullptr.
     const Replay* replay() const { return replay_ ? &*replay_ : nullptr; }
+    // The link to FlightGear, or nullptr.
+    const flightgear::Link* flightgear() const { return link_ ? &*link_ : nullptr; }
+    // One line on where the data comes from, for the page; empty for the
+    // model and a replay, which are always there.
+    std::string status() const;
     // Seconds of simulated time: the recording's own clock in a replay.
     double time() const { return time_; }
 
@@ -51,8 +66,10 @@ private:
     double speed_;
     Model model_;
     std::optional<Replay> replay_;
-    std::ofstream record_file_;
+    std::optional<flightgear::Link> link_;
+    std::optional<RowFile> record_file_;
     std::optional<Recorder> recorder_;
+    std::string record_error_;
     double time_ = 0.0;
 };
 

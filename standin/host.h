@@ -36,28 +36,36 @@ struct LoadOptions {
     bool write_import_table = true;
 };
 
+// One module file loaded in this process, shared by every Module made of it.
+struct LoadedImage;
+
 class Module {
 public:
     // Loads the module file, checks its records, writes the host table,
     // calls init and PRE_INITIALIZE. Throws LoadError with a clear message.
+    // As the system's loader does, a file already loaded in this process
+    // (by this path or another) is not loaded again: the Modules of one file
+    // share its one image, which init and PRE_INITIALIZE reach when the
+    // first is made and PRE_KILL and deinit when the last is destroyed. A
+    // copy of a file is a file of its own.
     Module(const std::string& path, sim::State& simulation, LoadOptions options = {});
-    // PRE_KILL, deinit, unload.
+    // PRE_KILL, deinit, unload: when no other Module shares the image.
     ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    const GaugeLinkage& linkage() const { return *linkage_; }
-    const GaugeImportTable& import_table() const { return *import_table_; }
-    GaugeHeader& header() const { return *linkage_->gauges[0]; }
+    const GaugeLinkage& linkage() const;
+    const GaugeImportTable& import_table() const;
+    GaugeHeader& header() const;
     std::string name() const { return header().name; }
     // The gauge state word right after the header.
     int32_t first_draw_flag() const;
     // The tooltip text, or nullptr when the gauge has none.
     const char* tooltip() const;
-    const std::vector<const MouseArea*>& child_areas() const { return child_areas_; }
+    const std::vector<const MouseArea*>& child_areas() const;
     // A picture the module file carries (a .gau's bitmap resource), as BMP
     // file bytes; empty for a shared object, which carries none.
-    std::vector<uint8_t> bitmap(uint32_t id) const { return image_->bitmap(id); }
+    std::vector<uint8_t> bitmap(uint32_t id) const;
 
     void service(int32_t phase, uint32_t extra = 0);
     // Runs call as the host runs the module's own code: its calls through the
@@ -82,16 +90,11 @@ private:
     template <class Call> void call_module(Call call);
     const MouseArea* area_at(int32_t x, int32_t y, uint32_t event) const;
     int32_t call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event);
-    void check_records(const std::string& path);
+    void start(LoadOptions options);
 
     sim::State& simulation_;
-    std::unique_ptr<ModuleImage> image_;
-    GaugeLinkage* linkage_ = nullptr;
-    GaugeImportTable* import_table_ = nullptr;
+    std::shared_ptr<LoadedImage> image_;
     std::vector<ElementView> elements_;
-    std::vector<const MouseArea*> child_areas_;
-    const MouseArea* tooltip_ = nullptr;
-    std::vector<std::unique_ptr<std::array<char, GAUGE_STRING_BUFFER_BYTES>>> text_buffers_;
 };
 
 // Where the build puts a module file's pictures: <module dir>/../artwork/<Name>.

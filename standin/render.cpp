@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <numbers>
 
 #include "drawing/needle_geometry.h"
@@ -255,10 +256,11 @@ void Bitmaps::add(int32_t id, const DecodedBitmap& bitmap) {
 }
 
 bool Bitmaps::load_directory(const std::string& directory) {
-    DIR* dir = opendir(directory.c_str());
+    // Closed however the loop ends: a picture too large to draw throws.
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
     if (dir == nullptr) return false;
     int loaded = 0;
-    while (dirent* entry = readdir(dir)) {
+    while (dirent* entry = readdir(dir.get())) {
         std::string name = entry->d_name;
         if (name.size() < 5 || name.substr(name.size() - 4) != ".bmp") continue;
         std::string stem = name.substr(0, name.size() - 4);
@@ -270,7 +272,6 @@ bool Bitmaps::load_directory(const std::string& directory) {
         add(std::stoi(stem), *bitmap);
         ++loaded;
     }
-    closedir(dir);
     return loaded > 0;
 }
 

@@ -3,6 +3,11 @@
 // the flags and text as the callbacks leave them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
 
@@ -76,6 +81,43 @@ TEST_F(ChainWalk, FlagsAndTextFollowTheLastCall) {
         EXPECT_FALSE(e[TAPE].bright());
         EXPECT_EQ(e[NEEDLE].flags(), IMAGE_FLAGS_AT_LOAD) << "untouched";
     }
+}
+
+// Two Modules of one file in one process, by the same path, by a second path
+// (a link) or by a copy: either one may go first, and the other keeps
+// walking its chain against its own simulation, text included.
+TEST(TwoLoadsOfOneFile, EachRunsOnWhicheverGoesFirst) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("two-loads-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::create_symlink(fixture_path(), dir / "link.so");
+    fs::copy_file(fixture_path(), dir / "copy.so");
+    const std::string second_paths[] = {fixture_path(), (dir / "link.so").string(), (dir / "copy.so").string()};
+    for (const std::string& second : second_paths) {
+        for (bool first_goes_first : {true, false}) {
+            SCOPED_TRACE(testing::Message() << second << (first_goes_first ? ", first" : ", second")
+                                            << " destroyed first");
+            sim::State one, two;
+            for (sim::State* s : {&one, &two}) s->set_variable(769, 1.0);
+            one.set_variable(1003, 11.0);
+            two.set_variable(1003, 22.0);
+            auto a = std::make_unique<Module>(fixture_path(), one);
+            auto b = std::make_unique<Module>(second, two);
+            a->run_frame();
+            b->run_frame();
+            EXPECT_EQ(a->elements()[TEXT].text, "00011");
+            EXPECT_EQ(b->elements()[TEXT].text, "00022");
+            (first_goes_first ? a : b).reset();
+            Module& left = first_goes_first ? *b : *a;
+            sim::State& its_state = first_goes_first ? two : one;
+            its_state.set_variable(1003, 33.0);
+            left.run_frame();
+            left.run_frame();
+            EXPECT_EQ(left.elements()[TEXT].text, "00033");
+            EXPECT_EQ(left.click(10, 20), 1);
+        }
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/install on a copy of the tree with two fake deliverables: folders
 # with blanks and glob characters, a missing or non-folder target refused, a
-# different panel.cfg kept as a backup (never one written over), the same one
-# left alone.
+# different panel.cfg or module kept as a backup (never one written over), the
+# same one left alone; what is in a target's place checked before anything is
+# copied; links written through; a full disk leaving nothing half written.
 #   install_test.sh SCRIPTS_INSTALL
 set -uo pipefail
 script=$1
@@ -18,7 +19,8 @@ check() { # description, then a command that must succeed
 
 # The fake tree: scripts/install, dist/gau/*.gau, panel/panel.cfg.
 repo="$work/repo with blanks"
-mkdir -p "$repo/scripts" "$repo/dist/gau" "$repo/panel"
+mkdir -p "$repo/scripts" "$repo/dist/gau" "$repo/panel/flightgear"
+echo "<PropertyList/>" >"$repo/panel/flightgear/tarvek-panel.xml"
 cp -- "$script" "$repo/scripts/install"
 echo one >"$repo/dist/gau/Tarvek_EngRPM.gau"
 echo two >"$repo/dist/gau/Tarvek_oil.gau"
@@ -42,7 +44,7 @@ panel="$sim/Aircraft/Twin/panel"
 mkdir -p "$gauges" "$panel"
 touch "$work/a file"
 
-check "no arguments: usage" run 2 "usage: scripts/install --gauges DIR --panel DIR"
+check "no arguments: usage" run 2 "usage: scripts/install --gauges DIR --panel DIR --flightgear FG_ROOT"
 check "an unknown argument" run 2 "unknown argument '--gauge'" --gauge "$gauges"
 check "a folder missing after --panel" run 2 "--panel needs a folder" --panel
 check "a missing folder" run 1 "the gauges folder '$work/no such' does not exist" --gauges "$work/no such"
@@ -69,6 +71,71 @@ check "two backups" test "$(find "$panel" -name 'panel.cfg.backup-*' | wc -l)" =
 
 mkdir "$work/odd panel" "$work/odd panel/panel.cfg"
 check "a panel.cfg that is a folder is refused" run 1 "is there and is not a file; nothing installed" --panel "$work/odd panel"
+
+# What is in a module's or the panel's place is checked before anything is
+# copied: all or nothing.
+fresh() { rm -rf -- "$work/fresh"; mkdir -p "$work/fresh/Gauges" "$work/fresh/panel"; }
+fresh
+mkdir "$work/fresh/Gauges/Tarvek_oil.gau"
+check "a folder named like a module is refused" \
+    run 1 "'$work/fresh/Gauges/Tarvek_oil.gau' is there and is not a file; nothing installed" --gauges "$work/fresh/Gauges"
+check "and nothing is copied" test "$(find "$work/fresh" -type f | wc -l)" = 0
+
+fresh
+ln -s "$work/no such panel.cfg" "$work/fresh/panel/panel.cfg"
+check "a panel.cfg linking to nothing is refused" \
+    run 1 "is a link to nothing; nothing installed" --gauges "$work/fresh/Gauges" --panel "$work/fresh/panel"
+check "before the gauges are copied" test ! -e "$work/fresh/Gauges/Tarvek_oil.gau"
+
+fresh
+echo "the user's own" >"$work/fresh/Gauges/Tarvek_oil.gau"
+check "a module of the same name is kept" \
+    run 0 "kept the Tarvek_oil.gau that was there as $work/fresh/Gauges/Tarvek_oil.gau.backup-" --gauges "$work/fresh/Gauges"
+check "its backup holds the user's module" grep -qx "the user's own" "$work/fresh/Gauges"/Tarvek_oil.gau.backup-*
+check "ours replaces it" cmp -s "$repo/dist/gau/Tarvek_oil.gau" "$work/fresh/Gauges/Tarvek_oil.gau"
+
+fresh
+echo "the real one" >"$work/fresh/real.cfg"
+ln -s "$work/fresh/real.cfg" "$work/fresh/panel/panel.cfg"
+check "a linked panel.cfg is written through" run 0 "installed $work/fresh/panel/panel.cfg" --panel "$work/fresh/panel"
+check "the link stays a link" test -L "$work/fresh/panel/panel.cfg"
+check "the file it names is ours" cmp -s "$repo/panel/panel.cfg" "$work/fresh/real.cfg"
+check "and what it held is kept" grep -qx "the real one" "$work/fresh/panel"/panel.cfg.backup-*
+
+# An unreadable panel.cfg (reading refused even to the owner; root reads
+# anything, so the case runs as nobody when the test runs as root).
+fresh
+echo "secret" >"$work/fresh/panel/panel.cfg"
+chmod 000 "$work/fresh/panel/panel.cfg"
+if ((EUID == 0)) && command -v setpriv >/dev/null; then
+    chmod 755 "$work" && chmod -R a+rX "$repo" && chmod 777 "$work/fresh/panel"
+    install=(setpriv --reuid=nobody --regid=nogroup --clear-groups "$repo/scripts/install")
+fi
+check "an unreadable panel.cfg is refused" run 1 "cannot read '$work/fresh/panel/panel.cfg'" --panel "$work/fresh/panel"
+check "without empty backups" test "$(find "$work/fresh/panel" -name 'panel.cfg.backup-*' | wc -l)" = 0
+install=("$repo/scripts/install")
+chmod 644 "$work/fresh/panel/panel.cfg"
+
+# A disk that fills while a module is copied (a file size limit stands for
+# it): the copy fails, no partial file stays, the old module is untouched.
+fresh
+head -c 200000 /dev/zero >"$repo/dist/gau/Tarvek_big.gau"
+echo "old" >"$work/fresh/Gauges/Tarvek_big.gau"
+check "a full disk fails the install" bash -c 'trap "" XFSZ; ulimit -f 100; "$@" >/dev/null 2>&1; (($? == 1))' _ \
+    "${install[@]}" --gauges "$work/fresh/Gauges"
+check "and leaves no partial file" test "$(find "$work/fresh" -name '.install.*' | wc -l)" = 0
+check "and the old module as it was" grep -qx "old" "$work/fresh/Gauges/Tarvek_big.gau"
+rm "$repo/dist/gau/Tarvek_big.gau"
+
+# FlightGear's protocol file, into its data folder's Protocol folder.
+fresh
+mkdir -p "$work/fresh/fgdata/Protocol"
+check "the FlightGear protocol is installed" \
+    run 0 "installed $work/fresh/fgdata/Protocol/tarvek-panel.xml" --flightgear "$work/fresh/fgdata"
+check "as it is" cmp -s "$repo/panel/flightgear/tarvek-panel.xml" "$work/fresh/fgdata/Protocol/tarvek-panel.xml"
+echo "<PropertyList>older</PropertyList>" >"$work/fresh/fgdata/Protocol/tarvek-panel.xml"
+check "an older one is kept" run 0 "kept the tarvek-panel.xml that was there as" --flightgear "$work/fresh/fgdata"
+check "a folder without Protocol/ is refused" run 1 "has no Protocol folder" --flightgear "$work/fresh/Gauges"
 
 rm "$repo"/dist/gau/*.gau
 check "no deliverables built" run 1 "no deliverables in $repo/dist/gau: build them first (scripts/run)" --gauges "$gauges"

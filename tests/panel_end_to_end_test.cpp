@@ -7,15 +7,23 @@
 #include <cmath>
 #include <string>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "sim/model.h"
+#include "sim/simulation.h"
 #include "panel/panel.h"
+#include "tests/support/panel_points.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 using standin::Panel;
-using standin::PlacedGauge;
 
 class FlyingPanel : public WithSoundLibrary {
 protected:
@@ -27,27 +35,8 @@ protected:
         panel.run_frame();
     }
 
-    // The placed gauge of a module and the window showing it.
-    std::pair<const PlacedGauge*, Point> find(const char* module) const {
-        for (const standin::PanelView::Shown& shown : view.windows)
-            for (const PlacedGauge& g : shown.window->gauges)
-                if (g.line.module == module) return {&g, shown.origin};
-        ADD_FAILURE() << module << " is not on the panel";
-        return {nullptr, {}};
-    }
-
-    // The panel pixel over a gauge pixel (its centre, wherever the gauge is scaled).
-    Point on_panel(const char* module, Point at) const {
-        auto [g, origin] = find(module);
-        if (g == nullptr) return {};
-        return {origin.x + g->box.x + static_cast<int32_t>((at.x + 0.5) * g->box.width / g->native.width),
-                origin.y + g->box.y + static_cast<int32_t>((at.y + 0.5) * g->box.height / g->native.height)};
-    }
-
-    const standin::Module& module_of(const char* name) const {
-        auto [g, origin] = find(name);
-        return *g->module;
-    }
+    Point on_panel(const char* module, Point at) const { return points.on_panel(module, at); }
+    const standin::Module& module_of(const char* name) const { return points.module(name); }
 
     void fly(double seconds) {
         for (int frames = static_cast<int>(std::lround(seconds / Panel::FRAME_SECONDS)); frames > 0; --frames)
@@ -58,6 +47,7 @@ protected:
     sim::Model model{state, sim::Model::Start::ground_idle};
     Panel panel;
     standin::PanelView view;
+    PanelPoints points{view};
 };
 
 TEST_F(FlyingPanel, PowerLeversToFullSpoolBothEnginesUp) {
@@ -118,6 +108,42 @@ TEST_F(FlyingPanel, TheLampTestLightsEveryLegend) {
     EXPECT_EQ(panel.click(view, anywhere.x, anywhere.y), 1);
     panel.run_frame();
     EXPECT_EQ(lit(), icons) << "every legend, not only the " << lit_before << " lit before";
+}
+
+// The whole panel flown from FlightGear's packets (one of the real ones the
+// fixture keeps): the readouts and the RPM needle show FlightGear's values,
+// not the model's.
+TEST(PanelFromFlightGear, ShowsFlightGearsValues) {
+    install_sound_library();
+    std::ifstream capture(std::string(GAUGE_SOURCE_DIR) + "/tests/fixtures/flightgear/capture.txt");
+    std::string packet;
+    for (std::string line; std::getline(capture, line);)
+        if (!line.starts_with('#')) packet = line + "\n";
+    sim::State state;
+    sim::flightgear::LinkOptions link;
+    link.port = 0;
+    link.property_port = 9;
+    sim::Simulation simulation(state, {.start = sim::Model::Start::cruise, .flightgear = link});
+    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                {{GAUGE_MODULE_DIR}, ".so"});
+    panel.set_frame_hook([&](double seconds) { simulation.advance(seconds); });
+    standin::PanelView view = panel.view();
+    PanelPoints points(view);
+    int sender = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(simulation.flightgear()->port()));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    sendto(sender, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(sender);
+    usleep(10000);
+    for (int i = 0; i < 3; ++i) panel.run_frame();
+    EXPECT_EQ(simulation.flightgear()->counts().applied, 1u);
+    EXPECT_NEAR(points.module("Tarvek_EngRPM").elements()[1].values[0], 1982.3, 0.1);
+    EXPECT_EQ(points.module("Tarvek_GG_Altimeter").elements()[4].text, " 02713");
+    EXPECT_EQ(points.module("Tarvek_GG_Airspeed").elements()[2].text, "080");
+    EXPECT_EQ(points.module("Tarvek_GG_HSI").elements()[8].text, "046");
+    remove_sound_library();
 }
 
 } // namespace

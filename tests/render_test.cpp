@@ -3,8 +3,12 @@
 // recolours a known pixel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <numbers>
 
@@ -372,6 +376,21 @@ TEST(PictureSizes, TooLargeToDrawAreRefusedByName) {
             EXPECT_EQ(bitmaps.picture(7), nullptr);
         }
     }
+}
+
+// A folder holding a picture too large to draw is refused as the picture is,
+// and gives its handle back (the leak checker of the sanitized build sees it).
+TEST(PictureSizes, AFolderWithATooLargePictureIsRefusedAndClosed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("too-large-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    RgbImage wide{32768, 1, std::vector<Rgb>(32768, RED)};
+    const std::vector<uint8_t> bytes = encode_bmp(wide);
+    std::ofstream(dir / "7.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    Bitmaps bitmaps;
+    EXPECT_THROW(bitmaps.load_directory(dir.string()), standin::RenderError);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,9 +1,18 @@
 // The simulation behind a panel: a replay flown from where it is asked to
 // start, at its speed, held at the recording's end; the session written as a
-// recording that plays back; and files it cannot use refused by name.
+// recording that plays back; files it cannot use refused by name; and a disk
+// that fills up ends the recording at a whole row, with its reason.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <iterator>
+#include <sstream>
+#include <string>
 
 #include <filesystem>
 #include <fstream>
@@ -93,6 +102,50 @@ TEST_F(SimulationFiles, RefusesFilesItCannotUse) {
             EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
         }
     }
+}
+
+// A file size limit stands for a disk that fills up: write() takes part of a
+// row, then refuses. The recording stops with the reason, and what is on disk
+// is whole rows that play back.
+TEST_F(SimulationFiles, AFullDiskEndsTheRecordingAtAWholeRow) {
+    const fs::path csv = dir / "full.csv";
+    constexpr rlim_t LIMIT = 6000; // bytes: the header and a few rows, then the middle of one
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{LIMIT, LIMIT};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        sim::State own;
+        Simulation::Options o;
+        o.record = csv.string();
+        Simulation simulation(own, o);
+        for (int frame = 0; frame < 100 && simulation.record_error().empty(); ++frame) simulation.advance(0.1);
+        const std::string& error = simulation.record_error();
+        _exit(error.find("cannot write " + o.record + ": File too large") != std::string::npos ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no error, or not the one expected";
+
+    std::ifstream in(csv, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_LE(text.size(), LIMIT);
+    EXPECT_EQ(text.back(), '\n') << "a half row at the end";
+    std::istringstream lines(text);
+    std::string line;
+    size_t columns = 0;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        if (line.starts_with('#')) continue;
+        size_t commas = static_cast<size_t>(std::count(line.begin(), line.end(), ','));
+        if (columns == 0) columns = commas;
+        EXPECT_EQ(commas, columns) << line;
+        ++rows;
+    }
+    EXPECT_GE(rows, 2); // the header and at least one row
+    EXPECT_EQ(sim::Replay::load(csv.string()).sample_count(), static_cast<size_t>(rows - 1));
 }
 
 } // namespace

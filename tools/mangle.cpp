@@ -177,6 +177,9 @@ const Corruption corruptions[] = {
      }},
     // What the system's loader refuses before it maps the file.
     {"size-of-image-short", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 56, 0x1000); }},
+    // Aligned, covering every section, but reaching past the 4 GiB a 32-bit
+    // image can span from its base.
+    {"size-of-image-past-4gib", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 56, 0xFFFFF000); }},
     {"file-alignment", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 36, 0x300); }},
     {"section-misaligned", [](const Landmarks& m, Bytes& b) {
          put_u32(b, m.section_table() + 40 + 12, gau::read_u32(b, m.section_table() + 40 + 12) + 0x10);

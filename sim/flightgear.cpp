@@ -1,0 +1,389 @@
+#include "sim/flightgear.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+
+#include "host/conversion.h"
+#include "sim/flightgear_properties.h"
+#include "sim/tokens.h"
+
+namespace sim::flightgear {
+
+namespace {
+
+using C = Convert;
+namespace t = token;
+
+constexpr Field FIELDS[] = {
+    // the pose: the model flies where FlightGear flies
+    {"/sim/time/elapsed-sec",                                  "s",       0,                        C::as_is},
+    {"/position/latitude-deg",                                 "deg",     0,                        C::as_is},
+    {"/position/longitude-deg",                                "deg",     0,                        C::as_is},
+    {"/position/altitude-ft",                                  "ft",      0,                        C::as_is},
+    {"/position/altitude-agl-ft",                              "ft",      t::height_above_ground,   C::feet_to_metres},
+    {"/instrumentation/altimeter/indicated-altitude-ft",       "ft",      t::altitude,              C::as_is},
+    {"/instrumentation/airspeed-indicator/indicated-speed-kt", "kt",      t::indicated_airspeed,    C::as_is},
+    {"/velocities/groundspeed-kt",                             "kt",      t::gps_ground_speed,      C::knots_to_mps},
+    {"/velocities/vertical-speed-fps",                         "ft/s",    t::vertical_speed,        C::as_is},
+    {"/orientation/pitch-deg",                                 "deg",     t::pitch,                 C::as_is},
+    {"/orientation/roll-deg",                                  "deg",     t::bank,                  C::negated},
+    {"/orientation/heading-deg",                               "deg",     t::heading,               C::as_is},
+    {"/orientation/track-deg",                                 "deg",     t::gps_track,             C::degrees_to_radians},
+    {"/accelerations/pilot-g",                                 "g",       t::g_load,                C::g_to_624ths},
+    // flight instruments and air
+    {"/instrumentation/altimeter/setting-inhg",                "inHg",    t::barometric_setting,    C::as_is},
+    {"/instrumentation/slip-skid-ball/indicated-slip-skid",    "-1 to 1", t::ball,                  C::unit_to_127ths},
+    {"/environment/wind-speed-kt",                             "kt",      t::wind_speed,            C::as_is},
+    {"/environment/wind-from-heading-deg",                     "deg",     t::wind_direction,        C::as_is},
+    {"/sim/alarms/stall-warning",                              "bool",    t::stall_warning,         C::as_is},
+    // engines
+    {"/engines/engine[0]/rpm",                                 "RPM",     t::engine_rpm_1,          C::as_is},
+    {"/engines/engine[1]/rpm",                                 "RPM",     t::engine_rpm_2,          C::as_is},
+    {"/engines/engine[0]/thruster/rpm",                        "RPM",     t::prop_rpm_1,            C::negated},
+    {"/engines/engine[1]/thruster/rpm",                        "RPM",     t::prop_rpm_2,            C::as_is},
+    {"/engines/engine[0]/mp-inhg",                             "inHg",    t::manifold_1,            C::inhg_to_psf},
+    {"/engines/engine[1]/mp-inhg",                             "inHg",    t::manifold_2,            C::inhg_to_psf},
+    {"/engines/engine[0]/egt-degf",                            "degF",    t::egt_1,                 C::fahrenheit_to_rankine},
+    {"/engines/engine[1]/egt-degf",                            "degF",    t::egt_2,                 C::fahrenheit_to_rankine},
+    {"/engines/engine[0]/cht-degf",                            "degF",    t::cht_1,                 C::fahrenheit_to_rankine},
+    {"/engines/engine[1]/cht-degf",                            "degF",    t::cht_2,                 C::fahrenheit_to_rankine},
+    {"/engines/engine[0]/oil-temperature-degf",                "degF",    t::oil_temperature_1,     C::fahrenheit_to_rankine},
+    {"/engines/engine[1]/oil-temperature-degf",                "degF",    t::oil_temperature_2,     C::fahrenheit_to_rankine},
+    {"/engines/engine[0]/oil-pressure-psi",                    "psi",     t::oil_pressure_1,        C::psi_to_psf},
+    {"/engines/engine[1]/oil-pressure-psi",                    "psi",     t::oil_pressure_2,        C::psi_to_psf},
+    {"/engines/engine[0]/running",                             "bool",    t::engine_running_1,      C::as_is},
+    {"/engines/engine[1]/running",                             "bool",    t::engine_running_2,      C::as_is},
+    {"/engines/engine[0]/cranking",                            "bool",    t::starter_1,             C::as_is},
+    {"/engines/engine[1]/cranking",                            "bool",    t::starter_2,             C::as_is},
+    // levers: FlightGear's drive the model's engines
+    {"/controls/engines/engine[0]/throttle",                   "0 to 1",  t::power_lever_1,         C::as_is},
+    {"/controls/engines/engine[1]/throttle",                   "0 to 1",  t::power_lever_2,         C::as_is},
+    {"/controls/engines/engine[0]/propeller-pitch",            "0 to 1",  t::prop_lever_1,          C::as_is},
+    {"/controls/engines/engine[1]/propeller-pitch",            "0 to 1",  t::prop_lever_2,          C::as_is},
+    {"/controls/engines/engine[0]/mixture",                    "0 to 1",  t::mixture_lever_1,       C::as_is},
+    {"/controls/engines/engine[1]/mixture",                    "0 to 1",  t::mixture_lever_2,       C::as_is},
+    // fuel, electrics, switches
+    {"/consumables/fuel/tank[0]/level-gal_us",                 "gal",     t::fuel_left,             C::main_tank_percent},
+    {"/consumables/fuel/tank[1]/level-gal_us",                 "gal",     t::fuel_right,            C::main_tank_percent},
+    {"/consumables/fuel/tank[2]/level-gal_us",                 "gal",     t::fuel_centre,           C::centre_tank_percent},
+    {"/systems/electrical/volts",                              "V",       t::bus_volts,             C::as_is},
+    {"/systems/electrical/volts",                              "V",       t::bus_volts_warning,     C::as_is},
+    {"/controls/lighting/beacon",                              "bool",    t::beacon_light,          C::as_is},
+    {"/controls/lighting/strobe",                              "bool",    t::strobe_lights,         C::as_is},
+    {"/controls/lighting/nav-lights",                          "bool",    t::navigation_lights,     C::as_is},
+    {"/controls/lighting/taxi-light",                          "bool",    t::taxi_light,            C::as_is},
+    {"/controls/lighting/landing-lights",                      "bool",    t::landing_light,         C::as_is},
+    {"/controls/anti-ice/pitot-heat",                          "bool",    t::pitot_heat,            C::as_is},
+    {"/controls/gear/brake-parking",                           "0 or 1",  t::parking_brake,         C::set_to_32767},
+    {"/controls/gear/brake-left",                              "0 to 1",  t::brakes,                C::fraction_to_percent},
+    // radios
+    {"/instrumentation/nav[0]/in-range",                       "bool",    t::nav1_usable,           C::as_is},
+    {"/instrumentation/nav[0]/heading-needle-deflection-norm", "-1 to 1", t::nav1_deviation,        C::unit_to_127ths},
+    {"/instrumentation/nav[0]/gs-in-range",                    "bool",    t::glideslope_usable,     C::as_is},
+    {"/instrumentation/nav[0]/gs-needle-deflection-norm",      "-1 to 1", t::glideslope_deviation,  C::unit_to_127ths},
+    {"/instrumentation/nav[0]/nav-distance",                   "m",       t::nav1_distance,         C::metres_to_nm},
+    {"/instrumentation/nav[0]/radials/selected-deg",           "deg",     t::course,                C::as_is},
+    {"/instrumentation/nav[1]/in-range",                       "bool",    t::nav2_usable,           C::as_is},
+    {"/instrumentation/nav[1]/nav-distance",                   "m",       t::nav2_distance,         C::metres_to_nm},
+    {"/instrumentation/adf/in-range",                          "bool",    t::adf_usable,            C::as_is},
+    {"/instrumentation/adf/indicated-bearing-deg",             "deg",     t::adf_relative_bearing,  C::as_is},
+    // the autopilot's targets (its modes are the panel's: they go out, not in)
+    {"/autopilot/settings/heading-bug-deg",                    "deg",     t::heading_target,        C::as_is},
+    {"/autopilot/settings/target-altitude-ft",                 "ft",      t::altitude_target,       C::as_is},
+    {"/autopilot/settings/vertical-speed-fpm",                 "ft/min",  t::vertical_speed_target, C::as_is},
+    {"/autopilot/settings/target-speed-kt",                    "kt",      t::airspeed_target,       C::as_is},
+};
+
+// The signal flags the gauges show as missing data: cleared while stale.
+constexpr uint32_t SIGNALS[] = {t::nav1_usable, t::glideslope_usable, t::nav2_usable, t::adf_usable};
+
+// The panel's controls that go back to FlightGear: after the model applied
+// the key event, its token's value is set on the property (and on a second
+// one where aircraft read it: the default c172p copies its single engine's
+// levers from current-engine into engine[0] at every frame).
+struct Control {
+    uint32_t key;
+    uint32_t token;
+    const char* property;
+    const char* also = nullptr;
+};
+
+constexpr Control CONTROLS[] = {
+    {key::power_1,             t::power_lever_1,         "/controls/engines/engine[0]/throttle",
+                                                        "/controls/engines/current-engine/throttle"},
+    {key::power_2,             t::power_lever_2,         "/controls/engines/engine[1]/throttle"},
+    {key::prop_1,              t::prop_lever_1,          "/controls/engines/engine[0]/propeller-pitch",
+                                                        "/controls/engines/current-engine/propeller-pitch"},
+    {key::prop_2,              t::prop_lever_2,          "/controls/engines/engine[1]/propeller-pitch"},
+    {key::mixture_1,           t::mixture_lever_1,       "/controls/engines/engine[0]/mixture",
+                                                        "/controls/engines/current-engine/mixture"},
+    {key::mixture_2,           t::mixture_lever_2,       "/controls/engines/engine[1]/mixture"},
+    {key::heading_up,          t::heading_target,        "/autopilot/settings/heading-bug-deg"},
+    {key::heading_down,        t::heading_target,        "/autopilot/settings/heading-bug-deg"},
+    {key::altitude_up,         t::altitude_target,       "/autopilot/settings/target-altitude-ft"},
+    {key::altitude_down,       t::altitude_target,       "/autopilot/settings/target-altitude-ft"},
+    {key::vertical_speed_up,   t::vertical_speed_target, "/autopilot/settings/vertical-speed-fpm"},
+    {key::vertical_speed_down, t::vertical_speed_target, "/autopilot/settings/vertical-speed-fpm"},
+    {key::airspeed_up,         t::airspeed_target,       "/autopilot/settings/target-speed-kt"},
+    {key::airspeed_down,       t::airspeed_target,       "/autopilot/settings/target-speed-kt"},
+    {key::course_up,           t::course,                "/instrumentation/nav[0]/radials/selected-deg"},
+    {key::course_down,         t::course,                "/instrumentation/nav[0]/radials/selected-deg"},
+};
+
+// The mode buttons set FlightGear's autopilot locks, from the modes the
+// model holds after the button: nothing engaged while the autopilot is off.
+constexpr uint32_t MODE_KEYS[] = {key::autopilot,     key::heading_hold,     key::nav_hold,
+                                  key::approach_hold, key::back_course_hold, key::altitude_hold,
+                                  key::wing_leveler,  key::airspeed_hold};
+
+struct Lock {
+    const char* property;
+    const char* value;
+};
+
+std::vector<Lock> locks_for(const State& state) {
+    const bool on = state.variable(t::autopilot) != 0;
+    auto engaged = [&](uint32_t mode) { return on && state.variable(mode) != 0; };
+    const char* heading = engaged(t::heading_hold)                                         ? "dg-heading-hold"
+                          : engaged(t::nav_hold) || engaged(t::approach_hold) ||
+                                    engaged(t::back_course_hold)                             ? "nav1-hold"
+                          : engaged(t::wing_leveler)                                          ? "wing-leveler"
+                                                                                              : "";
+    return {{"/autopilot/locks/heading", heading},
+            {"/autopilot/locks/altitude", engaged(t::altitude_hold) ? "altitude-hold" : ""},
+            {"/autopilot/locks/speed", engaged(t::airspeed_hold) ? "speed-with-throttle" : ""}};
+}
+
+std::string number_text(double v) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, std::isfinite(v) ? v : 0.0);
+    return std::string(text, end);
+}
+
+constexpr double MAIN_TANK_GAL = 75.0, CENTRE_TANK_GAL = 30.0;
+
+} // namespace
+
+std::span<const Field> fields() { return FIELDS; }
+
+double converted(const Field& field, double v) {
+    switch (field.convert) {
+    case C::as_is: break;
+    case C::negated: v = -v; break;
+    case C::fahrenheit_to_rankine: v += 459.67; break;
+    case C::psi_to_psf: v *= 144.0; break;
+    case C::inhg_to_psf: v *= 70.726; break;
+    case C::knots_to_mps: v *= 1852.0 / 3600.0; break;
+    case C::feet_to_metres: v *= 0.3048; break;
+    case C::metres_to_nm: v /= 1852.0; break;
+    case C::g_to_624ths: v *= 624.0; break;
+    case C::unit_to_127ths: v *= 127.0; break;
+    case C::degrees_to_radians: v = std::fmod(v * std::numbers::pi / 180.0 + 2 * std::numbers::pi, 2 * std::numbers::pi); break;
+    case C::fraction_to_percent: v *= 100.0; break;
+    case C::set_to_32767: v = v != 0 ? 32767.0 : 0.0; break;
+    case C::main_tank_percent: v *= 100.0 / MAIN_TANK_GAL; break;
+    case C::centre_tank_percent: v *= 100.0 / CENTRE_TANK_GAL; break;
+    case C::fpm_to_fps: v /= 60.0; break;
+    }
+    if (const TokenInfo* info = find_token(field.token)) v = std::clamp(v, info->min, info->max);
+    return v;
+}
+
+std::optional<std::vector<double>> parse_packet(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    std::vector<double> values;
+    values.reserve(std::size(FIELDS));
+    size_t start = 0;
+    while (true) {
+        if (values.size() == std::size(FIELDS)) return std::nullopt; // more values than fields
+        size_t comma = text.find(',', start);
+        std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        double v = 0;
+        auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+        if (item.empty() || end != item.data() + item.size()) {
+            // FlightGear writes a missing number as "nan" or "inf"; from_chars
+            // reads those too, so anything else is not a number.
+            return std::nullopt;
+        }
+        if (ec == std::errc::result_out_of_range || !std::isfinite(v)) v = std::nan("");
+        values.push_back(v);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (values.size() != std::size(FIELDS)) return std::nullopt;
+    return values;
+}
+
+Link::Link(const LinkOptions& options) : options_(options) {
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket_ < 0) throw std::runtime_error(std::string("cannot open a UDP socket: ") + std::strerror(errno));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(options.port);
+    if (::inet_pton(AF_INET, options.bind.c_str(), &address.sin_addr) != 1) {
+        ::close(socket_);
+        throw std::runtime_error("cannot listen for FlightGear on '" + options.bind + "': not an IPv4 address");
+    }
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(socket_);
+        throw std::runtime_error("cannot listen for FlightGear on " + options.bind + " port " +
+                                 std::to_string(options.port) + ": " + std::strerror(error));
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    const uint16_t property_port =
+        options.property_port != 0 ? options.property_port : static_cast<uint16_t>(port_ + 1);
+    properties_ = std::make_unique<PropertyClient>(options.bind, property_port);
+}
+
+Link::~Link() {
+    if (socket_ >= 0) ::close(socket_);
+}
+
+int Link::port() const { return port_; }
+
+void Link::poll(double now, State& state, Model& model) {
+    // One packet is a line of a few hundred bytes; a datagram that does not
+    // fit is not one of ours.
+    char buffer[4096];
+    std::optional<std::vector<double>> newest;
+    for (int i = 0; i < 256; ++i) {
+        ssize_t n = ::recv(socket_, buffer, sizeof buffer, MSG_TRUNC);
+        if (n < 0) break;
+        std::lock_guard hold(mutex_);
+        auto values = n <= static_cast<ssize_t>(sizeof buffer)
+                          ? parse_packet(std::string_view(buffer, static_cast<size_t>(n)))
+                          : std::nullopt;
+        if (!values) {
+            ++counts_.malformed;
+            continue;
+        }
+        // Late or repeated packets carry an older clock; a clock that went
+        // back far, or one after a silence, is FlightGear started again.
+        const double elapsed = (*values)[ELAPSED_SECONDS];
+        const double newest_elapsed = newest ? (*newest)[ELAPSED_SECONDS] : last_elapsed_;
+        const bool restarted = std::isnan(newest_elapsed) || elapsed < newest_elapsed - 5.0 ||
+                               (!newest && (last_time_ < 0 || now - last_time_ > options_.stale_seconds));
+        if (!restarted && !(elapsed > newest_elapsed)) {
+            ++counts_.out_of_order;
+            continue;
+        }
+        newest = std::move(values);
+    }
+    std::lock_guard hold(mutex_);
+    now_ = now;
+    if (newest) apply(*newest, now, state, model);
+    else if (!last_.empty()) set_tokens(now, state);
+    properties_->poll(now);
+}
+
+bool Link::take(std::string_view packet, double now, State& state, Model& model) {
+    std::lock_guard hold(mutex_);
+    now_ = now;
+    auto values = parse_packet(packet);
+    if (!values) {
+        ++counts_.malformed;
+        return false;
+    }
+    apply(*values, now, state, model);
+    return true;
+}
+
+void Link::apply(const std::vector<double>& values, double now, State& state, Model& model) {
+    // The pose for the model first, so that what it derives (navigation to
+    // the aids it was given, the engines under FlightGear's levers) is
+    // derived where FlightGear flies; then FlightGear's own values over what
+    // the model shows at once. Missing values keep the model's own.
+    Pose pose = model.pose();
+    auto take = [&](FieldIndex i, double& into) {
+        if (!std::isnan(values[i])) into = values[i];
+    };
+    take(LATITUDE, pose.position.latitude);
+    take(LONGITUDE, pose.position.longitude);
+    take(ALTITUDE_FT, pose.altitude_ft);
+    take(AGL_FT, pose.height_ft);
+    take(HEADING, pose.heading_deg);
+    take(TRACK, pose.track_deg);
+    take(INDICATED_KT, pose.indicated_kt);
+    take(GROUND_SPEED_KT, pose.ground_speed_kt);
+    take(PITCH, pose.pitch_deg);
+    take(ROLL, pose.bank_deg);
+    take(LOAD_G, pose.load_factor);
+    if (!std::isnan(values[VERTICAL_SPEED_FPS])) pose.vertical_speed_fpm = values[VERTICAL_SPEED_FPS] * 60.0;
+    pose.on_ground = pose.height_ft < 1.0;
+    model.follow(pose);
+    last_ = values;
+    last_time_ = now;
+    last_elapsed_ = values[ELAPSED_SECONDS];
+    ++counts_.applied;
+    set_tokens(now, state);
+}
+
+// The model's step writes its own values at every frame: FlightGear's last
+// ones go over them again, packet or not.
+void Link::set_tokens(double now, State& state) {
+    const std::vector<double>& values = last_;
+    std::erase_if(held_, [&](const auto& h) { return h.second <= now; });
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Field& field = FIELDS[i];
+        if (field.token == 0 || std::isnan(values[i])) continue;
+        if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == field.token; }))
+            continue;
+        state.set_variable(field.token, converted(field, values[i]));
+    }
+    if (now - last_time_ > options_.stale_seconds)
+        for (uint32_t signal : SIGNALS) state.set_variable(signal, 0);
+}
+
+void Link::key_event(uint32_t id, const State& state) {
+    std::lock_guard hold(mutex_);
+    const double now = now_;
+    for (const Control& c : CONTROLS) {
+        if (c.key != id) continue;
+        double value = state.variable(c.token);
+        // FlightGear's propeller lever has no feather range below 0.
+        if (c.token == t::prop_lever_1 || c.token == t::prop_lever_2) value = std::max(value, 0.0);
+        properties_->set(c.property, number_text(value));
+        if (c.also != nullptr) properties_->set(c.also, number_text(value));
+        std::erase_if(held_, [&](const auto& h) { return h.first == c.token; });
+        held_.emplace_back(c.token, now + options_.hold_seconds);
+    }
+    if (std::find(std::begin(MODE_KEYS), std::end(MODE_KEYS), id) != std::end(MODE_KEYS))
+        for (const Lock& lock : locks_for(state)) properties_->set(lock.property, lock.value);
+}
+
+bool Link::stale(double now) const {
+    std::lock_guard hold(mutex_);
+    return last_time_ < 0 || now - last_time_ > options_.stale_seconds;
+}
+
+std::string Link::status(double now) const {
+    std::lock_guard hold(mutex_);
+    const std::string where = "FlightGear on port " + std::to_string(port_);
+    if (last_time_ < 0) return where + ": waiting for its first packet";
+    if (now - last_time_ > options_.stale_seconds) {
+        const int32_t seconds = truncate_to_int32(now - last_time_);
+        return where + ": no data for " + std::to_string(seconds) + " s, last values held";
+    }
+    return where + ": live";
+}
+
+Counts Link::counts() const {
+    std::lock_guard hold(mutex_);
+    return counts_;
+}
+
+} // namespace sim::flightgear
