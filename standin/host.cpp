@@ -8,7 +8,6 @@
 #include <map>
 #include <mutex>
 
-
 namespace standin {
 
 namespace {
@@ -45,22 +44,11 @@ void host_lookup_var(MODULE_VAR* var) {
     if (active_simulation != nullptr && var != nullptr) active_simulation->lookup_var(*var);
 }
 
-template <class Call> void Module::call_module(Call call) {
-    sim::State* outer = active_simulation;
-    active_simulation = &simulation_;
-    try {
-        call();
-    } catch (...) {
-        active_simulation = outer;
-        throw;
-    }
-    active_simulation = outer;
-}
-
-// A module file as loaded in this process: its image, its records as
-// checked, the text buffers the host gives its string elements.
+// A module file as loaded in this process: its image (which calls its
+// routines in its convention), its records as checked, the text buffers the
+// host gives its string elements.
 struct LoadedImage {
-    std::unique_ptr<ModuleImage> image;
+    std::unique_ptr<ModuleImage> module;
     GaugeLinkage* linkage = nullptr;
     GaugeImportTable* import_table = nullptr;
     std::vector<ElementHeader*> elements;
@@ -83,17 +71,17 @@ LoadedImages& loaded_images() {
     return images;
 }
 
-void check_records(const std::string& path, LoadedImage& loaded) {
-    loaded.linkage = static_cast<GaugeLinkage*>(loaded.image->find_export("Linkage"));
-    loaded.import_table = static_cast<GaugeImportTable*>(loaded.image->find_export("ImportTable"));
-    if (loaded.linkage == nullptr || loaded.import_table == nullptr)
+void check_records(const std::string& path, LoadedImage& image) {
+    image.linkage = static_cast<GaugeLinkage*>(image.module->find_export("Linkage"));
+    image.import_table = static_cast<GaugeImportTable*>(image.module->find_export("ImportTable"));
+    if (image.linkage == nullptr || image.import_table == nullptr)
         throw LoadError(path + ": not a gauge module (no Linkage or ImportTable export)");
-    if (loaded.linkage->module_id != LINKAGE_MODULE_ID)
-        throw LoadError(path + ": Linkage has module id " + std::to_string(loaded.linkage->module_id) +
+    if (image.linkage->module_id != LINKAGE_MODULE_ID)
+        throw LoadError(path + ": Linkage has module id " + std::to_string(image.linkage->module_id) +
                         ", not 0x13");
-    if (loaded.import_table->entries[0].id != GAUGE_IMPORT_HOST_TABLE_ID)
+    if (image.import_table->entries[0].id != GAUGE_IMPORT_HOST_TABLE_ID)
         throw LoadError(path + ": ImportTable has no host table entry");
-    const GaugeHeader* gauge = loaded.linkage->gauges[0];
+    const GaugeHeader* gauge = image.linkage->gauges[0];
     if (gauge == nullptr) throw LoadError(path + ": Linkage lists no gauge");
     if (gauge->version != GAUGE_HEADER_VERSION || gauge->name == nullptr ||
         gauge->chain_root == nullptr || *gauge->chain_root == nullptr ||
@@ -102,28 +90,47 @@ void check_records(const std::string& path, LoadedImage& loaded) {
 
     for (ElementHeader* e = *gauge->chain_root; e != nullptr;
          e = e->next != nullptr ? e->next->elements[0] : nullptr) {
-        if (loaded.elements.size() == MAX_ELEMENTS)
+        if (image.elements.size() == MAX_ELEMENTS)
             throw LoadError(path + ": element chain longer than " + std::to_string(MAX_ELEMENTS));
         if (e->kind >= ELEMENT_KIND_COUNT)
-            throw LoadError(path + ": element " + std::to_string(loaded.elements.size() + 1) +
+            throw LoadError(path + ": element " + std::to_string(image.elements.size() + 1) +
                             " has unknown kind " + std::to_string(e->kind));
-        loaded.elements.push_back(e);
+        image.elements.push_back(e);
     }
 
     for (const MouseArea* area = gauge->mouse_areas;; ++area) {
         if (area - gauge->mouse_areas == MAX_MOUSE_RECORDS)
             throw LoadError(path + ": mouse area list has no end");
         if (area->type == MOUSE_END_OF_LIST) break;
-        if (area->type == MOUSE_TOOLTIP) loaded.tooltip = area;
+        if (area->type == MOUSE_TOOLTIP) image.tooltip = area;
         if (area->type == MOUSE_CHILD) {
             if (area->target.callback == nullptr)
                 throw LoadError(path + ": child mouse area without a callback");
-            loaded.child_areas.push_back(area);
+            image.child_areas.push_back(area);
         }
     }
 }
 
+std::shared_ptr<LoadedImage> load_image(const std::string& path) {
+    auto image = std::make_shared<LoadedImage>();
+    image->module = open_module_image(path);
+    check_records(path, *image);
+    return image;
+}
+
 } // namespace
+
+template <class Call> void Module::call_module(Call call) {
+    sim::State* outer = active_simulation;
+    active_simulation = &simulation_;
+    try {
+        call();
+    } catch (...) {
+        active_simulation = outer;
+        throw;
+    }
+    active_simulation = outer;
+}
 
 Module::Module(const std::string& path, sim::State& simulation, LoadOptions options)
     : simulation_(simulation) {
@@ -132,37 +139,33 @@ Module::Module(const std::string& path, sim::State& simulation, LoadOptions opti
         throw LoadError(path + ": cannot load as a module: " + std::strerror(errno));
     LoadedImages& images = loaded_images();
     std::lock_guard hold(images.lock);
-    const std::pair<dev_t, ino_t> id{file.st_dev, file.st_ino};
-    loaded_ = images.by_file[id].lock();
-    const bool first = loaded_ == nullptr;
+    std::weak_ptr<LoadedImage>& known = images.by_file[{file.st_dev, file.st_ino}];
+    image_ = known.lock();
+    const bool first = image_ == nullptr;
     if (first) {
         try {
-            auto loaded = std::make_shared<LoadedImage>();
-            loaded->image = open_module_image(path);
-            check_records(path, *loaded);
-            loaded_ = std::move(loaded);
+            image_ = load_image(path);
         } catch (...) {
-            images.by_file.erase(id);
+            images.by_file.erase({file.st_dev, file.st_ino});
             throw;
         }
-        images.by_file[id] = loaded_;
+        known = image_;
     }
-    for (ElementHeader* e : loaded_->elements) elements_.push_back({e, {}, {}});
+    for (ElementHeader* e : image_->elements) elements_.push_back({e, {}, {}});
     if (first) start(options);
 }
 
 // What the first Module of an image does: the host table, the text buffers,
 // init and PRE_INITIALIZE.
 void Module::start(LoadOptions options) {
-    LoadedImage& loaded = *loaded_;
-    if (options.write_import_table) loaded.import_table->entries[0].host_table = loaded.image->host_table();
-    for (ElementHeader* e : loaded.elements) {
+    if (options.write_import_table) image_->import_table->entries[0].host_table = image_->module->host_table();
+    for (ElementHeader* e : image_->elements) {
         if (e->kind != ELEMENT_STRING) continue;
-        loaded.text_buffers.push_back(std::make_unique<std::array<char, GAUGE_STRING_BUFFER_BYTES>>());
-        reinterpret_cast<StringElement*>(e)->text_buffer = loaded.text_buffers.back()->data();
+        image_->text_buffers.push_back(std::make_unique<std::array<char, GAUGE_STRING_BUFFER_BYTES>>());
+        reinterpret_cast<StringElement*>(e)->text_buffer = image_->text_buffers.back()->data();
     }
     call_module([&] {
-        if (loaded.linkage->module_init != nullptr) image().call(loaded.linkage->module_init);
+        if (image_->linkage->module_init != nullptr) image_->module->call(image_->linkage->module_init);
     });
     service(PANEL_SERVICE_PRE_INITIALIZE);
 }
@@ -170,29 +173,28 @@ void Module::start(LoadOptions options) {
 Module::~Module() {
     LoadedImages& images = loaded_images();
     std::lock_guard hold(images.lock);
-    if (loaded_.use_count() > 1) return; // another Module runs the image on
+    if (image_.use_count() > 1) return; // another Module runs the image on
     // A module that broke the calling convention has said so already, at the
     // call that did it; its unload goes on.
     try {
         service(PANEL_SERVICE_PRE_KILL);
         call_module([&] {
-            if (loaded_->linkage->module_deinit != nullptr) image().call(loaded_->linkage->module_deinit);
+            if (image_->linkage->module_deinit != nullptr) image_->module->call(image_->linkage->module_deinit);
         });
     } catch (const LoadError&) {
     }
-    for (ElementHeader* e : loaded_->elements)
+    for (ElementHeader* e : image_->elements)
         if (e->kind == ELEMENT_STRING) reinterpret_cast<StringElement*>(e)->text_buffer = nullptr;
-    loaded_->import_table->entries[0].host_table = nullptr;
-    std::erase_if(images.by_file, [&](const auto& entry) { return entry.second.lock() == loaded_; });
-    loaded_.reset(); // unloads while the registry is held: no new Module finds it half gone
+    image_->import_table->entries[0].host_table = nullptr;
+    std::erase_if(images.by_file, [&](const auto& entry) { return entry.second.lock() == image_; });
+    image_.reset(); // unloads while the registry is held: no new Module finds it half gone
 }
 
-ModuleImage& Module::image() const { return *loaded_->image; }
-const GaugeLinkage& Module::linkage() const { return *loaded_->linkage; }
-const GaugeImportTable& Module::import_table() const { return *loaded_->import_table; }
-GaugeHeader& Module::header() const { return *loaded_->linkage->gauges[0]; }
-const std::vector<const MouseArea*>& Module::child_areas() const { return loaded_->child_areas; }
-std::vector<uint8_t> Module::bitmap(uint32_t id) const { return image().bitmap(id); }
+const GaugeLinkage& Module::linkage() const { return *image_->linkage; }
+const GaugeImportTable& Module::import_table() const { return *image_->import_table; }
+GaugeHeader& Module::header() const { return *image_->linkage->gauges[0]; }
+const std::vector<const MouseArea*>& Module::child_areas() const { return image_->child_areas; }
+std::vector<uint8_t> Module::bitmap(uint32_t id) const { return image_->module->bitmap(id); }
 
 int32_t Module::first_draw_flag() const {
     int32_t flag;
@@ -201,13 +203,13 @@ int32_t Module::first_draw_flag() const {
 }
 
 const char* Module::tooltip() const {
-    return loaded_->tooltip != nullptr ? loaded_->tooltip->target.text : nullptr;
+    return image_->tooltip != nullptr ? image_->tooltip->target.text : nullptr;
 }
 
 void Module::as_module(const std::function<void()>& call) { call_module(call); }
 
 void Module::service(int32_t phase, uint32_t extra) {
-    call_module([&] { image().call(header().service, &header(), phase, extra); });
+    call_module([&] { image_->module->call(header().service, &header(), phase, extra); });
 }
 
 namespace {
@@ -233,7 +235,7 @@ void Module::update_elements() {
             }
             for (uint32_t i = 0; i < kind.values; ++i) {
                 auto update = field_at<UpdateCallback>(e, kind.callbacks[i]);
-                element.values[i] = update != nullptr ? image().call(update, e) : 0.0;
+                element.values[i] = update != nullptr ? image_->module->call(update, e) : 0.0;
             }
             if (e->kind == ELEMENT_STRING) {
                 const char* buffer = reinterpret_cast<StringElement*>(e)->text_buffer;
@@ -250,7 +252,7 @@ void Module::run_frame() {
 }
 
 const MouseArea* Module::area_at(int32_t x, int32_t y, uint32_t event) const {
-    for (const MouseArea* area : loaded_->child_areas)
+    for (const MouseArea* area : image_->child_areas)
         if ((area->flags & event) == event && contains(*area, x, y)) return area;
     return nullptr;
 }
@@ -258,7 +260,7 @@ const MouseArea* Module::area_at(int32_t x, int32_t y, uint32_t event) const {
 int32_t Module::call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event) {
     MousePosition position{relative(x, area.x), relative(y, area.y)};
     int32_t result = 0;
-    call_module([&] { result = image().call(area.target.callback, &position, event); });
+    call_module([&] { result = image_->module->call(area.target.callback, &position, event); });
     return result;
 }
 

@@ -91,10 +91,9 @@ private:
     const MouseArea* area_at(int32_t x, int32_t y, uint32_t event) const;
     int32_t call_area(const MouseArea& area, int32_t x, int32_t y, uint32_t event);
     void start(LoadOptions options);
-    ModuleImage& image() const;
 
     sim::State& simulation_;
-    std::shared_ptr<LoadedImage> loaded_;
+    std::shared_ptr<LoadedImage> image_;
     std::vector<ElementView> elements_;
 };
 
