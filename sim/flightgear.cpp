@@ -139,6 +139,8 @@ constexpr Control CONTROLS[] = {
     {key::airspeed_down,       t::airspeed_target,       "/autopilot/settings/target-speed-kt"},
     {key::course_up,           t::course,                "/instrumentation/nav[0]/radials/selected-deg"},
     {key::course_down,         t::course,                "/instrumentation/nav[0]/radials/selected-deg"},
+    // The HSI's button: the course needle on the GPS (1) or the radio (0).
+    {key::navigation_source,   t::navigation_source,     "/instrumentation/nav[0]/slaved-to-gps"},
 };
 
 // The mode buttons set FlightGear's autopilot locks, from the modes the

@@ -308,6 +308,7 @@ TEST(FlightGearControls, TheLeversAndTheAutopilotGoToThePropertyServer) {
     state.trigger_key_event(key::heading_hold, 0);
     state.trigger_key_event(key::autopilot, 0);
     state.trigger_key_event(key::heading_up, 0);
+    state.trigger_key_event(key::navigation_source, 0);
     std::string lines;
     for (int i = 0; i < 20 && lines.find("heading-bug-deg") == std::string::npos; ++i) {
         simulation.advance(0.05);
@@ -317,6 +318,7 @@ TEST(FlightGearControls, TheLeversAndTheAutopilotGoToThePropertyServer) {
     EXPECT_NE(lines.find("set /controls/engines/engine[0]/throttle 0.5000"), std::string::npos) << lines;
     EXPECT_NE(lines.find("set /autopilot/locks/heading dg-heading-hold\r\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("set /autopilot/settings/heading-bug-deg "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("set /instrumentation/nav[0]/slaved-to-gps 1\r\n"), std::string::npos) << lines;
 }
 
 // A lever moved on the panel is not pulled back by packets FlightGear sent
