@@ -10,7 +10,9 @@
 #include <type_traits>
 
 #include "framework/conversion.h"
+#include "framework/units.h"
 #include "host/records.h"
+#include "host/tokens.h"
 
 // A gauge state slot computed by the service routine after each refresh and
 // cleared at the first draw. A slot without a compute function is only
@@ -86,6 +88,13 @@ constexpr ElementHeader& header_of(Element& element) {
 template <class Element> constexpr NextList next(Element& following) {
     return {{&header_of(following), nullptr}};
 }
+
+// An element of a chain built from a table, with the next list that leads
+// from it to the following one.
+template <class Element> struct Link {
+    Element element;
+    NextList next;
+};
 
 constexpr ElementHeader element_header(ElementKind kind, int32_t bitmap, Point position,
                                        Point offset, NextList* next_list) {
@@ -311,6 +320,15 @@ constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCal
 }
 
 // ---- for update and mouse callbacks ---------------------------------------
+
+// A module variable read as a flag: "exactly 1" and "exactly 0" are what a
+// legend or a marker tests, so a value between is neither.
+inline bool is_1(const MODULE_VAR& var) { return var.value == 1.0; }
+inline bool is_0(const MODULE_VAR& var) { return var.value == 0.0; }
+
+// An element's value straight from one module variable:
+// `value_of<module_vars[PITCH]>`.
+template <const MODULE_VAR& var> double value_of(ElementHeader*) { return var.value; }
 
 // Sets the hidden flag when the element is not to be drawn, clears it otherwise.
 inline void show_when(ElementHeader* element, bool shown) {

@@ -3,6 +3,7 @@
 // the flags and text as the callbacks leave them.
 #include <gtest/gtest.h>
 
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
 
@@ -27,7 +28,7 @@ TEST_F(ChainWalk, VisitsEveryElementInChainOrder) {
 }
 
 TEST_F(ChainWalk, TakesEveryCallbacksValue) {
-    simulation.set_variable(769, 1.0);
+    simulation.set_variable(token::electrical_power, 1.0);
     simulation.set_variable(1001, 12.5);
     simulation.set_variable(1002, -3.0);
     simulation.set_variable(1004, 7.0); // the slider's own source variable
@@ -65,7 +66,7 @@ TEST_F(ChainWalk, FlagsAndTextFollowTheLastCall) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.power);
-        simulation.set_variable(769, row.power);
+        simulation.set_variable(token::electrical_power, row.power);
         simulation.set_variable(1003, row.text_value);
         fixture.run_frame();
         const auto& e = fixture.elements();

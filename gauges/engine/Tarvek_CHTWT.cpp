@@ -11,7 +11,9 @@ using namespace cht_wt;
 
 enum : int { POWER, ENGINE1_COOLANT, ENGINE1_CHT, ENGINE2_COOLANT, ENGINE2_CHT };
 
-constinit MODULE_VAR module_vars[] = {{769}, {417}, {415}, {456}, {454}};
+constinit MODULE_VAR module_vars[] = {
+    {token::electrical_power}, {token::coolant_1}, {token::cht_1}, {token::coolant_2}, {token::cht_2},
+};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 

@@ -11,11 +11,11 @@ using namespace egt_suc;
 
 enum : int { POWER, ENGINE1_EXHAUST, ENGINE1_MANIFOLD, ENGINE2_EXHAUST, ENGINE2_MANIFOLD };
 
-constinit MODULE_VAR module_vars[] = {{769}, {567}, {391}, {577}, {430}};
+constinit MODULE_VAR module_vars[] = {
+    {token::electrical_power}, {token::egt_1}, {token::manifold_1}, {token::egt_2}, {token::manifold_2},
+};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
-
-double inches_of_mercury(double pounds_per_square_foot) { return pounds_per_square_foot / 70.72619; }
 
 struct Chain {
     StaticImageElement dial;      NextList to_exhaust;

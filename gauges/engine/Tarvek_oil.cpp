@@ -11,11 +11,12 @@ using namespace oil;
 
 enum : int { ENGINE1_TEMPERATURE, POWER, ENGINE1_PRESSURE, ENGINE2_TEMPERATURE, ENGINE2_PRESSURE };
 
-constinit MODULE_VAR module_vars[] = {{561}, {769}, {562}, {571}, {572}};
+constinit MODULE_VAR module_vars[] = {
+    {token::oil_temperature_1}, {token::electrical_power}, {token::oil_pressure_1}, {token::oil_temperature_2},
+    {token::oil_pressure_2},
+};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
-
-double psi(double pounds_per_square_foot) { return 0.00694 * pounds_per_square_foot; }
 
 struct Chain {
     StaticImageElement dial;         NextList to_temperature;

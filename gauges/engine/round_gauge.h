@@ -18,10 +18,6 @@ struct NeedleRule {
 
 using RuledNeedle = Ruled<NeedleElement, NeedleRule>;
 
-// Conversions of token values to scale units, in 64-bit floats.
-double as_is(double token_value);
-double rankine_to_celsius(double rankine); // (R - 459.7 - 32.0) * 0.5556
-
 // The converted token value held to [bottom, top], 0 while the power flag is
 // 0. Every scale holds 0, so dropping to 0 before or after the hold gives
 // the same value.
