@@ -96,6 +96,16 @@ template <class Element> struct Link {
     NextList next;
 };
 
+// Whether a table's rows name the listed constants one for one, in order: it
+// ties a chain built from a table to the list its artwork shares.
+template <class Row, std::size_t N, class Item, std::size_t M>
+constexpr bool in_order(const Row (&rows)[N], const Item* Row::*member, const Item* const (&items)[M]) {
+    if (N != M) return false;
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].*member != items[i]) return false;
+    return true;
+}
+
 constexpr ElementHeader element_header(ElementKind kind, int32_t bitmap, Point position,
                                        Point offset, NextList* next_list) {
     ElementHeader h{};

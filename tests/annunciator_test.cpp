@@ -37,11 +37,13 @@ const std::vector<uint32_t> REFRESH_ORDER = {
 
 // Nothing lit: power on, generators and engines running, oil at 60 degrees C
 // and 60 PSI, tanks at 50, hydraulics, a charged bus, brakes off.
-const Tokens QUIET = {{token::electrical_power, 1},    {token::generator_1, 1},        {token::generator_2, 1},
-                      {token::engine_running_1, 1},    {token::engine_running_2, 1},   {token::oil_temperature_1, 600},
-                      {token::oil_temperature_2, 600}, {token::oil_pressure_1, 8640},  {token::oil_pressure_2, 8640},
-                      {token::fuel_centre, 50},        {token::fuel_left, 50},         {token::fuel_right, 50},
-                      {token::hydraulics, 1},          {token::bus_volts_warning, 28}, {token::battery_load, 0}};
+const Tokens QUIET = {
+    {token::electrical_power, 1},    {token::generator_1, 1},        {token::generator_2, 1},
+    {token::engine_running_1, 1},    {token::engine_running_2, 1},   {token::oil_temperature_1, 600},
+    {token::oil_temperature_2, 600}, {token::oil_pressure_1, 8640},  {token::oil_pressure_2, 8640},
+    {token::fuel_centre, 50},        {token::fuel_left, 50},         {token::fuel_right, 50},
+    {token::hydraulics, 1},          {token::bus_volts_warning, 28}, {token::battery_load, 0},
+};
 
 class Annunciator : public ::testing::Test {
 protected:
@@ -109,15 +111,8 @@ const LightCase LIGHT_CASES[] = {
     {"engine 1 on fire", {{token::engine_fire_1, 1}}, {&FIRE, &FIRE_1}},
     {"engine 2 on fire", {{token::engine_fire_2, 1}}, {&FIRE, &FIRE_2}},
     {"both on fire", {{token::engine_fire_1, 1}, {token::engine_fire_2, 1}}, {&FIRE, &FIRE_1, &FIRE_2}},
-    {"0.999 is not 1",
-     {{token::engine_fire_1, 0.999},
-      {token::engine_failed_1, 0.999},
-      {token::stall_warning, 0.999},
-      {token::landing_light, 0.999}},
-     {}},
-    {"1.001 is not 1",
-     {{token::engine_fire_2, 1.001}, {token::engine_failed_2, 1.001}, {token::overspeed_warning, 1.001}},
-     {}},
+    {"0.999 is not 1", {{token::engine_fire_1, 0.999}, {token::engine_failed_1, 0.999}, {token::stall_warning, 0.999}, {token::landing_light, 0.999}}, {}},
+    {"1.001 is not 1", {{token::engine_fire_2, 1.001}, {token::engine_failed_2, 1.001}, {token::overspeed_warning, 1.001}}, {}},
     {"engine 1 failed", {{token::engine_failed_1, 1}}, {&FAILURE, &FAILURE_1}},
     {"engine 2 failed", {{token::engine_failed_2, 1}}, {&FAILURE, &FAILURE_2}},
     {"oil at 109.998 C", {{token::oil_temperature_1, 689.68}, {token::oil_temperature_2, 689.68}}, {}},
@@ -157,13 +152,9 @@ const LightCase LIGHT_CASES[] = {
     {"door open", {{token::door_open, 1}}, {&DOOR_OPEN}},
     {"pitot heat", {{token::pitot_heat, 1}}, {&PITOT}},
     {"landing light", {{token::landing_light, 1}}, {&LANDING}},
-    {"infinite oil temperature, no oil pressure",
-     {{token::oil_temperature_1, INF}, {token::oil_pressure_2, -INF}},
-     {&OIL_TEMP, &OIL_TEMP_1, &OIL_PRESS, &OIL_PRESS_2}},
+    {"infinite oil temperature, no oil pressure", {{token::oil_temperature_1, INF}, {token::oil_pressure_2, -INF}}, {&OIL_TEMP, &OIL_TEMP_1, &OIL_PRESS, &OIL_PRESS_2}},
     {"a discharge lights AMPS only later", {{token::battery_load, -5}}, {}},
-    {"lights are independent of the power",
-     {{token::electrical_power, 0}, {token::engine_fire_1, 1}},
-     {&FIRE, &FIRE_1}},
+    {"lights are independent of the power", {{token::electrical_power, 0}, {token::engine_fire_1, 1}}, {&FIRE, &FIRE_1}},
 };
 
 TEST_F(Annunciator, EveryLightAtAndAroundItsThreshold) {

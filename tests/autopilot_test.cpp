@@ -84,20 +84,14 @@ struct PowerCase {
 TEST_F(Autopilot, ThePowerFlagGatesEveryElement) {
     const PowerCase cases[] = {{1.0, true},  {0.9, false}, {0.0, false}, {-0.5, false}, {-1.0, true},
                                {1.7, true},  {1e12, true}, {NaN, false}};
-    set({{token::airspeed_target, 120},
-         {token::heading_target, 90},
-         {token::course, 45},
-         {token::altitude_target, 3000},
-         {token::vertical_speed_target, 0},
-         {token::altitude_hold, 1}});
+    set({{token::airspeed_target, 120}, {token::heading_target, 90}, {token::course, 45}, {token::altitude_target, 3000}, {token::vertical_speed_target, 0}, {token::altitude_hold, 1}});
     for (const PowerCase& power : cases) {
         SCOPED_TRACE(power.token);
         set({{token::electrical_power, power.token}});
         gauge.run_frame();
         EXPECT_FALSE(gauge.elements()[0].hidden());
         for (std::size_t i = 0; i < std::size(LAMPS); ++i) EXPECT_EQ(lamp(i).hidden(), !power.powered) << LAMPS[i].name;
-        for (std::size_t i = 0; i < READOUTS - 1; ++i)
-            EXPECT_EQ(readout(i).hidden(), !power.powered) << "readout " << i;
+        for (std::size_t i = 0; i < READOUTS - 1; ++i) EXPECT_EQ(readout(i).hidden(), !power.powered) << "readout " << i;
         EXPECT_TRUE(readout(5).hidden()) << "no descent at 0";
         EXPECT_EQ(readout(0).text, "120") << "the text is written dark or not";
     }
@@ -141,11 +135,7 @@ TEST_F(Autopilot, ReadoutsPrintTheNarrowedTargets) {
     set({{token::electrical_power, 1}});
     for (const ReadoutCase& row : READOUT_CASES) {
         SCOPED_TRACE(row.name);
-        set({{token::airspeed_target, row.airspeed},
-             {token::heading_target, row.heading},
-             {token::course, row.course},
-             {token::altitude_target, row.altitude},
-             {token::vertical_speed_target, row.vertical_speed}});
+        set({{token::airspeed_target, row.airspeed}, {token::heading_target, row.heading}, {token::course, row.course}, {token::altitude_target, row.altitude}, {token::vertical_speed_target, row.vertical_speed}});
         gauge.run_frame();
         for (std::size_t i = 0; i < READOUTS; ++i) {
             EXPECT_EQ(readout(i).text, row.texts[i]) << "readout " << i;

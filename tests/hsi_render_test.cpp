@@ -27,8 +27,7 @@ namespace {
 using standin::Surface;
 using Tokens = std::map<uint32_t, double>;
 
-const Tokens POWERED = {
-    {token::electrical_power, 1}, {token::navigation_power, 1}, {token::nav1_usable, 1}, {token::glideslope_usable, 1}};
+const Tokens POWERED = {{token::electrical_power, 1}, {token::navigation_power, 1}, {token::nav1_usable, 1}, {token::glideslope_usable, 1}};
 
 Tokens with(Tokens tokens, const Tokens& changes) {
     for (auto [id, value] : changes) tokens[id] = value;
@@ -68,14 +67,7 @@ Spot mean(const std::vector<Spot>& spots) {
 }
 
 // Elements by their place in the chain.
-enum : int {
-    CARD = 2,
-    GLIDESLOPE_SCALE = 5,
-    COURSE_POINTER = 10,
-    RADIO_BAR = 13,
-    GPS_BAR = 14,
-    GLIDESLOPE_DIAMOND = 47
-};
+enum : int { CARD = 2, GLIDESLOPE_SCALE = 5, COURSE_POINTER = 10, RADIO_BAR = 13, GPS_BAR = 14, GLIDESLOPE_DIAMOND = 47 };
 
 constexpr Spot CENTRE{hsi::CARD_CENTRE.x + 0.5, hsi::CARD_CENTRE.y + 0.5};
 constexpr double LUBBER = -std::numbers::pi / 2;
@@ -238,9 +230,7 @@ TEST_F(HsiDrawing, FullScaleDeviationPutsTheBarSixtyPixelsOffTheCourseLine) {
     };
     for (const BarCase& c : cases) {
         SCOPED_TRACE(c.name);
-        frame(with(with_heading(c.heading), {{token::navigation_source, c.order == 14 ? 1.0 : 0.0},
-                                             {token::course, c.course},
-                                             {c.token, c.deviation}}));
+        frame(with(with_heading(c.heading), {{token::navigation_source, c.order == 14 ? 1.0 : 0.0}, {token::course, c.course}, {c.token, c.deviation}}));
         const standin::ElementView& bar = gauge.elements()[c.order - 1];
         ASSERT_FALSE(bar.hidden());
         std::vector<Spot> green = where(draw({c.order}), is_green);

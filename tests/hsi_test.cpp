@@ -37,9 +37,7 @@ const std::vector<uint32_t> REFRESH_ORDER = {
     token::heading_hold, token::wind_direction, token::wind_speed};
 
 // Powered, radio presentation, every receiver with a signal, heading hold on.
-const Tokens POWERED = {{token::electrical_power, 1}, {token::navigation_power, 1}, {token::navigation_source, 0},
-                        {token::heading_hold, 1},     {token::adf_usable, 1},       {token::nav2_usable, 1},
-                        {token::nav1_usable, 1},      {token::glideslope_usable, 1}};
+const Tokens POWERED = {{token::electrical_power, 1}, {token::navigation_power, 1}, {token::navigation_source, 0}, {token::heading_hold, 1}, {token::adf_usable, 1}, {token::nav2_usable, 1}, {token::nav1_usable, 1}, {token::glideslope_usable, 1}};
 
 Tokens with(Tokens tokens, const Tokens& changes) {
     for (auto [id, value] : changes) tokens[id] = value;
@@ -120,8 +118,7 @@ const VisibilityRow VISIBILITY[] = {
 
     {"769 at 0.9 truncates to 0", with(POWERED, {{token::electrical_power, 0.9}}), NEVER_HIDDEN, 1, 1},
     {"769 at -0.5 truncates to 0", with(POWERED, {{token::electrical_power, -0.5}}), NEVER_HIDDEN, 1, 1},
-    {"navigation unpowered", with(POWERED, {{token::navigation_power, 0}}), join({NEVER_HIDDEN, CARD, DISPLAY_ON}), 0,
-     1},
+    {"navigation unpowered", with(POWERED, {{token::navigation_power, 0}}), join({NEVER_HIDDEN, CARD, DISPLAY_ON}), 0, 1},
     {"773 at 0.5 gives no navigation power, yet the glideslope scale tests 773 itself",
      with(POWERED, {{token::navigation_power, 0.5}}), join({NEVER_HIDDEN, CARD, DISPLAY_ON}), 0, 0},
     {"769 at 2: pointers, but no overlay and no wind", with(POWERED, {{token::electrical_power, 2}}),
@@ -129,34 +126,27 @@ const VisibilityRow VISIBILITY[] = {
     {"769 at -1 powers too", with(POWERED, {{token::electrical_power, -1}}),
      join({NEVER_HIDDEN, CARD, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, ADF, VOR1_VALUES, GLIDESLOPE}), 1, 0},
 
-    {"no signal anywhere: dashes in both groups",
-     with(POWERED,
-          {{token::adf_usable, 0}, {token::nav2_usable, 0}, {token::nav1_usable, 0}, {token::glideslope_usable, 0}}),
+    {"no signal anywhere: dashes in both groups", with(POWERED, {{token::adf_usable, 0}, {token::nav2_usable, 0}, {token::nav1_usable, 0}, {token::glideslope_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, RADIO, VOR1_DASHES, VOR2_DASHES}), 0, 1},
-    {"no signal in the GPS presentation: VOR 2 dashes only",
-     with(POWERED, {{token::navigation_source, 1}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
+    {"no signal in the GPS presentation: VOR 2 dashes only", with(POWERED, {{token::navigation_source, 1}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, GPS, VOR2_DASHES}), 0, 1},
     {"VOR 1 dashes need 848 exactly 0", with(POWERED, {{token::navigation_source, 0.5}, {token::nav1_usable, 0}}),
-     join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, ADF, GLIDESLOPE, GPS}), 0,
-     1},
-    {"773 at 2: values pass the gate, dashes need exactly 1",
-     with(POWERED, {{token::navigation_power, 2}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
+     join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, ADF, GLIDESLOPE, GPS}), 0, 1},
+    {"773 at 2: values pass the gate, dashes need exactly 1", with(POWERED, {{token::navigation_power, 2}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, RADIO, ADF, GLIDESLOPE}), 0, 1},
-    {"769 at 2: no dashes",
-     with(POWERED, {{token::electrical_power, 2}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
+    {"769 at 2: no dashes", with(POWERED, {{token::electrical_power, 2}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
      join({NEVER_HIDDEN, CARD, NAVIGATION, HEADING_HOLD_ON, RADIO, ADF, GLIDESLOPE}), 1, 1},
     {"no glideslope", with(POWERED, {{token::glideslope_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, ADF, VOR1_VALUES}), 0, 1},
     {"no ADF", with(POWERED, {{token::adf_usable, 0}}),
-     join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, VOR1_VALUES, GLIDESLOPE}),
-     0, 0},
+     join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, VOR1_VALUES, GLIDESLOPE}), 0,
+     0},
 
     {"heading hold off: HDG OFF, no bug", with(POWERED, {{token::heading_hold, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_OFF, VOR2_VALUES, RADIO, ADF, VOR1_VALUES,
            GLIDESLOPE}),
      0, 0},
-    {"heading hold off, 773 at 2: nothing at the legend's place",
-     with(POWERED, {{token::heading_hold, 0}, {token::navigation_power, 2}}),
+    {"heading hold off, 773 at 2: nothing at the legend's place", with(POWERED, {{token::heading_hold, 0}, {token::navigation_power, 2}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, VOR2_VALUES, RADIO, ADF, VOR1_VALUES, GLIDESLOPE}), 0, 0},
     {"heading hold off, 769 at 2: no HDG OFF", with(POWERED, {{token::heading_hold, 0}, {token::electrical_power, 2}}),
      join({NEVER_HIDDEN, CARD, NAVIGATION, VOR2_VALUES, RADIO, ADF, VOR1_VALUES, GLIDESLOPE}), 1, 0},
@@ -205,12 +195,10 @@ const ValueRow VALUES[] = {
     {"card at heading 90", with(POWERED, {{token::heading, 90}}), 2, 0, 270},
     {"card computed while hidden", {{token::heading, 100}}, 2, 0, 260},
     {"heading bug: target less heading", with(POWERED, {{token::heading_target, 20}, {token::heading, 40}}), 3, 0, -20},
-    {"ADF bearing unchanged", with(POWERED, {{token::adf_relative_bearing, -15.5}, {token::heading, 100}}), 6, 0,
-     -15.5},
-    {"GPS track: radians times 57.2978, less heading",
-     with(POWERED, {{token::gps_track, std::numbers::pi}, {token::heading, 0}}), 7, 0, GPS_TRACK_OF_PI},
-    {"GPS track of 1 radian at heading 10", with(POWERED, {{token::gps_track, 1}, {token::heading, 10}}), 7, 0,
-     57.2978 - 10},
+    {"ADF bearing unchanged", with(POWERED, {{token::adf_relative_bearing, -15.5}, {token::heading, 100}}), 6, 0, -15.5},
+    {"GPS track: radians times 57.2978, less heading", with(POWERED, {{token::gps_track, std::numbers::pi}, {token::heading, 0}}), 7, 0,
+     GPS_TRACK_OF_PI},
+    {"GPS track of 1 radian at heading 10", with(POWERED, {{token::gps_track, 1}, {token::heading, 10}}), 7, 0, 57.2978 - 10},
     {"blue bearing unchanged", with(POWERED, {{token::nav2_relative_bearing, 271}, {token::heading, 100}}), 8, 0, 271},
     {"course pointer", with(POWERED, {{token::course, 250}, {token::heading, 245}}), 10, 0, 5},
     {"course pointer across north", with(POWERED, {{token::course, 10}, {token::heading, 350}}), 10, 0, -340},
@@ -227,8 +215,7 @@ const ValueRow VALUES[] = {
     {"marker lamp frame", with(POWERED, {{token::marker, 3}}), 40, 0, 3},
     {"glideslope diamond x", with(POWERED, {{token::glideslope_deviation, 40}}), 47, 0, 0},
     {"glideslope diamond y", with(POWERED, {{token::glideslope_deviation, -64}}), 47, 1, -64},
-    {"wind arrow: direction less heading", with(POWERED, {{token::wind_direction, 90}, {token::heading, 100}}), 48, 0,
-     -10},
+    {"wind arrow: direction less heading", with(POWERED, {{token::wind_direction, 90}, {token::heading, 100}}), 48, 0, -10},
 };
 
 TEST_F(Hsi, PointersBarsAndLampTakeTheirValues) {
@@ -354,10 +341,10 @@ TEST_F(Hsi, ExtremeTokensKeepEveryTextInItsBuffer) {
     for (double extreme : {NaN, INF, -INF, 1e308, -1e308, 0.0}) {
         SCOPED_TRACE(extreme);
         Tokens tokens = GPS_ON;
-        for (uint32_t id : {token::heading, token::course, token::heading_target, token::nav1_distance,
-                            token::nav1_speed, token::nav2_distance, token::nav2_speed, token::gps_distance,
-                            token::gps_ground_speed, token::wind_speed, token::wind_direction})
-            tokens[id] = extreme;
+        for (uint32_t id : {
+            token::heading, token::course, token::heading_target, token::nav1_distance, token::nav1_speed,
+            token::nav2_distance, token::nav2_speed, token::gps_distance, token::gps_ground_speed, token::wind_speed,
+            token::wind_direction}) tokens[id] = extreme;
         frame(with(tokens, {{token::navigation_source, 0.5}}));
         for (const standin::ElementView& e : gauge.elements())
             EXPECT_LT(e.text.size(), GAUGE_STRING_BUFFER_BYTES);

@@ -100,14 +100,10 @@ TEST_F(Throttle, DragStepsSendAValueEach) {
     const MousePosition steps[] = {{x, top + 1}, {x, top + 91}, {x, top + 200}, {x, top - 30}};
     EXPECT_EQ(gauge.drag({x, top + 5}, steps), 4);
     EXPECT_EQ(simulation.key_events(), (std::vector<KeyEvent>{
-                                           {key::prop_1, 16200},
-                                           {key::prop_2, 16200},
-                                           {key::prop_1, static_cast<uint32_t>(-181)},
-                                           {key::prop_2, static_cast<uint32_t>(-181)},
-                                           {key::prop_1, static_cast<uint32_t>(-4096)},
-                                           {key::prop_2, static_cast<uint32_t>(-4096)},
-                                           {key::prop_1, 16383},
-                                           {key::prop_2, 16383},
+                                           {key::prop_1, 16200}, {key::prop_2, 16200},
+                                           {key::prop_1, static_cast<uint32_t>(-181)}, {key::prop_2, static_cast<uint32_t>(-181)},
+                                           {key::prop_1, static_cast<uint32_t>(-4096)}, {key::prop_2, static_cast<uint32_t>(-4096)},
+                                           {key::prop_1, 16383}, {key::prop_2, 16383},
                                        }));
 }
 
@@ -141,8 +137,9 @@ TEST_F(Throttle, EveryAreaAtItsEdges) {
 }
 
 // The knobs: elements 2 to 7, each with its lever token, in chain order.
-const uint32_t KNOB_TOKENS[] = {token::power_lever_1, token::power_lever_2,   token::prop_lever_1,
-                                token::prop_lever_2,  token::mixture_lever_2, token::mixture_lever_1};
+const uint32_t KNOB_TOKENS[] = {
+    token::power_lever_1, token::power_lever_2, token::prop_lever_1, token::prop_lever_2, token::mixture_lever_2,
+    token::mixture_lever_1};
 
 TEST_F(Throttle, EachKnobFollowsItsLeverPosition) {
     const double positions[] = {0.75, 0.5, 0.85, -0.25, 0.0, 1.0};
@@ -174,9 +171,9 @@ TEST_F(Throttle, KnobsIgnoreThePowerAndPassAnyValue) {
 TEST_F(Throttle, RefreshesItsTokensInOrder) {
     simulation.clear_logs();
     gauge.service(PANEL_SERVICE_PRE_UPDATE);
-    EXPECT_EQ(simulation.lookups(),
-              (std::vector<uint32_t>{token::power_lever_1, token::prop_lever_1, token::prop_lever_2,
-                                     token::mixture_lever_1, token::power_lever_2, token::mixture_lever_2}));
+    EXPECT_EQ(simulation.lookups(), (std::vector<uint32_t>{
+        token::power_lever_1, token::prop_lever_1, token::prop_lever_2, token::mixture_lever_1, token::power_lever_2,
+        token::mixture_lever_2}));
 }
 
 } // namespace

@@ -172,12 +172,7 @@ constexpr LightRow LIGHTS[] = {
     lit_while(PITOT,        is(PITOT_HEAT, 1.0)),
     lit_while(LANDING,      is(LANDING_LIGHT, 1.0)),
 };
-static_assert([] {
-    if (std::size(LIGHTS) != LEGEND_COUNT) return false;
-    for (std::size_t i = 0; i < LEGEND_COUNT; ++i)
-        if (LIGHTS[i].legend != LEGENDS[i]) return false;
-    return true;
-}(), "the lights follow the legends' chain order");
+static_assert(in_order(LIGHTS, &LightRow::legend, LEGENDS), "the lights follow the legends' chain order");
 
 // The power mask shows its own source value, token electrical_power, as its frame: at 0
 // the dark cover over the field, at 1 the small patch in its corner.

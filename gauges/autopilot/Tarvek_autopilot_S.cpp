@@ -101,12 +101,7 @@ constexpr LampRow LAMPS[] = {
     {&YD,   YAW_DAMPER},
 };
 constexpr std::size_t LAMP_COUNT = std::size(LAMPS);
-static_assert([] {
-    if (LAMP_COUNT != std::size(BUTTONS)) return false;
-    for (std::size_t i = 0; i < LAMP_COUNT; ++i)
-        if (LAMPS[i].button != BUTTONS[i]) return false;
-    return true;
-}(), "the lamps follow the buttons' chain order");
+static_assert(in_order(LAMPS, &LampRow::button, BUTTONS), "the lamps follow the buttons' chain order");
 
 // Each readout, in chain order.
 struct ReadoutRow {

@@ -60,12 +60,7 @@ constexpr KnobRow KNOBS[] = {
     {&MIX_1,   ENGINE1_MIXTURE},
 };
 constexpr std::size_t KNOB_COUNT = std::size(KNOBS);
-static_assert([] {
-    if (KNOB_COUNT != std::size(LEVERS)) return false;
-    for (std::size_t i = 0; i < KNOB_COUNT; ++i)
-        if (KNOBS[i].lever != LEVERS[i]) return false;
-    return true;
-}(), "the knobs follow the levers' chain order");
+static_assert(in_order(KNOBS, &KnobRow::lever, LEVERS), "the knobs follow the levers' chain order");
 
 constexpr Knob knob(const KnobRow& row, NextList* next_list) {
     return ruled(slider(row.lever->bitmap, row.lever->position, 0.0, row.lever->y_scale, knob_x, knob_y, next_list),
