@@ -9,7 +9,7 @@
 #include <span>
 #include <type_traits>
 
-#include "framework/conversion.h"
+#include "framework/text_writer.h"
 #include "framework/units.h"
 #include "host/records.h"
 #include "host/tokens.h"

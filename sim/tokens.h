@@ -1,7 +1,8 @@
 // Every token variable the eighteen modules read and every key event they
-// send, in one table each: number, name, unit as the modules read it, range,
-// initial value, and who writes it. The simulation model owns all of them;
-// a replay and a recording name them by the same numbers.
+// send, in one table each: the token's name, unit as the modules read it,
+// range, initial value and who writes it; the key event's name and what it
+// does to its token. The simulation model owns all of them; a replay and a
+// recording name them by the same numbers (host/tokens.h).
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "framework/conversion.h"
+#include "framework/text_writer.h"
 #include "host/gauge_host.h"
 
 namespace {
