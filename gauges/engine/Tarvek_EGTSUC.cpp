@@ -17,19 +17,10 @@ constinit MODULE_VAR module_vars[] = {
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-struct Chain {
-    StaticImageElement dial;      NextList to_exhaust;
-    NeedlePair         exhaust;   NextList to_manifold;
-    NeedlePair         manifold;
-};
-
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_exhaust),
-    next(chain.exhaust),
-    needle_pair<EXHAUST> (chain.exhaust,   EXHAUST_NEEDLES,   NEEDLE_POSITION,  {&module_vars[ENGINE1_EXHAUST],  rankine_to_celsius},  {&module_vars[ENGINE2_EXHAUST],  rankine_to_celsius},  &chain.to_manifold),
-    next(chain.manifold),
-    needle_pair<MANIFOLD>(chain.manifold,  MANIFOLD_NEEDLES,  NEEDLE_POSITION,  {&module_vars[ENGINE1_MANIFOLD], inches_of_mercury},   {&module_vars[ENGINE2_MANIFOLD], inches_of_mercury}),
-};
+constinit DialAndTwoPairs chain = dial_and_two_pairs<EXHAUST, MANIFOLD>(chain, DIAL, NEEDLE_POSITION,
+    // bitmaps           engine 1                                             engine 2
+    {EXHAUST_NEEDLES,  {&module_vars[ENGINE1_EXHAUST], rankine_to_celsius}, {&module_vars[ENGINE2_EXHAUST], rankine_to_celsius}},
+    {MANIFOLD_NEEDLES, {&module_vars[ENGINE1_MANIFOLD], inches_of_mercury}, {&module_vars[ENGINE2_MANIFOLD], inches_of_mercury}});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
