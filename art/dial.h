@@ -54,7 +54,7 @@ template <const PlainNeedle& needle> void plain_needle_picture(Canvas& canvas) {
 // The pictures of a round gauge whose needles are all L/R pairs: its dial,
 // drawn as the face, then each pair's yellow L and white R needle.
 template <const Dial& face, std::size_t N>
-constexpr std::array<Picture, 1 + 2 * N> dial_and_pairs(std::span<const BitmapSpec> bitmaps, int32_t dial,
+constexpr std::array<Picture, 1 + 2 * N> dial_and_pairs(std::span<const BitmapResource> bitmaps, int32_t dial,
                                                         const round_gauge::PairBitmaps (&pairs)[N]) {
     std::array<Picture, 1 + 2 * N> pictures{};
     pictures[0] = {bitmap(bitmaps, dial), dial_picture<face>, ON_PANEL};

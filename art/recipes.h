@@ -10,7 +10,7 @@
 
 #include "art/quantise.h"
 #include "art/toolbox.h"
-#include "host/bitmap_spec.h"
+#include "host/bitmap_resource.h"
 #include "manifest/module_manifest.h"
 
 namespace art {
@@ -24,7 +24,7 @@ enum class Coverage { wide, sparse, blank };
 // transparent canvas of its size, how its pixels are finished, and how much
 // of the bitmap it covers.
 struct Picture {
-    BitmapSpec bitmap;
+    BitmapResource bitmap;
     void (*draw)(Canvas& canvas);
     Finish finish;
     Coverage coverage = Coverage::wide;
@@ -41,8 +41,8 @@ inline constexpr Finish DISPLAY_MASK{TAPE_BLUE, true};
 
 // The bitmap of the given number among a module's bitmaps. Not a constant
 // expression for a number the list lacks, so a recipe naming one fails to build.
-constexpr BitmapSpec bitmap(std::span<const BitmapSpec> bitmaps, int32_t id) {
-    for (const BitmapSpec& b : bitmaps)
+constexpr BitmapResource bitmap(std::span<const BitmapResource> bitmaps, int32_t id) {
+    for (const BitmapResource& b : bitmaps)
         if (b.id == id) return b;
     throw "no bitmap of that number";
 }

@@ -9,8 +9,10 @@
 #include <span>
 #include <type_traits>
 
-#include "framework/conversion.h"
+#include "framework/text_writer.h"
+#include "framework/units.h"
 #include "host/records.h"
+#include "host/tokens.h"
 
 // A gauge state slot computed by the service routine after each refresh and
 // cleared at the first draw. A slot without a compute function is only
@@ -85,6 +87,23 @@ constexpr ElementHeader& header_of(Element& element) {
 // The next list that leads to the following element of the chain.
 template <class Element> constexpr NextList next(Element& following) {
     return {{&header_of(following), nullptr}};
+}
+
+// An element of a chain built from a table, with the next list that leads
+// from it to the following one.
+template <class Element> struct Link {
+    Element element;
+    NextList next;
+};
+
+// Whether a table's rows name the listed constants one for one, in order: it
+// ties a chain built from a table to the list its artwork shares.
+template <class Row, std::size_t N, class Item, std::size_t M>
+constexpr bool in_order(const Row (&rows)[N], const Item* Row::*member, const Item* const (&items)[M]) {
+    if (N != M) return false;
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].*member != items[i]) return false;
+    return true;
 }
 
 constexpr ElementHeader element_header(ElementKind kind, int32_t bitmap, Point position,
@@ -311,6 +330,15 @@ constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCal
 }
 
 // ---- for update and mouse callbacks ---------------------------------------
+
+// A module variable read as a flag: "exactly 1" and "exactly 0" are what a
+// legend or a marker tests, so a value between is neither.
+inline bool is_1(const MODULE_VAR& var) { return var.value == 1.0; }
+inline bool is_0(const MODULE_VAR& var) { return var.value == 0.0; }
+
+// An element's value straight from one module variable:
+// `value_of<module_vars[PITCH]>`.
+template <const MODULE_VAR& var> double value_of(ElementHeader*) { return var.value; }
 
 // Sets the hidden flag when the element is not to be drawn, clears it otherwise.
 inline void show_when(ElementHeader* element, bool shown) {

@@ -354,12 +354,11 @@ void Model::advance_flight(const Inputs& in, double dt) {
     double q = 0.5 * air.density * v * v;
     double weight = MASS_KG * GRAVITY;
 
-    double thrust = 0, windmill_drag = 0, asymmetry = 0;
+    double thrust = 0, windmill_drag = 0;
     for (int i = 0; i < 2; ++i) {
         double watts = engines_[i].power_hp * 745.7;
         double t = std::min(PROP_EFFICIENCY * watts / std::max(v, 1.0), STATIC_THRUST_N_PER_W * watts);
         thrust += t;
-        asymmetry += i == 0 ? -t : t;
         if (!engines_[i].running && !feathered(in.prop[i])) windmill_drag += q * WINDMILL_DRAG_M2;
     }
 
@@ -450,7 +449,6 @@ void Model::advance_flight(const Inputs& in, double dt) {
                        0.3, dt);
     if (p.on_ground) load_factor_ = lag(load_factor_, 1.0, 0.3, dt);
     p.load_factor = load_factor_;
-    (void)asymmetry;
 }
 
 // ---------------------------------------------------------------- outputs
@@ -561,60 +559,36 @@ void Model::write_navigation(const Inputs& in) {
 
 // ---------------------------------------------------------------- key events
 
-void Model::toggle(uint32_t mode) {
-    bool on = state_.variable(mode) == 0.0;
-    state_.set_variable(mode, on ? 1.0 : 0.0);
-    constexpr uint32_t LATERAL[] = {token::heading_hold, token::nav_hold, token::approach_hold,
-                                    token::back_course_hold, token::wing_leveler};
-    if (on && std::find(std::begin(LATERAL), std::end(LATERAL), mode) != std::end(LATERAL))
-        for (uint32_t other : LATERAL)
-            if (other != mode) state_.set_variable(other, 0.0);
+void Model::act(const KeyEventInfo& row, uint32_t value) {
+    double v = state_.variable(row.token);
+    switch (row.action) {
+    case Action::toggle:
+    case Action::toggle_lateral: {
+        bool on = v == 0.0;
+        state_.set_variable(row.token, on ? 1.0 : 0.0);
+        if (on && row.action == Action::toggle_lateral)
+            for (const KeyEventInfo& other : key_events())
+                if (other.action == Action::toggle_lateral && other.token != row.token)
+                    state_.set_variable(other.token, 0.0);
+        return;
+    }
+    case Action::alternate: return state_.set_variable(row.token, v == 1.0 ? 0.0 : 1.0);
+    case Action::step:
+    case Action::wrap:
+        if (!std::isfinite(v)) v = find_token(row.token)->initial;
+        v += row.step;
+        return state_.set_variable(row.token,
+                                   row.action == Action::wrap ? wrap360(v) : std::clamp(v, row.lowest, row.highest));
+    case Action::lever:
+        return state_.set_variable(row.token,
+                                   std::clamp(static_cast<int32_t>(value) / 16383.0, row.lowest, row.highest));
+    }
 }
 
-void Model::nudge(uint32_t target, double by, double lowest, double highest, bool wraps) {
-    double v = state_.variable(target);
-    if (!std::isfinite(v)) v = find_token(target)->initial;
-    v += by;
-    state_.set_variable(target, wraps ? wrap360(v) : std::clamp(v, lowest, highest));
-}
-
+// Runs the key event's row of the key-event table (sim/tokens.cpp).
 void Model::handle(const KeyEvent& event) {
     std::unique_lock lock(mutex_);
-    using namespace key;
-    // A lever event carries a signed value in its 32 bits.
-    double lever = static_cast<int32_t>(event.value) / 16383.0;
-    switch (event.id) {
-    case navigation_source:
-        state_.set_variable(token::navigation_source, state_.variable(token::navigation_source) == 1.0 ? 0.0 : 1.0);
-        return;
-    case flight_director: return toggle(token::flight_director);
-    case autopilot: return toggle(token::autopilot);
-    case airspeed_hold: return toggle(token::airspeed_hold);
-    case heading_hold: return toggle(token::heading_hold);
-    case nav_hold: return toggle(token::nav_hold);
-    case approach_hold: return toggle(token::approach_hold);
-    case back_course_hold: return toggle(token::back_course_hold);
-    case altitude_hold: return toggle(token::altitude_hold);
-    case wing_leveler: return toggle(token::wing_leveler);
-    case yaw_damper: return toggle(token::yaw_damper);
-    case airspeed_down: return nudge(token::airspeed_target, -1, 0, 400, false);
-    case airspeed_up: return nudge(token::airspeed_target, 1, 0, 400, false);
-    case heading_down: return nudge(token::heading_target, -1, 0, 360, true);
-    case heading_up: return nudge(token::heading_target, 1, 0, 360, true);
-    case course_down: return nudge(token::course, -1, 0, 360, true);
-    case course_up: return nudge(token::course, 1, 0, 360, true);
-    case vertical_speed_down: return nudge(token::vertical_speed_target, -100, -5000, 5000, false);
-    case vertical_speed_up: return nudge(token::vertical_speed_target, 100, -5000, 5000, false);
-    case altitude_down: return nudge(token::altitude_target, -100, 0, 50000, false);
-    case altitude_up: return nudge(token::altitude_target, 100, 0, 50000, false);
-    case power_1: return state_.set_variable(token::power_lever_1, std::clamp(lever, 0.0, 1.0));
-    case power_2: return state_.set_variable(token::power_lever_2, std::clamp(lever, 0.0, 1.0));
-    case prop_1: return state_.set_variable(token::prop_lever_1, std::clamp(lever, -0.25, 1.0));
-    case prop_2: return state_.set_variable(token::prop_lever_2, std::clamp(lever, -0.25, 1.0));
-    case mixture_1: return state_.set_variable(token::mixture_lever_1, std::clamp(lever, 0.0, 1.0));
-    case mixture_2: return state_.set_variable(token::mixture_lever_2, std::clamp(lever, 0.0, 1.0));
-    default: break;
-    }
+    if (const KeyEventInfo* row = find_key_event(event.id)) return act(*row, event.value);
     if (std::find(unknown_.begin(), unknown_.end(), event.id) != unknown_.end()) return;
     if (unknown_.size() < UNKNOWN_KEY_EVENTS_KEPT) unknown_.push_back(event.id);
     auto report = report_unknown_;
@@ -638,7 +612,8 @@ void Model::set_nav_aid(int receiver, std::optional<NavAid> aid) {
     std::lock_guard lock(mutex_);
     if (receiver < 1 || receiver > 2) return;
     nav_aids_[receiver - 1] = aid;
-    if (receiver == 1 && aid && aid->kind == NavAid::Kind::localizer) state_.set_variable(token::course, aid->course_deg);
+    if (receiver == 1 && aid && aid->kind == NavAid::Kind::localizer)
+        state_.set_variable(token::course, aid->course_deg);
     write_navigation(read_inputs());
 }
 
@@ -673,8 +648,9 @@ void Model::place(const Pose& pose) {
         ground_elevation_ft_ = pose_.altitude_ft - pose_.height_ft;
         double q = 0.5 * air.density * true_airspeed_mps_ * true_airspeed_mps_;
         double n = 1.0 / std::cos(radians(pose_.bank_deg));
-        alpha_needed_deg_ = q > 1.0 ? degrees(n * MASS_KG * GRAVITY / (q * WING_AREA_M2) / LIFT_SLOPE) + ZERO_LIFT_ALPHA_DEG
-                                    : STALL_ALPHA_DEG;
+        alpha_needed_deg_ = q > 1.0
+                                ? degrees(n * MASS_KG * GRAVITY / (q * WING_AREA_M2) / LIFT_SLOPE) + ZERO_LIFT_ALPHA_DEG
+                                : STALL_ALPHA_DEG;
         alpha_deg_ = std::min(alpha_needed_deg_, STALL_ALPHA_DEG);
         // Trimmed for the path it is on.
         gamma_deg_ = degrees(std::asin(std::clamp(pose_.vertical_speed_fpm * METRES_PER_FOOT / 60.0 /

@@ -31,6 +31,7 @@
 #include "sim/geo.h"
 #include "sim/navigation.h"
 #include "sim/state.h"
+#include "sim/tokens.h"
 
 namespace sim {
 
@@ -125,8 +126,7 @@ private:
     void write_flight(const Inputs& in);
     void write_navigation(const Inputs& in);
     void settle_locked(const Inputs& in);
-    void toggle(uint32_t mode);
-    void nudge(uint32_t target, double by, double lowest, double highest, bool wraps);
+    void act(const KeyEventInfo& row, uint32_t value);
 
     State& state_;
     mutable std::mutex mutex_;

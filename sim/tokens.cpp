@@ -133,34 +133,39 @@ constexpr TokenInfo TOKENS[] = {
     {director_bank,          "director bank command",  "degrees, left wing down",    -45,     45,       0,       O, L},
 };
 
+constexpr Action T = Action::toggle, TL = Action::toggle_lateral, A = Action::alternate, ST = Action::step,
+                 W = Action::wrap, LV = Action::lever;
+
+// Key events and what each does to its token (sim/tokens.h says how to read a row).
 constexpr KeyEventInfo KEY_EVENTS[] = {
-    {key::navigation_source,    "navigation source",     "switches token 848 between 0 (radio) and 1 (GPS)"},
-    {key::flight_director,      "flight director",       "toggles token 792"},
-    {key::autopilot,            "autopilot",             "toggles token 103"},
-    {key::airspeed_hold,        "airspeed hold",         "toggles token 115"},
-    {key::heading_hold,         "heading hold",          "toggles token 106; turns the other lateral modes off"},
-    {key::nav_hold,             "nav hold",              "toggles token 105; turns the other lateral modes off"},
-    {key::approach_hold,        "approach hold",         "toggles token 112; turns the other lateral modes off"},
-    {key::back_course_hold,     "back-course hold",      "toggles token 113; turns the other lateral modes off"},
-    {key::altitude_hold,        "altitude hold",         "toggles token 108"},
-    {key::wing_leveler,         "wing leveler",          "toggles token 104; turns the other lateral modes off"},
-    {key::yaw_damper,           "yaw damper",            "toggles token 114"},
-    {key::airspeed_down,        "airspeed target down",  "token 116 less 1 kt, not below 0"},
-    {key::airspeed_up,          "airspeed target up",    "token 116 plus 1 kt, not above 400"},
-    {key::heading_down,         "heading target down",   "token 107 less 1 degree, 0 wraps to 359"},
-    {key::heading_up,           "heading target up",     "token 107 plus 1 degree, 359 wraps to 0"},
-    {key::course_down,          "course down",           "token 854 less 1 degree, 0 wraps to 359"},
-    {key::course_up,            "course up",             "token 854 plus 1 degree, 359 wraps to 0"},
-    {key::vertical_speed_down,  "vertical speed down",   "token 120 less 100 ft/min, not below -5000"},
-    {key::vertical_speed_up,    "vertical speed up",     "token 120 plus 100 ft/min, not above 5000"},
-    {key::altitude_down,        "altitude target down",  "token 109 less 100 ft, not below 0"},
-    {key::altitude_up,          "altitude target up",    "token 109 plus 100 ft, not above 50000"},
-    {key::power_1,              "power lever 1",         "token 392 = value / 16383 (signed value), held to 0 to 1"},
-    {key::power_2,              "power lever 2",         "token 431 = value / 16383, held to 0 to 1"},
-    {key::prop_1,               "propeller lever 1",     "token 394 = value / 16383, held to -0.25 to 1 (feather below 0)"},
-    {key::prop_2,               "propeller lever 2",     "token 433 = value / 16383, held to -0.25 to 1"},
-    {key::mixture_1,            "mixture lever 1",       "token 393 = value / 16383, held to 0 to 1"},
-    {key::mixture_2,            "mixture lever 2",       "token 432 = value / 16383, held to 0 to 1"},
+    // id                       name                     action token                   step   lowest  highest
+    {key::navigation_source,    "navigation source",     A,     navigation_source,      0,     0,      1},     // 0 radio, 1 GPS
+    {key::flight_director,      "flight director",       T,     flight_director,        0,     0,      1},
+    {key::autopilot,            "autopilot",             T,     autopilot,              0,     0,      1},
+    {key::airspeed_hold,        "airspeed hold",         T,     airspeed_hold,          0,     0,      1},
+    {key::heading_hold,         "heading hold",          TL,    heading_hold,           0,     0,      1},
+    {key::nav_hold,             "nav hold",              TL,    nav_hold,               0,     0,      1},
+    {key::approach_hold,        "approach hold",         TL,    approach_hold,          0,     0,      1},
+    {key::back_course_hold,     "back-course hold",      TL,    back_course_hold,       0,     0,      1},
+    {key::altitude_hold,        "altitude hold",         T,     altitude_hold,          0,     0,      1},
+    {key::wing_leveler,         "wing leveler",          TL,    wing_leveler,           0,     0,      1},
+    {key::yaw_damper,           "yaw damper",            T,     yaw_damper,             0,     0,      1},
+    {key::airspeed_down,        "airspeed target down",  ST,    airspeed_target,        -1,    0,      400},   // kt
+    {key::airspeed_up,          "airspeed target up",    ST,    airspeed_target,        1,     0,      400},
+    {key::heading_down,         "heading target down",   W,     heading_target,         -1,    0,      360},   // degrees
+    {key::heading_up,           "heading target up",     W,     heading_target,         1,     0,      360},
+    {key::course_down,          "course down",           W,     course,                 -1,    0,      360},
+    {key::course_up,            "course up",             W,     course,                 1,     0,      360},
+    {key::vertical_speed_down,  "vertical speed down",   ST,    vertical_speed_target,  -100,  -5000,  5000},  // ft/min
+    {key::vertical_speed_up,    "vertical speed up",     ST,    vertical_speed_target,  100,   -5000,  5000},
+    {key::altitude_down,        "altitude target down",  ST,    altitude_target,        -100,  0,      50000}, // ft
+    {key::altitude_up,          "altitude target up",    ST,    altitude_target,        100,   0,      50000},
+    {key::power_1,              "power lever 1",         LV,    power_lever_1,          0,     0,      1},
+    {key::power_2,              "power lever 2",         LV,    power_lever_2,          0,     0,      1},
+    {key::prop_1,               "propeller lever 1",     LV,    prop_lever_1,           0,     -0.25,  1},     // feather below 0
+    {key::prop_2,               "propeller lever 2",     LV,    prop_lever_2,           0,     -0.25,  1},
+    {key::mixture_1,            "mixture lever 1",       LV,    mixture_lever_1,        0,     0,      1},
+    {key::mixture_2,            "mixture lever 2",       LV,    mixture_lever_2,        0,     0,      1},
 };
 
 } // namespace

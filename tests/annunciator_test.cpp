@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gauges/annunciator/Tarvek_annunciator.h"
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/box_edges.h"
 #include "tests/support/test_paths.h"
@@ -25,15 +26,24 @@ using Tokens = std::vector<std::pair<uint32_t, double>>;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-const std::vector<uint32_t> REFRESH_ORDER = {887, 322, 888, 564, 574, 561, 571, 67,  323, 382, 566, 576,
-                                             562, 572, 68,  751, 752, 304, 305, 303, 563, 573, 824, 868,
-                                             406, 445, 368, 11,  904, 378, 619, 369, 14,  13};
+const std::vector<uint32_t> REFRESH_ORDER = {
+    token::engine_fire_1, token::brakes, token::engine_fire_2, token::engine_failed_1, token::engine_failed_2,
+    token::oil_temperature_1, token::oil_temperature_2, token::stall_warning, token::parking_brake,
+    token::bus_on_battery, token::generator_1, token::generator_2, token::oil_pressure_1, token::oil_pressure_2,
+    token::overspeed_warning, token::battery_load, token::bus_volts_warning, token::fuel_left, token::fuel_right,
+    token::fuel_centre, token::starter_1, token::starter_2, token::hydraulics, token::door_open,
+    token::engine_running_1, token::engine_running_2, token::beacon_light, token::strobe_lights, token::prop_deice,
+    token::vacuum_low, token::navigation_lights, token::taxi_light, token::landing_light, token::pitot_heat};
 
 // Nothing lit: power on, generators and engines running, oil at 60 degrees C
 // and 60 PSI, tanks at 50, hydraulics, a charged bus, brakes off.
-const Tokens QUIET = {{769, 1},    {566, 1},    {576, 1},  {406, 1},  {445, 1},  {561, 600},
-                      {571, 600},  {562, 8640}, {572, 8640}, {303, 50}, {304, 50}, {305, 50},
-                      {824, 1},    {752, 28},   {751, 0}};
+const Tokens QUIET = {
+    {token::electrical_power, 1},    {token::generator_1, 1},        {token::generator_2, 1},
+    {token::engine_running_1, 1},    {token::engine_running_2, 1},   {token::oil_temperature_1, 600},
+    {token::oil_temperature_2, 600}, {token::oil_pressure_1, 8640},  {token::oil_pressure_2, 8640},
+    {token::fuel_centre, 50},        {token::fuel_left, 50},         {token::fuel_right, 50},
+    {token::hydraulics, 1},          {token::bus_volts_warning, 28}, {token::battery_load, 0},
+};
 
 class Annunciator : public ::testing::Test {
 protected:
@@ -98,53 +108,53 @@ using namespace annunciator;
 
 const LightCase LIGHT_CASES[] = {
     {"quiet", {}, {}},
-    {"engine 1 on fire", {{887, 1}}, {&FIRE, &FIRE_1}},
-    {"engine 2 on fire", {{888, 1}}, {&FIRE, &FIRE_2}},
-    {"both on fire", {{887, 1}, {888, 1}}, {&FIRE, &FIRE_1, &FIRE_2}},
-    {"0.999 is not 1", {{887, 0.999}, {564, 0.999}, {67, 0.999}, {14, 0.999}}, {}},
-    {"1.001 is not 1", {{888, 1.001}, {574, 1.001}, {68, 1.001}}, {}},
-    {"engine 1 failed", {{564, 1}}, {&FAILURE, &FAILURE_1}},
-    {"engine 2 failed", {{574, 1}}, {&FAILURE, &FAILURE_2}},
-    {"oil at 109.998 C", {{561, 689.68}, {571, 689.68}}, {}},
-    {"engine 1 oil at 110.003 C", {{561, 689.69}}, {&OIL_TEMP, &OIL_TEMP_1}},
-    {"engine 2 oil at 110.003 C", {{571, 689.69}}, {&OIL_TEMP, &OIL_TEMP_2}},
-    {"engine 1 oil at 19.99997 PSI", {{562, 2881.84}}, {&OIL_PRESS, &OIL_PRESS_1}},
-    {"engine 2 oil at 19.99997 PSI", {{572, 2881.84}}, {&OIL_PRESS, &OIL_PRESS_2}},
-    {"oil at 20.00004 PSI", {{562, 2881.85}, {572, 2881.85}}, {}},
-    {"engine 1 generator off", {{566, 0}}, {&GEN, &GEN_1}},
-    {"engine 2 generator at -0.0", {{576, -0.0}}, {&GEN, &GEN_2}},
-    {"generators at 0.001", {{566, 0.001}, {576, -0.001}}, {}},
-    {"engine 1 stopped", {{406, 0}}, {&ENG_OFF, &ENG_OFF_1}},
-    {"engine 2 at -0.0", {{445, -0.0}}, {&ENG_OFF, &ENG_OFF_2}},
-    {"tank 303 at 14.99", {{303, 14.99}}, {&FUEL_LOW}},
-    {"tank 304 below 15", {{304, 14.99}}, {&FUEL_LOW}},
-    {"tank 305 empty", {{305, 0}}, {&FUEL_LOW}},
-    {"every tank at 15 exactly", {{303, 15}, {304, 15}, {305, 15}}, {}},
-    {"engine 1 starter", {{563, 1}}, {&START, &START_1}},
-    {"engine 2 starter", {{573, 1}}, {&START, &START_2}},
-    {"hydraulics at 0.49", {{824, 0.49}}, {&HYDRAULICS}},
-    {"hydraulics at 0.5 exactly", {{824, 0.5}}, {}},
-    {"stall", {{67, 1}}, {&STALL}},
-    {"beacon", {{368, 1}}, {&BEACON}},
-    {"overspeed", {{68, 1}}, {&OVERSPEED}},
-    {"bus at 21.99 V", {{752, 21.99}}, {&VOLTS}},
-    {"bus at 22 V exactly", {{752, 22}}, {}},
-    {"volts warning at any voltage", {{382, 1}, {752, 30}}, {&VOLTS}},
-    {"strobes", {{11, 1}}, {&STROBE}},
-    {"parking brake at 30000 exactly", {{323, 30000}}, {}},
-    {"parking brake at 30000.5", {{323, 30000.5}}, {&PARK_BRAKE}},
-    {"vacuum", {{378, 1}}, {&VACUUM}},
-    {"navigation lights", {{619, 1}}, {&NAVIGATION}},
-    {"brakes at 20 exactly", {{322, 20}}, {}},
-    {"brakes at 20.01", {{322, 20.01}}, {&BRAKES}},
-    {"propeller de-ice", {{904, 1}}, {&PROP_DEICE}},
-    {"taxi light", {{369, 1}}, {&TAXI}},
-    {"door open", {{868, 1}}, {&DOOR_OPEN}},
-    {"pitot heat", {{13, 1}}, {&PITOT}},
-    {"landing light", {{14, 1}}, {&LANDING}},
-    {"infinite oil temperature, no oil pressure", {{561, INF}, {572, -INF}}, {&OIL_TEMP, &OIL_TEMP_1, &OIL_PRESS, &OIL_PRESS_2}},
-    {"a discharge lights AMPS only later", {{751, -5}}, {}},
-    {"lights are independent of the power", {{769, 0}, {887, 1}}, {&FIRE, &FIRE_1}},
+    {"engine 1 on fire", {{token::engine_fire_1, 1}}, {&FIRE, &FIRE_1}},
+    {"engine 2 on fire", {{token::engine_fire_2, 1}}, {&FIRE, &FIRE_2}},
+    {"both on fire", {{token::engine_fire_1, 1}, {token::engine_fire_2, 1}}, {&FIRE, &FIRE_1, &FIRE_2}},
+    {"0.999 is not 1", {{token::engine_fire_1, 0.999}, {token::engine_failed_1, 0.999}, {token::stall_warning, 0.999}, {token::landing_light, 0.999}}, {}},
+    {"1.001 is not 1", {{token::engine_fire_2, 1.001}, {token::engine_failed_2, 1.001}, {token::overspeed_warning, 1.001}}, {}},
+    {"engine 1 failed", {{token::engine_failed_1, 1}}, {&FAILURE, &FAILURE_1}},
+    {"engine 2 failed", {{token::engine_failed_2, 1}}, {&FAILURE, &FAILURE_2}},
+    {"oil at 109.998 C", {{token::oil_temperature_1, 689.68}, {token::oil_temperature_2, 689.68}}, {}},
+    {"engine 1 oil at 110.003 C", {{token::oil_temperature_1, 689.69}}, {&OIL_TEMP, &OIL_TEMP_1}},
+    {"engine 2 oil at 110.003 C", {{token::oil_temperature_2, 689.69}}, {&OIL_TEMP, &OIL_TEMP_2}},
+    {"engine 1 oil at 19.99997 PSI", {{token::oil_pressure_1, 2881.84}}, {&OIL_PRESS, &OIL_PRESS_1}},
+    {"engine 2 oil at 19.99997 PSI", {{token::oil_pressure_2, 2881.84}}, {&OIL_PRESS, &OIL_PRESS_2}},
+    {"oil at 20.00004 PSI", {{token::oil_pressure_1, 2881.85}, {token::oil_pressure_2, 2881.85}}, {}},
+    {"engine 1 generator off", {{token::generator_1, 0}}, {&GEN, &GEN_1}},
+    {"engine 2 generator at -0.0", {{token::generator_2, -0.0}}, {&GEN, &GEN_2}},
+    {"generators at 0.001", {{token::generator_1, 0.001}, {token::generator_2, -0.001}}, {}},
+    {"engine 1 stopped", {{token::engine_running_1, 0}}, {&ENG_OFF, &ENG_OFF_1}},
+    {"engine 2 at -0.0", {{token::engine_running_2, -0.0}}, {&ENG_OFF, &ENG_OFF_2}},
+    {"tank 303 at 14.99", {{token::fuel_centre, 14.99}}, {&FUEL_LOW}},
+    {"tank 304 below 15", {{token::fuel_left, 14.99}}, {&FUEL_LOW}},
+    {"tank 305 empty", {{token::fuel_right, 0}}, {&FUEL_LOW}},
+    {"every tank at 15 exactly", {{token::fuel_centre, 15}, {token::fuel_left, 15}, {token::fuel_right, 15}}, {}},
+    {"engine 1 starter", {{token::starter_1, 1}}, {&START, &START_1}},
+    {"engine 2 starter", {{token::starter_2, 1}}, {&START, &START_2}},
+    {"hydraulics at 0.49", {{token::hydraulics, 0.49}}, {&HYDRAULICS}},
+    {"hydraulics at 0.5 exactly", {{token::hydraulics, 0.5}}, {}},
+    {"stall", {{token::stall_warning, 1}}, {&STALL}},
+    {"beacon", {{token::beacon_light, 1}}, {&BEACON}},
+    {"overspeed", {{token::overspeed_warning, 1}}, {&OVERSPEED}},
+    {"bus at 21.99 V", {{token::bus_volts_warning, 21.99}}, {&VOLTS}},
+    {"bus at 22 V exactly", {{token::bus_volts_warning, 22}}, {}},
+    {"volts warning at any voltage", {{token::bus_on_battery, 1}, {token::bus_volts_warning, 30}}, {&VOLTS}},
+    {"strobes", {{token::strobe_lights, 1}}, {&STROBE}},
+    {"parking brake at 30000 exactly", {{token::parking_brake, 30000}}, {}},
+    {"parking brake at 30000.5", {{token::parking_brake, 30000.5}}, {&PARK_BRAKE}},
+    {"vacuum", {{token::vacuum_low, 1}}, {&VACUUM}},
+    {"navigation lights", {{token::navigation_lights, 1}}, {&NAVIGATION}},
+    {"brakes at 20 exactly", {{token::brakes, 20}}, {}},
+    {"brakes at 20.01", {{token::brakes, 20.01}}, {&BRAKES}},
+    {"propeller de-ice", {{token::prop_deice, 1}}, {&PROP_DEICE}},
+    {"taxi light", {{token::taxi_light, 1}}, {&TAXI}},
+    {"door open", {{token::door_open, 1}}, {&DOOR_OPEN}},
+    {"pitot heat", {{token::pitot_heat, 1}}, {&PITOT}},
+    {"landing light", {{token::landing_light, 1}}, {&LANDING}},
+    {"infinite oil temperature, no oil pressure", {{token::oil_temperature_1, INF}, {token::oil_pressure_2, -INF}}, {&OIL_TEMP, &OIL_TEMP_1, &OIL_PRESS, &OIL_PRESS_2}},
+    {"a discharge lights AMPS only later", {{token::battery_load, -5}}, {}},
+    {"lights are independent of the power", {{token::electrical_power, 0}, {token::engine_fire_1, 1}}, {&FIRE, &FIRE_1}},
 };
 
 TEST_F(Annunciator, EveryLightAtAndAroundItsThreshold) {
@@ -200,13 +210,13 @@ TEST_F(Annunciator, TheLampTestGoesOffAtTheSecondClickBeforeAnyUpdate) {
 
 TEST_F(Annunciator, TheClickWorksUnpoweredAndShowsWhenThePowerReturns) {
     start();
-    set({{769, 0}});
+    set({{token::electrical_power, 0}});
     gauge.run_frame();
     clicks(1);
     gauge.run_frame();
     EXPECT_EQ(mask().values[0], 0.0) << "the mask covers the field";
     EXPECT_EQ(lit(), every_light());
-    set({{769, 1}});
+    set({{token::electrical_power, 1}});
     gauge.run_frame();
     EXPECT_EQ(mask().values[0], 1.0);
     EXPECT_EQ(lit(), every_light());
@@ -252,7 +262,7 @@ TEST_F(Annunciator, AmpsLightsAfterTwentyUpdatesOfDischarge) {
         int update = 0;
         for (const AmpsStep& step : regime.steps) {
             clicks(step.clicks);
-            simulation.set_variable(751, step.load);
+            simulation.set_variable(token::battery_load, step.load);
             for (int i = 0; i < step.updates; ++i) {
                 gauge.run_frame();
                 EXPECT_EQ(amps_lit(), step.lit) << "update " << ++update;
@@ -265,7 +275,7 @@ TEST_F(Annunciator, AmpsLightsAfterTwentyUpdatesOfDischarge) {
 // count to 20; the first draw clears both, so the next update shows neither.
 TEST_F(Annunciator, TheFirstDrawClearsBothCounters) {
     quiet();
-    set({{751, -2}});
+    set({{token::battery_load, -2}});
     clicks(1);
     gauge.service(PANEL_SERVICE_PRE_UPDATE);
     gauge.update_elements();
@@ -286,7 +296,7 @@ TEST_F(Annunciator, PowerMaskShowsItsOwnSourceValue) {
     start();
     for (double power : {0.0, 1.0, 0.5, 2.0, -1.0}) {
         SCOPED_TRACE(power);
-        set({{769, power}});
+        set({{token::electrical_power, power}});
         gauge.run_frame();
         EXPECT_EQ(mask().values[0], power);
         EXPECT_EQ(mask().flags(), IMAGE_FLAGS_AT_LOAD);
@@ -299,7 +309,7 @@ TEST_F(Annunciator, RefreshesItsTokensInOrderAndTheMasksOwnSource) {
     EXPECT_EQ(simulation.lookups(), REFRESH_ORDER);
     simulation.clear_logs();
     gauge.update_elements();
-    EXPECT_EQ(simulation.lookups(), std::vector<uint32_t>{769});
+    EXPECT_EQ(simulation.lookups(), std::vector<uint32_t>{token::electrical_power});
 }
 
 // The whole field switches the lamp test, just inside each edge; just outside

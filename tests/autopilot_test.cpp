@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/box_edges.h"
 #include "tests/support/test_paths.h"
@@ -22,8 +23,11 @@ using Tokens = std::vector<std::pair<uint32_t, double>>;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-const std::vector<uint32_t> REFRESH_ORDER = {792, 103, 769, 115, 106, 105, 112, 113,
-                                             108, 104, 114, 116, 107, 109, 120, 854};
+const std::vector<uint32_t> REFRESH_ORDER = {
+    token::flight_director, token::autopilot, token::electrical_power, token::airspeed_hold, token::heading_hold,
+    token::nav_hold, token::approach_hold, token::back_course_hold, token::altitude_hold, token::wing_leveler,
+    token::yaw_damper, token::airspeed_target, token::heading_target, token::altitude_target,
+    token::vertical_speed_target, token::course};
 
 // The button lamps in chain order (elements 2 to 11) and their mode tokens.
 struct ButtonLamp {
@@ -47,7 +51,7 @@ protected:
 };
 
 TEST_F(Autopilot, EachLampShowsItsOwnMode) {
-    set({{769, 1}});
+    set({{token::electrical_power, 1}});
     for (std::size_t lit = 0; lit < std::size(LAMPS); ++lit) {
         SCOPED_TRACE(LAMPS[lit].name);
         for (const ButtonLamp& button : LAMPS) simulation.set_variable(button.mode, 0.0);
@@ -61,10 +65,10 @@ TEST_F(Autopilot, EachLampShowsItsOwnMode) {
 }
 
 TEST_F(Autopilot, LampValuesReachTheIconUnchanged) {
-    set({{769, 1}});
+    set({{token::electrical_power, 1}});
     for (double mode : {0.0, 1.0, 0.5, 2.0, -1.0, -0.0}) {
         SCOPED_TRACE(mode);
-        set({{106, mode}});
+        set({{token::heading_hold, mode}});
         gauge.run_frame();
         EXPECT_EQ(lamp(3).values[0], mode);
     }
@@ -80,10 +84,10 @@ struct PowerCase {
 TEST_F(Autopilot, ThePowerFlagGatesEveryElement) {
     const PowerCase cases[] = {{1.0, true},  {0.9, false}, {0.0, false}, {-0.5, false}, {-1.0, true},
                                {1.7, true},  {1e12, true}, {NaN, false}};
-    set({{116, 120}, {107, 90}, {854, 45}, {109, 3000}, {120, 0}, {108, 1}});
+    set({{token::airspeed_target, 120}, {token::heading_target, 90}, {token::course, 45}, {token::altitude_target, 3000}, {token::vertical_speed_target, 0}, {token::altitude_hold, 1}});
     for (const PowerCase& power : cases) {
         SCOPED_TRACE(power.token);
-        set({{769, power.token}});
+        set({{token::electrical_power, power.token}});
         gauge.run_frame();
         EXPECT_FALSE(gauge.elements()[0].hidden());
         for (std::size_t i = 0; i < std::size(LAMPS); ++i) EXPECT_EQ(lamp(i).hidden(), !power.powered) << LAMPS[i].name;
@@ -128,10 +132,10 @@ const ReadoutCase READOUT_CASES[] = {
 };
 
 TEST_F(Autopilot, ReadoutsPrintTheNarrowedTargets) {
-    set({{769, 1}});
+    set({{token::electrical_power, 1}});
     for (const ReadoutCase& row : READOUT_CASES) {
         SCOPED_TRACE(row.name);
-        set({{116, row.airspeed}, {107, row.heading}, {854, row.course}, {109, row.altitude}, {120, row.vertical_speed}});
+        set({{token::airspeed_target, row.airspeed}, {token::heading_target, row.heading}, {token::course, row.course}, {token::altitude_target, row.altitude}, {token::vertical_speed_target, row.vertical_speed}});
         gauge.run_frame();
         for (std::size_t i = 0; i < READOUTS; ++i) {
             EXPECT_EQ(readout(i).text, row.texts[i]) << "readout " << i;
@@ -153,26 +157,26 @@ struct AreaCase {
 };
 
 const AreaCase AREAS[] = {
-    {"FD", {7, 28, 26, 18}, CURSOR_HAND, false, 0x102f0},
-    {"AP", {6, 52, 27, 18}, CURSOR_HAND, false, 0x1002c},
-    {"IAS", {41, 53, 27, 18}, CURSOR_HAND, false, 0x10163},
-    {"HDG", {77, 52, 25, 18}, CURSOR_HAND, false, 0x10106},
-    {"NAV", {111, 53, 26, 17}, CURSOR_HAND, false, 0x100c1},
-    {"APR", {146, 52, 27, 18}, CURSOR_HAND, false, 0x100bc},
-    {"REV", {182, 52, 26, 19}, CURSOR_HAND, false, 0x100c0},
-    {"ALT", {215, 5, 28, 18}, CURSOR_HAND, false, 0x10107},
-    {"LVL", {216, 28, 27, 19}, CURSOR_HAND, false, 0x100bf},
-    {"YD", {217, 52, 26, 18}, CURSOR_HAND, false, 0x10101},
-    {"airspeed down", {43, 31, 12, 16}, CURSOR_DOWN_ARROW, true, 0x10169},
-    {"airspeed up", {55, 31, 11, 19}, CURSOR_UP_ARROW, true, 0x10168},
-    {"heading down", {78, 32, 12, 17}, CURSOR_DOWN_ARROW, true, 0x10158},
-    {"heading up", {91, 30, 12, 19}, CURSOR_UP_ARROW, true, 0x10157},
-    {"course down", {112, 28, 12, 18}, CURSOR_DOWN_ARROW, true, 0x1007e},
-    {"course up", {125, 30, 11, 17}, CURSOR_UP_ARROW, true, 0x1007f},
-    {"vertical speed down", {77, 6, 21, 19}, CURSOR_DOWN_ARROW, true, 0x10167},
-    {"vertical speed up", {98, 8, 23, 17}, CURSOR_UP_ARROW, true, 0x10166},
-    {"altitude down", {160, 8, 22, 18}, CURSOR_DOWN_ARROW, true, 0x10165},
-    {"altitude up", {181, 7, 26, 21}, CURSOR_UP_ARROW, true, 0x10164},
+    {"FD", {7, 28, 26, 18}, CURSOR_HAND, false, key::flight_director},
+    {"AP", {6, 52, 27, 18}, CURSOR_HAND, false, key::autopilot},
+    {"IAS", {41, 53, 27, 18}, CURSOR_HAND, false, key::airspeed_hold},
+    {"HDG", {77, 52, 25, 18}, CURSOR_HAND, false, key::heading_hold},
+    {"NAV", {111, 53, 26, 17}, CURSOR_HAND, false, key::nav_hold},
+    {"APR", {146, 52, 27, 18}, CURSOR_HAND, false, key::approach_hold},
+    {"REV", {182, 52, 26, 19}, CURSOR_HAND, false, key::back_course_hold},
+    {"ALT", {215, 5, 28, 18}, CURSOR_HAND, false, key::altitude_hold},
+    {"LVL", {216, 28, 27, 19}, CURSOR_HAND, false, key::wing_leveler},
+    {"YD", {217, 52, 26, 18}, CURSOR_HAND, false, key::yaw_damper},
+    {"airspeed down", {43, 31, 12, 16}, CURSOR_DOWN_ARROW, true, key::airspeed_down},
+    {"airspeed up", {55, 31, 11, 19}, CURSOR_UP_ARROW, true, key::airspeed_up},
+    {"heading down", {78, 32, 12, 17}, CURSOR_DOWN_ARROW, true, key::heading_down},
+    {"heading up", {91, 30, 12, 19}, CURSOR_UP_ARROW, true, key::heading_up},
+    {"course down", {112, 28, 12, 18}, CURSOR_DOWN_ARROW, true, key::course_down},
+    {"course up", {125, 30, 11, 17}, CURSOR_UP_ARROW, true, key::course_up},
+    {"vertical speed down", {77, 6, 21, 19}, CURSOR_DOWN_ARROW, true, key::vertical_speed_down},
+    {"vertical speed up", {98, 8, 23, 17}, CURSOR_UP_ARROW, true, key::vertical_speed_up},
+    {"altitude down", {160, 8, 22, 18}, CURSOR_DOWN_ARROW, true, key::altitude_down},
+    {"altitude up", {181, 7, 26, 21}, CURSOR_UP_ARROW, true, key::altitude_up},
 };
 
 TEST_F(Autopilot, TwentyAreasInOrderWithTheirCursorsAndFlags) {
@@ -197,7 +201,7 @@ TEST_F(Autopilot, TwentyAreasInOrderWithTheirCursorsAndFlags) {
 // the stand-in host, testing the areas in list order, answers with the first.
 // The panel is dark: no area looks at the power.
 TEST_F(Autopilot, EveryAreaAtItsEdgesSendsExactlyItsEvent) {
-    set({{769, 0}});
+    set({{token::electrical_power, 0}});
     gauge.run_frame();
     for (const AreaCase& area : AREAS) {
         for (const box_edges::Probe& probe : box_edges::edges(area.box)) {
@@ -224,7 +228,7 @@ TEST_F(Autopilot, RefreshesItsTokensInOrder) {
 // The first draw clears the power flag once even with token 769 at 1: the
 // callbacks then darken the panel until the next update.
 TEST_F(Autopilot, TheFirstDrawDarkensThePanelUntilTheNextUpdate) {
-    set({{769, 1}, {103, 1}});
+    set({{token::electrical_power, 1}, {token::autopilot, 1}});
     gauge.service(PANEL_SERVICE_PRE_UPDATE);
     gauge.update_elements();
     EXPECT_FALSE(lamp(1).hidden());

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
 
@@ -32,7 +33,7 @@ TEST_F(ChainWalk, VisitsEveryElementInChainOrder) {
 }
 
 TEST_F(ChainWalk, TakesEveryCallbacksValue) {
-    simulation.set_variable(769, 1.0);
+    simulation.set_variable(token::electrical_power, 1.0);
     simulation.set_variable(1001, 12.5);
     simulation.set_variable(1002, -3.0);
     simulation.set_variable(1004, 7.0); // the slider's own source variable
@@ -70,7 +71,7 @@ TEST_F(ChainWalk, FlagsAndTextFollowTheLastCall) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.power);
-        simulation.set_variable(769, row.power);
+        simulation.set_variable(token::electrical_power, row.power);
         simulation.set_variable(1003, row.text_value);
         fixture.run_frame();
         const auto& e = fixture.elements();
@@ -98,7 +99,7 @@ TEST(TwoLoadsOfOneFile, EachRunsOnWhicheverGoesFirst) {
             SCOPED_TRACE(testing::Message() << second << (first_goes_first ? ", first" : ", second")
                                             << " destroyed first");
             sim::State one, two;
-            for (sim::State* s : {&one, &two}) s->set_variable(769, 1.0);
+            for (sim::State* s : {&one, &two}) s->set_variable(token::electrical_power, 1.0);
             one.set_variable(1003, 11.0);
             two.set_variable(1003, 22.0);
             auto a = std::make_unique<Module>(fixture_path(), one);

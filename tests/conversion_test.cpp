@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/conversion.h"
+#include "framework/text_writer.h"
 #include "host/gauge_host.h"
 
 namespace {

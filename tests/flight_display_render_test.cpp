@@ -16,6 +16,7 @@
 #include "drawing/needle_geometry.h"
 #include "gauges/flight_display/Tarvek_GG_Altimeter.h"
 #include "gauges/flight_display/Tarvek_GG_Attitude.h"
+#include "host/tokens.h"
 #include "standin/render.h"
 #include "tests/support/pixels.h"
 #include "tests/support/test_paths.h"
@@ -104,7 +105,7 @@ class TapeDrawing : public ::testing::TestWithParam<Tape> {};
 TEST_P(TapeDrawing, CentreLineReadsTheValue) {
     const Tape& tape = GetParam();
     Drawn drawn(tape.module);
-    drawn.simulation.set_variable(769, 1);
+    drawn.simulation.set_variable(token::electrical_power, 1);
     for (double value : tape.values) {
         SCOPED_TRACE(testing::Message() << "at " << value);
         drawn.simulation.set_variable(tape.token, value);
@@ -144,14 +145,14 @@ constexpr double HORIZON_X = attitude::HORIZON_CENTRE.x, HORIZON_Y = attitude::H
 
 TEST(AttitudeDrawing, HorizonLineShiftsWithPitchAndTurnsWithBank) {
     Drawn drawn("Tarvek_GG_Attitude");
-    drawn.simulation.set_variable(769, 1);
+    drawn.simulation.set_variable(token::electrical_power, 1);
     struct Case {
         double pitch, bank;
     };
     for (Case c : {Case{0, 0}, Case{10, 0}, Case{-10, 0}, Case{0, 30}, Case{0, -20}, Case{5, 20}}) {
         SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " bank " << c.bank);
-        drawn.simulation.set_variable(78, c.pitch);
-        drawn.simulation.set_variable(80, c.bank);
+        drawn.simulation.set_variable(token::pitch, c.pitch);
+        drawn.simulation.set_variable(token::bank, c.bank);
         drawn.gauge.run_frame();
         const Pixels frame = drawn.draw_only({attitude::HORIZON, attitude::HORIZON + 1});
         // 5.2 pixels per degree of pitch down the texture's own y, which a
@@ -190,10 +191,10 @@ TEST(AttitudeDrawing, BankPointerPointsAtItsMark) {
 
     std::vector<double> banks{0.0};
     for (double mark : BANK_MARKS) banks.insert(banks.end(), {mark, -mark});
-    drawn.simulation.set_variable(769, 1);
+    drawn.simulation.set_variable(token::electrical_power, 1);
     for (double bank : banks) {
         SCOPED_TRACE(testing::Message() << "bank " << bank);
-        drawn.simulation.set_variable(80, bank);
+        drawn.simulation.set_variable(token::bank, bank);
         drawn.gauge.run_frame();
         const Pixels frame = drawn.draw_only({BANK_POINTER});
         // The tip: the middle of the lit pixels within 2.5 pixels of the
@@ -227,10 +228,10 @@ TEST(AltimeterDrawing, VerticalSpeedBarEndsAtTheMarkOfItsValue) {
     const DecodedBitmap& scale = *drawn.all.decoded(VS_SCALE);
     const int bar_x = CLIMB_BAR.position.x + 2;
     const int mark_x = 89 - VS_SCALE_POSITION.x; // the marks' column, right of the bars
-    drawn.simulation.set_variable(769, 1);
+    drawn.simulation.set_variable(token::electrical_power, 1);
     for (double fpm : {500.0, 1000.0, 2000.0, 3000.0, -500.0, -1000.0, -2000.0, -3000.0}) {
         SCOPED_TRACE(testing::Message() << fpm << " feet a minute");
-        drawn.simulation.set_variable(556, fpm / 60.0);
+        drawn.simulation.set_variable(token::vertical_speed, fpm / 60.0);
         drawn.gauge.run_frame();
         ASSERT_EQ(drawn.gauge.elements()[fpm > 0 ? 10 : 11].values[1], fpm);
         const Pixels frame = drawn.draw_only({CLIMB_BAR.bitmap, CLIMB_BAR.bitmap + 1, DESCENT_BAR.bitmap,

@@ -17,6 +17,7 @@
 #include "drawing/needle_geometry.h"
 #include "drawing/placement.h"
 #include "gauges/hsi/Tarvek_GG_HSI.h"
+#include "host/tokens.h"
 #include "standin/render.h"
 #include "tests/support/pixels.h"
 #include "tests/support/test_paths.h"
@@ -26,14 +27,14 @@ namespace {
 using standin::Surface;
 using Tokens = std::map<uint32_t, double>;
 
-const Tokens POWERED = {{769, 1}, {773, 1}, {49, 1}, {44, 1}};
+const Tokens POWERED = {{token::electrical_power, 1}, {token::navigation_power, 1}, {token::nav1_usable, 1}, {token::glideslope_usable, 1}};
 
 Tokens with(Tokens tokens, const Tokens& changes) {
     for (auto [id, value] : changes) tokens[id] = value;
     return tokens;
 }
 
-Tokens with_heading(double heading) { return with(POWERED, {{84, heading}}); }
+Tokens with_heading(double heading) { return with(POWERED, {{token::heading, heading}}); }
 
 struct Pixels {
     Surface surface;
@@ -172,7 +173,7 @@ TEST_F(HsiDrawing, CoursePointerLiesAlongTheSelectedCourse) {
     const std::pair<double, double> cases[] = {{250, 245}, {0, 0}, {90, 0}, {10, 350}, {180, 270}, {33, 301.5}};
     for (auto [course, heading] : cases) {
         SCOPED_TRACE(testing::Message() << "course " << course << ", heading " << heading);
-        frame(with(with_heading(heading), {{854, course}}));
+        frame(with(with_heading(heading), {{token::course, course}}));
         std::vector<Spot> green = where(draw({COURSE_POINTER}), is_green);
         ASSERT_FALSE(green.empty());
         // The pointer's line: the axis through the card centre that its green
@@ -229,7 +230,7 @@ TEST_F(HsiDrawing, FullScaleDeviationPutsTheBarSixtyPixelsOffTheCourseLine) {
     };
     for (const BarCase& c : cases) {
         SCOPED_TRACE(c.name);
-        frame(with(with_heading(c.heading), {{848, c.order == 14 ? 1.0 : 0.0}, {854, c.course}, {c.token, c.deviation}}));
+        frame(with(with_heading(c.heading), {{token::navigation_source, c.order == 14 ? 1.0 : 0.0}, {token::course, c.course}, {c.token, c.deviation}}));
         const standin::ElementView& bar = gauge.elements()[c.order - 1];
         ASSERT_FALSE(bar.hidden());
         std::vector<Spot> green = where(draw({c.order}), is_green);
@@ -264,7 +265,7 @@ TEST_F(HsiDrawing, BarShowsOnlyInsideItsWindow) {
     const double window = hsi::BAR_WINDOW_DIAMETER / 2 + 1.0;
     for (double deviation : {200.0, -200.0, 140.0, -140.0}) {
         SCOPED_TRACE(deviation);
-        frame(with(with_heading(30), {{854, 75}, {40, deviation}}));
+        frame(with(with_heading(30), {{token::course, 75}, {token::nav1_deviation, deviation}}));
         std::vector<Spot> green = where(draw({RADIO_BAR}), is_green);
         for (const Spot& s : green) {
             EXPECT_LE(std::hypot(s.x - CENTRE.x, s.y - CENTRE.y), window);
@@ -284,7 +285,7 @@ TEST_F(HsiDrawing, BarShowsOnlyInsideItsWindow) {
 // ---- the glideslope -------------------------------------------------------------------
 
 TEST_F(HsiDrawing, GlideslopeDiamondSitsOnTheScalesMarks) {
-    frame(with(POWERED, {{41, 0}}));
+    frame(with(POWERED, {{token::glideslope_deviation, 0}}));
     Pixels scale = draw({GLIDESLOPE_SCALE});
     // The centre bar: the rows the scale fills most of its width in.
     std::vector<Spot> bar;
@@ -301,7 +302,7 @@ TEST_F(HsiDrawing, GlideslopeDiamondSitsOnTheScalesMarks) {
 
     for (double value : hsi::GLIDESLOPE_DOT_VALUES) {
         SCOPED_TRACE(value);
-        frame(with(POWERED, {{41, value}}));
+        frame(with(POWERED, {{token::glideslope_deviation, value}}));
         Spot at = mean(where(draw({GLIDESLOPE_DIAMOND}), is_green));
         std::vector<Spot> dot;
         for (const Spot& s : where(scale, pixels::is_white))

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
 
@@ -27,11 +28,16 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 // Every token the gauge reads, in its refresh order.
-const std::vector<uint32_t> REFRESH_ORDER = {769, 84, 854, 107, 31, 32, 39, 35, 36, 59, 41, 40, 773,
-                                             44,  848, 20, 58, 49, 835, 832, 836, 837, 354, 106, 344, 343};
+const std::vector<uint32_t> REFRESH_ORDER = {
+    token::electrical_power, token::heading, token::course, token::heading_target, token::nav1_distance,
+    token::nav1_speed, token::adf_relative_bearing, token::nav2_distance, token::nav2_speed,
+    token::nav2_relative_bearing, token::glideslope_deviation, token::nav1_deviation, token::navigation_power,
+    token::glideslope_usable, token::navigation_source, token::adf_usable, token::nav2_usable, token::nav1_usable,
+    token::gps_distance, token::gps_ground_speed, token::gps_track, token::gps_cross_track, token::marker,
+    token::heading_hold, token::wind_direction, token::wind_speed};
 
 // Powered, radio presentation, every receiver with a signal, heading hold on.
-const Tokens POWERED = {{769, 1}, {773, 1}, {848, 0}, {106, 1}, {20, 1}, {58, 1}, {49, 1}, {44, 1}};
+const Tokens POWERED = {{token::electrical_power, 1}, {token::navigation_power, 1}, {token::navigation_source, 0}, {token::heading_hold, 1}, {token::adf_usable, 1}, {token::nav2_usable, 1}, {token::nav1_usable, 1}, {token::glideslope_usable, 1}};
 
 Tokens with(Tokens tokens, const Tokens& changes) {
     for (auto [id, value] : changes) tokens[id] = value;
@@ -105,46 +111,46 @@ struct VisibilityRow {
 
 const VisibilityRow VISIBILITY[] = {
     {"radio presentation", POWERED, RADIO_ALL_ON, 0, 0},
-    {"GPS presentation", with(POWERED, {{848, 1}}),
+    {"GPS presentation", with(POWERED, {{token::navigation_source, 1}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, GPS}), 0, 1},
-    {"848 at 0.5 shows both", with(POWERED, {{848, 0.5}}), join({RADIO_ALL_ON, GPS}), 0, 0},
-    {"848 at 1.5 shows both", with(POWERED, {{848, 1.5}}), join({RADIO_ALL_ON, GPS}), 0, 0},
+    {"848 at 0.5 shows both", with(POWERED, {{token::navigation_source, 0.5}}), join({RADIO_ALL_ON, GPS}), 0, 0},
+    {"848 at 1.5 shows both", with(POWERED, {{token::navigation_source, 1.5}}), join({RADIO_ALL_ON, GPS}), 0, 0},
 
-    {"769 at 0.9 truncates to 0", with(POWERED, {{769, 0.9}}), NEVER_HIDDEN, 1, 1},
-    {"769 at -0.5 truncates to 0", with(POWERED, {{769, -0.5}}), NEVER_HIDDEN, 1, 1},
-    {"navigation unpowered", with(POWERED, {{773, 0}}), join({NEVER_HIDDEN, CARD, DISPLAY_ON}), 0, 1},
+    {"769 at 0.9 truncates to 0", with(POWERED, {{token::electrical_power, 0.9}}), NEVER_HIDDEN, 1, 1},
+    {"769 at -0.5 truncates to 0", with(POWERED, {{token::electrical_power, -0.5}}), NEVER_HIDDEN, 1, 1},
+    {"navigation unpowered", with(POWERED, {{token::navigation_power, 0}}), join({NEVER_HIDDEN, CARD, DISPLAY_ON}), 0, 1},
     {"773 at 0.5 gives no navigation power, yet the glideslope scale tests 773 itself",
-     with(POWERED, {{773, 0.5}}), join({NEVER_HIDDEN, CARD, DISPLAY_ON}), 0, 0},
-    {"769 at 2: pointers, but no overlay and no wind", with(POWERED, {{769, 2}}),
+     with(POWERED, {{token::navigation_power, 0.5}}), join({NEVER_HIDDEN, CARD, DISPLAY_ON}), 0, 0},
+    {"769 at 2: pointers, but no overlay and no wind", with(POWERED, {{token::electrical_power, 2}}),
      join({NEVER_HIDDEN, CARD, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, ADF, VOR1_VALUES, GLIDESLOPE}), 1, 0},
-    {"769 at -1 powers too", with(POWERED, {{769, -1}}),
+    {"769 at -1 powers too", with(POWERED, {{token::electrical_power, -1}}),
      join({NEVER_HIDDEN, CARD, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, ADF, VOR1_VALUES, GLIDESLOPE}), 1, 0},
 
-    {"no signal anywhere: dashes in both groups", with(POWERED, {{20, 0}, {58, 0}, {49, 0}, {44, 0}}),
+    {"no signal anywhere: dashes in both groups", with(POWERED, {{token::adf_usable, 0}, {token::nav2_usable, 0}, {token::nav1_usable, 0}, {token::glideslope_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, RADIO, VOR1_DASHES, VOR2_DASHES}), 0, 1},
-    {"no signal in the GPS presentation: VOR 2 dashes only", with(POWERED, {{848, 1}, {58, 0}, {49, 0}}),
+    {"no signal in the GPS presentation: VOR 2 dashes only", with(POWERED, {{token::navigation_source, 1}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, GPS, VOR2_DASHES}), 0, 1},
-    {"VOR 1 dashes need 848 exactly 0", with(POWERED, {{848, 0.5}, {49, 0}}),
+    {"VOR 1 dashes need 848 exactly 0", with(POWERED, {{token::navigation_source, 0.5}, {token::nav1_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, ADF, GLIDESLOPE, GPS}), 0, 1},
-    {"773 at 2: values pass the gate, dashes need exactly 1", with(POWERED, {{773, 2}, {58, 0}, {49, 0}}),
+    {"773 at 2: values pass the gate, dashes need exactly 1", with(POWERED, {{token::navigation_power, 2}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, RADIO, ADF, GLIDESLOPE}), 0, 1},
-    {"769 at 2: no dashes", with(POWERED, {{769, 2}, {58, 0}, {49, 0}}),
+    {"769 at 2: no dashes", with(POWERED, {{token::electrical_power, 2}, {token::nav2_usable, 0}, {token::nav1_usable, 0}}),
      join({NEVER_HIDDEN, CARD, NAVIGATION, HEADING_HOLD_ON, RADIO, ADF, GLIDESLOPE}), 1, 1},
-    {"no glideslope", with(POWERED, {{44, 0}}),
+    {"no glideslope", with(POWERED, {{token::glideslope_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, ADF, VOR1_VALUES}), 0, 1},
-    {"no ADF", with(POWERED, {{20, 0}}),
+    {"no ADF", with(POWERED, {{token::adf_usable, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_ON, VOR2_VALUES, RADIO, VOR1_VALUES, GLIDESLOPE}), 0,
      0},
 
-    {"heading hold off: HDG OFF, no bug", with(POWERED, {{106, 0}}),
+    {"heading hold off: HDG OFF, no bug", with(POWERED, {{token::heading_hold, 0}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, HEADING_HOLD_OFF, VOR2_VALUES, RADIO, ADF, VOR1_VALUES,
            GLIDESLOPE}),
      0, 0},
-    {"heading hold off, 773 at 2: nothing at the legend's place", with(POWERED, {{106, 0}, {773, 2}}),
+    {"heading hold off, 773 at 2: nothing at the legend's place", with(POWERED, {{token::heading_hold, 0}, {token::navigation_power, 2}}),
      join({NEVER_HIDDEN, CARD, DISPLAY_ON, NAVIGATION, VOR2_VALUES, RADIO, ADF, VOR1_VALUES, GLIDESLOPE}), 0, 0},
-    {"heading hold off, 769 at 2: no HDG OFF", with(POWERED, {{106, 0}, {769, 2}}),
+    {"heading hold off, 769 at 2: no HDG OFF", with(POWERED, {{token::heading_hold, 0}, {token::electrical_power, 2}}),
      join({NEVER_HIDDEN, CARD, NAVIGATION, VOR2_VALUES, RADIO, ADF, VOR1_VALUES, GLIDESLOPE}), 1, 0},
-    {"heading hold at 0.5 is on", with(POWERED, {{106, 0.5}}), RADIO_ALL_ON, 0, 0},
+    {"heading hold at 0.5 is on", with(POWERED, {{token::heading_hold, 0.5}}), RADIO_ALL_ON, 0, 0},
 };
 
 TEST_F(Hsi, ShowsWhatItsPresentationAndGatesAllow) {
@@ -162,7 +168,7 @@ TEST_F(Hsi, ShowsWhatItsPresentationAndGatesAllow) {
 // An element hides from the call after its condition stops holding and
 // shows again when it holds again.
 TEST_F(Hsi, FlagsFollowTheLastCall) {
-    const Tokens no_vor2 = with(POWERED, {{58, 0}});
+    const Tokens no_vor2 = with(POWERED, {{token::nav2_usable, 0}});
     for (const Tokens& tokens : {POWERED, no_vor2, POWERED}) {
         frame(tokens);
         bool signal = tokens.at(58) != 0;
@@ -184,32 +190,32 @@ struct ValueRow {
 const double GPS_TRACK_OF_PI = std::numbers::pi * 57.2978;
 
 const ValueRow VALUES[] = {
-    {"card at heading 0", with(POWERED, {{84, 0}}), 2, 0, 360},
-    {"card at heading 359.5", with(POWERED, {{84, 359.5}}), 2, 0, 0.5},
-    {"card at heading 90", with(POWERED, {{84, 90}}), 2, 0, 270},
-    {"card computed while hidden", {{84, 100}}, 2, 0, 260},
-    {"heading bug: target less heading", with(POWERED, {{107, 20}, {84, 40}}), 3, 0, -20},
-    {"ADF bearing unchanged", with(POWERED, {{39, -15.5}, {84, 100}}), 6, 0, -15.5},
-    {"GPS track: radians times 57.2978, less heading", with(POWERED, {{836, std::numbers::pi}, {84, 0}}), 7, 0,
+    {"card at heading 0", with(POWERED, {{token::heading, 0}}), 2, 0, 360},
+    {"card at heading 359.5", with(POWERED, {{token::heading, 359.5}}), 2, 0, 0.5},
+    {"card at heading 90", with(POWERED, {{token::heading, 90}}), 2, 0, 270},
+    {"card computed while hidden", {{token::heading, 100}}, 2, 0, 260},
+    {"heading bug: target less heading", with(POWERED, {{token::heading_target, 20}, {token::heading, 40}}), 3, 0, -20},
+    {"ADF bearing unchanged", with(POWERED, {{token::adf_relative_bearing, -15.5}, {token::heading, 100}}), 6, 0, -15.5},
+    {"GPS track: radians times 57.2978, less heading", with(POWERED, {{token::gps_track, std::numbers::pi}, {token::heading, 0}}), 7, 0,
      GPS_TRACK_OF_PI},
-    {"GPS track of 1 radian at heading 10", with(POWERED, {{836, 1}, {84, 10}}), 7, 0, 57.2978 - 10},
-    {"blue bearing unchanged", with(POWERED, {{59, 271}, {84, 100}}), 8, 0, 271},
-    {"course pointer", with(POWERED, {{854, 250}, {84, 245}}), 10, 0, 5},
-    {"course pointer across north", with(POWERED, {{854, 10}, {84, 350}}), 10, 0, -340},
-    {"radio bar x is its own value", with(POWERED, {{40, 50}}), 13, 0, 0},
-    {"radio bar at 127", with(POWERED, {{40, 127}}), 13, 1, 127},
-    {"radio bar at 200: no limit", with(POWERED, {{40, 200}}), 13, 1, 200},
-    {"radio bar at -5000: no limit", with(POWERED, {{40, -5000}}), 13, 1, -5000},
-    {"radio bar along the course", with(POWERED, {{854, 250}, {84, 245}}), 13, 2, -85},
-    {"GPS bar within its limit", with(POWERED, {{837, 2999.5}}), 14, 1, 2999.5},
-    {"GPS bar held at 3000", with(POWERED, {{837, 5000}}), 14, 1, 3000},
-    {"GPS bar held at -3000", with(POWERED, {{837, -5000}}), 14, 1, -3000},
-    {"GPS bar held from infinity", with(POWERED, {{837, -INF}}), 14, 1, -3000},
-    {"GPS bar along the course", with(POWERED, {{854, 0}, {84, 359}}), 14, 2, -449},
-    {"marker lamp frame", with(POWERED, {{354, 3}}), 40, 0, 3},
-    {"glideslope diamond x", with(POWERED, {{41, 40}}), 47, 0, 0},
-    {"glideslope diamond y", with(POWERED, {{41, -64}}), 47, 1, -64},
-    {"wind arrow: direction less heading", with(POWERED, {{344, 90}, {84, 100}}), 48, 0, -10},
+    {"GPS track of 1 radian at heading 10", with(POWERED, {{token::gps_track, 1}, {token::heading, 10}}), 7, 0, 57.2978 - 10},
+    {"blue bearing unchanged", with(POWERED, {{token::nav2_relative_bearing, 271}, {token::heading, 100}}), 8, 0, 271},
+    {"course pointer", with(POWERED, {{token::course, 250}, {token::heading, 245}}), 10, 0, 5},
+    {"course pointer across north", with(POWERED, {{token::course, 10}, {token::heading, 350}}), 10, 0, -340},
+    {"radio bar x is its own value", with(POWERED, {{token::nav1_deviation, 50}}), 13, 0, 0},
+    {"radio bar at 127", with(POWERED, {{token::nav1_deviation, 127}}), 13, 1, 127},
+    {"radio bar at 200: no limit", with(POWERED, {{token::nav1_deviation, 200}}), 13, 1, 200},
+    {"radio bar at -5000: no limit", with(POWERED, {{token::nav1_deviation, -5000}}), 13, 1, -5000},
+    {"radio bar along the course", with(POWERED, {{token::course, 250}, {token::heading, 245}}), 13, 2, -85},
+    {"GPS bar within its limit", with(POWERED, {{token::gps_cross_track, 2999.5}}), 14, 1, 2999.5},
+    {"GPS bar held at 3000", with(POWERED, {{token::gps_cross_track, 5000}}), 14, 1, 3000},
+    {"GPS bar held at -3000", with(POWERED, {{token::gps_cross_track, -5000}}), 14, 1, -3000},
+    {"GPS bar held from infinity", with(POWERED, {{token::gps_cross_track, -INF}}), 14, 1, -3000},
+    {"GPS bar along the course", with(POWERED, {{token::course, 0}, {token::heading, 359}}), 14, 2, -449},
+    {"marker lamp frame", with(POWERED, {{token::marker, 3}}), 40, 0, 3},
+    {"glideslope diamond x", with(POWERED, {{token::glideslope_deviation, 40}}), 47, 0, 0},
+    {"glideslope diamond y", with(POWERED, {{token::glideslope_deviation, -64}}), 47, 1, -64},
+    {"wind arrow: direction less heading", with(POWERED, {{token::wind_direction, 90}, {token::heading, 100}}), 48, 0, -10},
 };
 
 TEST_F(Hsi, PointersBarsAndLampTakeTheirValues) {
@@ -230,61 +236,61 @@ struct TextRow {
     std::string text;
 };
 
-const Tokens GPS_ON = with(POWERED, {{848, 1}});
+const Tokens GPS_ON = with(POWERED, {{token::navigation_source, 1}});
 
 const TextRow TEXTS[] = {
     // No limits: the single-precision value as it is.
-    {"heading 7", {{84, 7}}, 9, "007"},
-    {"heading 359.6 rounds to 360", {{84, 359.6}}, 9, "360"},
-    {"course -5", {{854, -5}}, 11, "CRS -05"},
-    {"desired track", {{854, 42}}, 12, "DTK 042"},
-    {"heading-hold target", {{107, 90}}, 15, "HDG 090"},
-    {"16777217 narrows to 16777216", {{84, 16777217.0}}, 9, "16777216"},
-    {"wind direction with its degree sign and slash", {{344, 270}}, 49, "270\xB0/"},
-    {"wind speed", {{343, 5}}, 50, "05"},
+    {"heading 7", {{token::heading, 7}}, 9, "007"},
+    {"heading 359.6 rounds to 360", {{token::heading, 359.6}}, 9, "360"},
+    {"course -5", {{token::course, -5}}, 11, "CRS -05"},
+    {"desired track", {{token::course, 42}}, 12, "DTK 042"},
+    {"heading-hold target", {{token::heading_target, 90}}, 15, "HDG 090"},
+    {"16777217 narrows to 16777216", {{token::heading, 16777217.0}}, 9, "16777216"},
+    {"wind direction with its degree sign and slash", {{token::wind_direction, 270}}, 49, "270\xB0/"},
+    {"wind speed", {{token::wind_speed, 5}}, 50, "05"},
 
     // VOR 1 distance, 0 to 99.9.
-    {"VOR 1 distance", {{31, 5}}, 21, "05.0"},
-    {"VOR 1 distance 99.9", {{31, 99.9}}, 21, "99.9"},
-    {"VOR 1 distance 99.94 held", {{31, 99.94}}, 21, "99.9"},
-    {"VOR 1 distance 150 held", {{31, 150}}, 21, "99.9"},
-    {"VOR 1 distance below 0", {{31, -3}}, 21, "00.0"},
+    {"VOR 1 distance", {{token::nav1_distance, 5}}, 21, "05.0"},
+    {"VOR 1 distance 99.9", {{token::nav1_distance, 99.9}}, 21, "99.9"},
+    {"VOR 1 distance 99.94 held", {{token::nav1_distance, 99.94}}, 21, "99.9"},
+    {"VOR 1 distance 150 held", {{token::nav1_distance, 150}}, 21, "99.9"},
+    {"VOR 1 distance below 0", {{token::nav1_distance, -3}}, 21, "00.0"},
     // GPS distance in NM, 0 to 999.9.
-    {"GPS distance", {{835, 1000}}, 22, "000.5"},
-    {"GPS distance 999.94 NM held", {{835, 999.94 / 0.0005399568}}, 22, "999.9"},
-    {"GPS distance 2 000 000 m held", {{835, 2000000}}, 22, "999.9"},
-    {"GPS distance below 0", {{835, -1000}}, 22, "000.0"},
+    {"GPS distance", {{token::gps_distance, 1000}}, 22, "000.5"},
+    {"GPS distance 999.94 NM held", {{token::gps_distance, 999.94 / 0.0005399568}}, 22, "999.9"},
+    {"GPS distance 2 000 000 m held", {{token::gps_distance, 2000000}}, 22, "999.9"},
+    {"GPS distance below 0", {{token::gps_distance, -1000}}, 22, "000.0"},
     // Speeds, 0 to 999.
-    {"VOR 1 speed 999.4 held", {{32, 999.4}}, 24, "999"},
-    {"VOR 1 speed 999.6 held, not rounded up", {{32, 999.6}}, 24, "999"},
-    {"VOR 1 speed negative", {{32, -1}}, 24, "000"},
-    {"VOR 1 speed -0", {{32, -0.0}}, 24, "000"},
-    {"VOR 1 speed narrowing to -0", {{32, -1e-50}}, 24, "000"},
-    {"GPS ground speed", {{832, 100}}, 25, "194"},
-    {"GPS ground speed 999.52 KT held", {{832, 514.2}}, 25, "999"},
-    {"GPS ground speed 600 m/s held", {{832, 600}}, 25, "999"},
-    {"VOR 2 distance 150 held", {{35, 150}}, 35, "99.9"},
-    {"VOR 2 speed 1200 held", {{36, 1200}}, 37, "999"},
+    {"VOR 1 speed 999.4 held", {{token::nav1_speed, 999.4}}, 24, "999"},
+    {"VOR 1 speed 999.6 held, not rounded up", {{token::nav1_speed, 999.6}}, 24, "999"},
+    {"VOR 1 speed negative", {{token::nav1_speed, -1}}, 24, "000"},
+    {"VOR 1 speed -0", {{token::nav1_speed, -0.0}}, 24, "000"},
+    {"VOR 1 speed narrowing to -0", {{token::nav1_speed, -1e-50}}, 24, "000"},
+    {"GPS ground speed", {{token::gps_ground_speed, 100}}, 25, "194"},
+    {"GPS ground speed 999.52 KT held", {{token::gps_ground_speed, 514.2}}, 25, "999"},
+    {"GPS ground speed 600 m/s held", {{token::gps_ground_speed, 600}}, 25, "999"},
+    {"VOR 2 distance 150 held", {{token::nav2_distance, 150}}, 35, "99.9"},
+    {"VOR 2 speed 1200 held", {{token::nav2_speed, 1200}}, 37, "999"},
 
     // VOR 1 time: 00 while the distance or the speed is below 1.
-    {"VOR 1 time", {{31, 10}, {32, 120}}, 27, "05"},
-    {"VOR 1 time, distance 0.8", {{31, 0.8}, {32, 100}}, 27, "00"},
-    {"VOR 1 time, speed 0.5", {{31, 10}, {32, 0.5}}, 27, "00"},
-    {"VOR 1 time, both 0", {{31, 0}, {32, 0}}, 27, "00"},
-    {"VOR 1 time, distance and speed 1", {{31, 1}, {32, 1}}, 27, "60"},
-    {"VOR 1 time, held at 99", {{31, 200}, {32, 60}}, 27, "99"},
+    {"VOR 1 time", {{token::nav1_distance, 10}, {token::nav1_speed, 120}}, 27, "05"},
+    {"VOR 1 time, distance 0.8", {{token::nav1_distance, 0.8}, {token::nav1_speed, 100}}, 27, "00"},
+    {"VOR 1 time, speed 0.5", {{token::nav1_distance, 10}, {token::nav1_speed, 0.5}}, 27, "00"},
+    {"VOR 1 time, both 0", {{token::nav1_distance, 0}, {token::nav1_speed, 0}}, 27, "00"},
+    {"VOR 1 time, distance and speed 1", {{token::nav1_distance, 1}, {token::nav1_speed, 1}}, 27, "60"},
+    {"VOR 1 time, held at 99", {{token::nav1_distance, 200}, {token::nav1_speed, 60}}, 27, "99"},
     // VOR 2 time: no guard.
-    {"VOR 2 time", {{35, 10}, {36, 120}}, 39, "05"},
-    {"VOR 2 time, both 0.9: not guarded", {{35, 0.9}, {36, 0.9}}, 39, "60"},
-    {"VOR 2 time, speed 0", {{35, 10}, {36, 0}}, 39, "99"},
-    {"VOR 2 time, both 0", {{35, 0}, {36, 0}}, 39, "00"},
-    {"VOR 2 time, distance -0 and speed 0", {{35, -0.0}, {36, 0}}, 39, "00"},
-    {"VOR 2 time, negative distance over speed 0", {{35, -10}, {36, 0}}, 39, "00"},
+    {"VOR 2 time", {{token::nav2_distance, 10}, {token::nav2_speed, 120}}, 39, "05"},
+    {"VOR 2 time, both 0.9: not guarded", {{token::nav2_distance, 0.9}, {token::nav2_speed, 0.9}}, 39, "60"},
+    {"VOR 2 time, speed 0", {{token::nav2_distance, 10}, {token::nav2_speed, 0}}, 39, "99"},
+    {"VOR 2 time, both 0", {{token::nav2_distance, 0}, {token::nav2_speed, 0}}, 39, "00"},
+    {"VOR 2 time, distance -0 and speed 0", {{token::nav2_distance, -0.0}, {token::nav2_speed, 0}}, 39, "00"},
+    {"VOR 2 time, negative distance over speed 0", {{token::nav2_distance, -10}, {token::nav2_speed, 0}}, 39, "00"},
     // GPS time: no guard.
-    {"GPS time", {{835, 46300}, {832, 72}}, 28, "011"},
-    {"GPS time, speed 0", {{835, 1852}, {832, 0}}, 28, "999"},
-    {"GPS time, both 0", {{835, 0}, {832, 0}}, 28, "000"},
-    {"GPS time, distance 0, speed negative", {{835, 0}, {832, -5}}, 28, "000"},
+    {"GPS time", {{token::gps_distance, 46300}, {token::gps_ground_speed, 72}}, 28, "011"},
+    {"GPS time, speed 0", {{token::gps_distance, 1852}, {token::gps_ground_speed, 0}}, 28, "999"},
+    {"GPS time, both 0", {{token::gps_distance, 0}, {token::gps_ground_speed, 0}}, 28, "000"},
+    {"GPS time, distance 0, speed negative", {{token::gps_distance, 0}, {token::gps_ground_speed, -5}}, 28, "000"},
 };
 
 TEST_F(Hsi, ReadoutsPrintTheirValuesWithinTheirLimits) {
@@ -299,7 +305,7 @@ TEST_F(Hsi, ReadoutsPrintTheirValuesWithinTheirLimits) {
 
 // The text is written whether the element shows or not.
 TEST_F(Hsi, ReadoutsAreWrittenWhileHidden) {
-    frame({{84, 7}, {31, 150}, {835, 0}, {832, 0}});
+    frame({{token::heading, 7}, {token::nav1_distance, 150}, {token::gps_distance, 0}, {token::gps_ground_speed, 0}});
     EXPECT_TRUE(element(9).hidden());
     EXPECT_EQ(element(9).text, "007");
     EXPECT_EQ(element(21).text, "99.9");
@@ -335,8 +341,11 @@ TEST_F(Hsi, ExtremeTokensKeepEveryTextInItsBuffer) {
     for (double extreme : {NaN, INF, -INF, 1e308, -1e308, 0.0}) {
         SCOPED_TRACE(extreme);
         Tokens tokens = GPS_ON;
-        for (uint32_t id : {84, 854, 107, 31, 32, 35, 36, 835, 832, 343, 344}) tokens[id] = extreme;
-        frame(with(tokens, {{848, 0.5}}));
+        for (uint32_t id : {
+            token::heading, token::course, token::heading_target, token::nav1_distance, token::nav1_speed,
+            token::nav2_distance, token::nav2_speed, token::gps_distance, token::gps_ground_speed, token::wind_speed,
+            token::wind_direction}) tokens[id] = extreme;
+        frame(with(tokens, {{token::navigation_source, 0.5}}));
         for (const standin::ElementView& e : gauge.elements())
             EXPECT_LT(e.text.size(), GAUGE_STRING_BUFFER_BYTES);
         if (extreme == 0.0) {
@@ -352,7 +361,7 @@ TEST_F(Hsi, ExtremeTokensKeepEveryTextInItsBuffer) {
 // card, the dashes and the overlay's frame show an unpowered display until
 // the next update computes them again.
 TEST_F(Hsi, FirstDrawClearsTheFourFlagsOnce) {
-    const Tokens no_signals = with(POWERED, {{58, 0}, {49, 0}});
+    const Tokens no_signals = with(POWERED, {{token::nav2_usable, 0}, {token::nav1_usable, 0}});
     for (auto [id, value] : no_signals) simulation.set_variable(id, value);
     gauge.service(PANEL_SERVICE_PRE_UPDATE);
     gauge.update_elements();
@@ -407,7 +416,7 @@ TEST_F(Hsi, ClickBelowTheCardSendsItsEventEvenUnpowered) {
         SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
         simulation.clear_logs();
         EXPECT_EQ(gauge.click(p.x, p.y), p.inside ? 1 : 0);
-        const std::vector<sim::KeyEvent> sent = {{0x10347, 0}};
+        const std::vector<sim::KeyEvent> sent = {{key::navigation_source, 0}};
         EXPECT_EQ(simulation.key_events(), p.inside ? sent : std::vector<sim::KeyEvent>{});
     }
 }

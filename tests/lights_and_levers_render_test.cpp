@@ -11,6 +11,7 @@
 #include "gauges/annunciator/Tarvek_annunciator.h"
 #include "gauges/autopilot/Tarvek_autopilot_S.h"
 #include "gauges/throttle/Tarvek_ThrottlePanel.h"
+#include "host/tokens.h"
 #include "standin/render.h"
 #include "tests/support/pixels.h"
 #include "tests/support/test_paths.h"
@@ -61,9 +62,9 @@ protected:
     void SetUp() override {
         // Nothing lit: generators and engines running, oil warm and at
         // pressure, tanks and bus full, hydraulics.
-        for (auto [id, value] : {std::pair{769, 1.0}, {566, 1.0}, {576, 1.0}, {406, 1.0}, {445, 1.0}, {561, 600.0},
-                                 {571, 600.0}, {562, 8640.0}, {572, 8640.0}, {303, 50.0}, {304, 50.0}, {305, 50.0},
-                                 {824, 1.0}, {752, 28.0}})
+        for (auto [id, value] : {std::pair{token::electrical_power, 1.0}, {token::generator_1, 1.0}, {token::generator_2, 1.0}, {token::engine_running_1, 1.0}, {token::engine_running_2, 1.0}, {token::oil_temperature_1, 600.0},
+                                 {token::oil_temperature_2, 600.0}, {token::oil_pressure_1, 8640.0}, {token::oil_pressure_2, 8640.0}, {token::fuel_centre, 50.0}, {token::fuel_left, 50.0}, {token::fuel_right, 50.0},
+                                 {token::hydraulics, 1.0}, {token::bus_volts_warning, 28.0}})
             panel.set(id, value);
         panel.gauge.run_frame();
     }
@@ -112,7 +113,9 @@ bool lamp_green(Rgb c) { return c.g > 200 && c.r < 150 && c.b < 160; }
 
 TEST(AutopilotDrawing, ButtonsLightOnlyWithTheirModeAndPower) {
     Drawn panel{"Tarvek_autopilot_S"};
-    const uint32_t modes[] = {792, 103, 115, 106, 105, 112, 113, 108, 104, 114}; // the buttons in chain order
+    const uint32_t modes[] = {
+        token::flight_director, token::autopilot, token::airspeed_hold, token::heading_hold, token::nav_hold,
+        token::approach_hold, token::back_course_hold, token::altitude_hold, token::wing_leveler, token::yaw_damper}; // the buttons in chain order
     for (double power : {1.0, 0.0})
         for (double mode : {0.0, 1.0}) {
             SCOPED_TRACE(testing::Message() << "power " << power << ", modes " << mode);

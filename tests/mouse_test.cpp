@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/box_edges.h"
 #include "tests/support/test_paths.h"
@@ -80,7 +81,7 @@ TEST_F(MouseDispatch, DragStepsGoToTheAreaTheDragStartedIn) {
 TEST_F(MouseDispatch, TooltipAndCallbacksWorkUnpowered) {
     EXPECT_STREQ(fixture.tooltip(), "Fixture");
     EXPECT_EQ(fixture.child_areas().size(), 3u);
-    simulation.set_variable(769, 0.0);
+    simulation.set_variable(token::electrical_power, 0.0);
     fixture.run_frame();
     EXPECT_EQ(fixture.click(10, 20), 1);
     EXPECT_EQ(simulation.key_events().size(), 1u);

@@ -14,6 +14,7 @@
 
 #include <fstream>
 
+#include "host/tokens.h"
 #include "sim/model.h"
 #include "sim/simulation.h"
 #include "panel/panel.h"
@@ -82,12 +83,12 @@ TEST_F(FlyingPanel, TheHeadingArrowMovesTheHeadingBug) {
         ADD_FAILURE() << "no heading bug";
         return 0.0;
     };
-    const double target = state.variable(107);
+    const double target = state.variable(token::heading_target);
     const double before = bug();
     Point raise = on_panel("Tarvek_autopilot_S", {96, 38});
     EXPECT_EQ(panel.click(view, raise.x, raise.y), 1);
     panel.run_frame();
-    EXPECT_EQ(state.variable(107), std::fmod(target + 1.0, 360.0));
+    EXPECT_EQ(state.variable(token::heading_target), std::fmod(target + 1.0, 360.0));
     EXPECT_NEAR(std::remainder(bug() - before, 360.0), 1.0, 1e-9) << "one degree on";
 }
 

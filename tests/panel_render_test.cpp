@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/tokens.h"
 #include "panel/panel_render.h"
 #include "tests/fixtures/fixture_art.h"
 #include "tests/support/pixels.h"
@@ -31,7 +32,7 @@ protected:
         : panel(standin::read_panel_config(test_panel_path()), simulation,
                 {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}),
           pictures(panel) {
-        simulation.set_variable(769, 1.0);
+        simulation.set_variable(token::electrical_power, 1.0);
         panel.run_frame();
     }
 
@@ -127,14 +128,14 @@ TEST_F(PanelDrawing, DrawsAGaugeAgainOnlyWhenItChanged) {
     panel.run_frame();
     draw();
     EXPECT_EQ(pictures.gauges_drawn(), first) << "nothing changed";
-    simulation.set_variable(390, 2500.0);
+    simulation.set_variable(token::engine_rpm_1, 2500.0);
     panel.run_frame();
     draw();
     EXPECT_EQ(pictures.gauges_drawn(), first + 1) << "the engine gauge's needle moved";
     draw(true);
     EXPECT_EQ(pictures.gauges_drawn(), first + 3) << "night pictures are their own";
     for (int i = 0; i < 50; ++i) {
-        simulation.set_variable(390, 1000.0 + i);
+        simulation.set_variable(token::engine_rpm_1, 1000.0 + i);
         panel.run_frame();
         draw(i % 2 == 0);
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tokens.h"
 #include "panel/panel.h"
 #include "tests/support/box_edges.h"
 #include "tests/support/sound_library.h"
@@ -269,7 +270,7 @@ TEST_F(PanelTest, TheFrameHookAdvancesTheStateBeforeTheGaugesRead) {
     std::vector<double> steps;
     panel.set_frame_hook([&](double seconds) {
         steps.push_back(seconds);
-        simulation.set_variable(769, 1.0);
+        simulation.set_variable(token::electrical_power, 1.0);
         simulation.set_variable(1003, double(steps.size()));
     });
     panel.run_frame();
@@ -300,7 +301,7 @@ TEST_F(PanelTest, MemoryStaysFlatOverAHundredThousandFrames) {
     ASSERT_GE(panel.modules().size(), 2u);
     const PanelView view = panel.view(99);
     int frame = 0;
-    panel.set_frame_hook([&](double) { state.set_variable(390, 1000.0 + frame % 2000); });
+    panel.set_frame_hook([&](double) { state.set_variable(token::engine_rpm_1, 1000.0 + frame % 2000); });
     auto run = [&](int frames) {
         for (int i = 0; i < frames; ++i, ++frame) {
             panel.run_frame();

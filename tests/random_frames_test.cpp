@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tokens.h"
 #include "manifest/module_manifest.h"
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
@@ -83,7 +84,7 @@ TEST_P(RandomFrames, NothingBreaks) {
 
     for (long frame = 0; frame < frames; ++frame) {
         for (uint32_t token : tokens) simulation.set_variable(token, value());
-        if (frame % 3 == 0) simulation.set_variable(769, frame % 2);
+        if (frame % 3 == 0) simulation.set_variable(token::electrical_power, frame % 2);
         gauge.run_frame();
         for (const standin::ElementView& element : gauge.elements())
             ASSERT_LT(element.text.size(), GAUGE_STRING_BUFFER_BYTES) << "frame " << frame;

@@ -12,6 +12,7 @@
 
 #include "drawing/needle_geometry.h"
 #include "gauges/engine/Tarvek_AmpsVolts.h"
+#include "host/tokens.h"
 #include "gauges/engine/Tarvek_Boost.h"
 #include "gauges/engine/Tarvek_CHTWT.h"
 #include "gauges/engine/Tarvek_EGTSUC.h"
@@ -131,7 +132,7 @@ protected:
 };
 
 TEST_P(RoundGaugeDrawing, NeedleTipsLandOnTheirMarks) {
-    simulation.set_variable(769, 1);
+    simulation.set_variable(token::electrical_power, 1);
     for (const DrawnNeedle& needle : GetParam().needles) {
         const auto& n = *reinterpret_cast<const NeedleElement*>(gauge.elements()[needle.element].record);
         const ElementHeader& e = n.head.header;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
 
@@ -40,75 +41,80 @@ struct RoundGauge {
 std::ostream& operator<<(std::ostream& out, const RoundGauge& gauge) { return out << gauge.module; }
 
 const RoundGauge GAUGES[] = {
-    {"Tarvek_EngRPM", "Engine RPM", {769, 390, 429}, {
-        {"in scale", {{769, 1}, {390, 2400}, {429, 1800}}, {2400, 1800}},
-        {"held", {{769, 1}, {390, 4500}, {429, -50}}, {4000, 0}},
-        {"just inside", {{769, 1}, {390, 3999.99}, {429, 0.01}}, {3999.99, 0.01}},
-        {"held at 0 exactly", {{769, 1}, {390, 4000}, {429, 0}}, {4000, 0}},
-        {"unpowered", {{769, 0.5}, {390, 2400}, {429, 1800}}, {0, 0}},
-        {"power 1.7", {{769, 1.7}, {390, 3000}, {429, 2000}}, {3000, 2000}},
-        {"power -1 is not 0", {{769, -1}, {390, 3000}, {429, 2000}}, {3000, 2000}},
-        {"unpowered beyond the scale", {{769, 0}, {390, 9000}, {429, -9000}}, {0, 0}},
-        {"infinite speeds held", {{769, 1}, {390, INF}, {429, -INF}}, {4000, 0}},
-        {"not a number passes through powered", {{769, 1}, {390, NaN}, {429, 1000}}, {NaN, 1000}},
-        {"and drops to 0 unpowered", {{769, 0}, {390, NaN}, {429, 1000}}, {0, 0}},
+    {"Tarvek_EngRPM", "Engine RPM", {token::electrical_power, token::engine_rpm_1, token::engine_rpm_2}, {
+        {"in scale", {{token::electrical_power, 1}, {token::engine_rpm_1, 2400}, {token::engine_rpm_2, 1800}}, {2400, 1800}},
+        {"held", {{token::electrical_power, 1}, {token::engine_rpm_1, 4500}, {token::engine_rpm_2, -50}}, {4000, 0}},
+        {"just inside", {{token::electrical_power, 1}, {token::engine_rpm_1, 3999.99}, {token::engine_rpm_2, 0.01}}, {3999.99, 0.01}},
+        {"held at 0 exactly", {{token::electrical_power, 1}, {token::engine_rpm_1, 4000}, {token::engine_rpm_2, 0}}, {4000, 0}},
+        {"unpowered", {{token::electrical_power, 0.5}, {token::engine_rpm_1, 2400}, {token::engine_rpm_2, 1800}}, {0, 0}},
+        {"power 1.7", {{token::electrical_power, 1.7}, {token::engine_rpm_1, 3000}, {token::engine_rpm_2, 2000}}, {3000, 2000}},
+        {"power -1 is not 0", {{token::electrical_power, -1}, {token::engine_rpm_1, 3000}, {token::engine_rpm_2, 2000}}, {3000, 2000}},
+        {"unpowered beyond the scale", {{token::electrical_power, 0}, {token::engine_rpm_1, 9000}, {token::engine_rpm_2, -9000}}, {0, 0}},
+        {"infinite speeds held", {{token::electrical_power, 1}, {token::engine_rpm_1, INF}, {token::engine_rpm_2, -INF}}, {4000, 0}},
+        {"not a number passes through powered", {{token::electrical_power, 1}, {token::engine_rpm_1, NaN}, {token::engine_rpm_2, 1000}}, {NaN, 1000}},
+        {"and drops to 0 unpowered", {{token::electrical_power, 0}, {token::engine_rpm_1, NaN}, {token::engine_rpm_2, 1000}}, {0, 0}},
     }},
-    {"Tarvek_PropRPM", "Prop RPM", {769, 700, 708}, {
-        {"engine 1 negated", {{769, 1}, {700, -1800}, {708, 1500}}, {1800, 1500}},
-        {"a positive engine-1 value shows 0", {{769, 1}, {700, 1800}, {708, 0}}, {0, 0}},
-        {"whole RPM through the slot", {{769, 1}, {700, -1500.4}, {708, 1234.5}}, {1500, 1234.5}},
-        {"slot 4500 held at 2000", {{769, 1}, {700, -2500}, {708, 2100}}, {2000, 2000}},
-        {"slot 4000, the top", {{769, 1}, {700, -2000}, {708, 2000}}, {2000, 2000}},
-        {"-1999.9 truncates to 1999", {{769, 1}, {700, -1999.9}, {708, -10}}, {1999, 0}},
-        {"-0.5 leaves the slot at 2000", {{769, 1}, {700, -0.5}, {708, 0}}, {0, 0}},
-        {"not a number: slot 0", {{769, 1}, {700, NaN}, {708, 0}}, {0, 0}},
-        {"unpowered", {{769, 0}, {700, -1800}, {708, 1500}}, {0, 0}},
+    {"Tarvek_PropRPM", "Prop RPM", {token::electrical_power, token::prop_rpm_1, token::prop_rpm_2}, {
+        {"engine 1 negated", {{token::electrical_power, 1}, {token::prop_rpm_1, -1800}, {token::prop_rpm_2, 1500}}, {1800, 1500}},
+        {"a positive engine-1 value shows 0", {{token::electrical_power, 1}, {token::prop_rpm_1, 1800}, {token::prop_rpm_2, 0}}, {0, 0}},
+        {"whole RPM through the slot", {{token::electrical_power, 1}, {token::prop_rpm_1, -1500.4}, {token::prop_rpm_2, 1234.5}}, {1500, 1234.5}},
+        {"slot 4500 held at 2000", {{token::electrical_power, 1}, {token::prop_rpm_1, -2500}, {token::prop_rpm_2, 2100}}, {2000, 2000}},
+        {"slot 4000, the top", {{token::electrical_power, 1}, {token::prop_rpm_1, -2000}, {token::prop_rpm_2, 2000}}, {2000, 2000}},
+        {"-1999.9 truncates to 1999", {{token::electrical_power, 1}, {token::prop_rpm_1, -1999.9}, {token::prop_rpm_2, -10}}, {1999, 0}},
+        {"-0.5 leaves the slot at 2000", {{token::electrical_power, 1}, {token::prop_rpm_1, -0.5}, {token::prop_rpm_2, 0}}, {0, 0}},
+        {"not a number: slot 0", {{token::electrical_power, 1}, {token::prop_rpm_1, NaN}, {token::prop_rpm_2, 0}}, {0, 0}},
+        {"unpowered", {{token::electrical_power, 0}, {token::prop_rpm_1, -1800}, {token::prop_rpm_2, 1500}}, {0, 0}},
     }},
-    {"Tarvek_Torque", "Prop Torque", {769, 404, 443}, {
-        {"in scale", {{769, 1}, {404, 1750.5}, {443, 3500}}, {1750.5, 3500}},
-        {"held", {{769, 1}, {404, 3600}, {443, -20}}, {3500, 0}},
-        {"unpowered", {{769, 0}, {404, 1000}, {443, 1000}}, {0, 0}},
+    {"Tarvek_Torque", "Prop Torque", {token::electrical_power, token::torque_1, token::torque_2}, {
+        {"in scale", {{token::electrical_power, 1}, {token::torque_1, 1750.5}, {token::torque_2, 3500}}, {1750.5, 3500}},
+        {"held", {{token::electrical_power, 1}, {token::torque_1, 3600}, {token::torque_2, -20}}, {3500, 0}},
+        {"unpowered", {{token::electrical_power, 0}, {token::torque_1, 1000}, {token::torque_2, 1000}}, {0, 0}},
     }},
     // Coolant (417, 456) then cylinder heads (415, 454), degrees Rankine.
-    {"Tarvek_CHTWT", "CHT + Coolant Temp", {769, 417, 415, 456, 454}, {
-        {"212 F coolant", {{769, 1}, {417, 671.67}, {415, 600}, {456, 491.7}, {454, 400}},
+    {"Tarvek_CHTWT", "CHT + Coolant Temp", {
+        token::electrical_power, token::coolant_1, token::cht_1, token::coolant_2, token::cht_2}, {
+        {"212 F coolant", {{token::electrical_power, 1}, {token::coolant_1, 671.67}, {token::cht_1, 600}, {token::coolant_2, 491.7}, {token::cht_2, 400}},
          {99.991332, 0, 60.17148, 0}},
-        {"cylinder head held", {{769, 1}, {417, 800}, {415, 1100}, {456, 671.67}, {454, 1100}},
+        {"cylinder head held", {{token::electrical_power, 1}, {token::coolant_1, 800}, {token::cht_1, 1100}, {token::coolant_2, 671.67}, {token::cht_2, 1100}},
          {120, 99.991332, 300, 300}},
-        {"unpowered", {{769, 0}, {417, 671.67}, {415, 1100}, {456, 671.67}, {454, 1100}}, {0, 0, 0, 0}},
+        {"unpowered", {{token::electrical_power, 0}, {token::coolant_1, 671.67}, {token::cht_1, 1100}, {token::coolant_2, 671.67}, {token::cht_2, 1100}}, {0, 0, 0, 0}},
     }},
     // Temperatures (561, 571) then pressures (562, 572); the power token comes second.
-    {"Tarvek_oil", "Oil temp + pressure", {561, 769, 562, 571, 572}, {
-        {"60 PSI, 100 C", {{769, 1}, {561, 671.67}, {562, 8640}, {571, 400}, {572, 0}},
+    {"Tarvek_oil", "Oil temp + pressure", {
+        token::oil_temperature_1, token::electrical_power, token::oil_pressure_1, token::oil_temperature_2,
+        token::oil_pressure_2}, {
+        {"60 PSI, 100 C", {{token::electrical_power, 1}, {token::oil_temperature_1, 671.67}, {token::oil_pressure_1, 8640}, {token::oil_temperature_2, 400}, {token::oil_pressure_2, 0}},
          {99.991332, 0, 59.9616, 0}},
-        {"held", {{769, 1}, {561, 1000}, {562, 12000}, {571, 671.67}, {572, -100}},
+        {"held", {{token::electrical_power, 1}, {token::oil_temperature_1, 1000}, {token::oil_pressure_1, 12000}, {token::oil_temperature_2, 671.67}, {token::oil_pressure_2, -100}},
          {120, 99.991332, 80, 0}},
-        {"unpowered", {{769, 0}, {561, 671.67}, {562, 8640}, {571, 671.67}, {572, 8640}}, {0, 0, 0, 0}},
+        {"unpowered", {{token::electrical_power, 0}, {token::oil_temperature_1, 671.67}, {token::oil_pressure_1, 8640}, {token::oil_temperature_2, 671.67}, {token::oil_pressure_2, 8640}}, {0, 0, 0, 0}},
     }},
     // Exhaust (567, 577) then manifold pressure (391, 430).
-    {"Tarvek_EGTSUC", "EGT + Manifold Pressure", {769, 567, 391, 577, 430}, {
-        {"30 inches", {{769, 1}, {567, 600}, {391, 2121.79}, {577, 0}, {430, 0}},
+    {"Tarvek_EGTSUC", "EGT + Manifold Pressure", {
+        token::electrical_power, token::egt_1, token::manifold_1, token::egt_2, token::manifold_2}, {
+        {"30 inches", {{token::electrical_power, 1}, {token::egt_1, 600}, {token::manifold_1, 2121.79}, {token::egt_2, 0}, {token::manifold_2, 0}},
          {60.17148, 0, 30.000060797845887, 0}},
-        {"held", {{769, 1}, {567, 1700}, {391, 7100}, {577, 1700}, {430, -5}}, {650, 650, 100, 0}},
-        {"unpowered", {{769, 0}, {567, 1700}, {391, 2121.79}, {577, 1700}, {430, 2121.79}}, {0, 0, 0, 0}},
+        {"held", {{token::electrical_power, 1}, {token::egt_1, 1700}, {token::manifold_1, 7100}, {token::egt_2, 1700}, {token::manifold_2, -5}}, {650, 650, 100, 0}},
+        {"unpowered", {{token::electrical_power, 0}, {token::egt_1, 1700}, {token::manifold_1, 2121.79}, {token::egt_2, 1700}, {token::manifold_2, 2121.79}}, {0, 0, 0, 0}},
     }},
-    {"Tarvek_Boost", "Boost", {769, 410, 449}, {
-        {"fractions times 100", {{769, 1}, {410, 0.35}, {449, 1.0}}, {35, 100}},
-        {"held", {{769, 1}, {410, 1.2}, {449, -0.1}}, {100, 0}},
-        {"unpowered", {{769, 0}, {410, 0.35}, {449, 0.5}}, {0, 0}},
+    {"Tarvek_Boost", "Boost", {token::electrical_power, token::boost_1, token::boost_2}, {
+        {"fractions times 100", {{token::electrical_power, 1}, {token::boost_1, 0.35}, {token::boost_2, 1.0}}, {token::nav2_distance, 100}},
+        {"held", {{token::electrical_power, 1}, {token::boost_1, 1.2}, {token::boost_2, -0.1}}, {100, 0}},
+        {"unpowered", {{token::electrical_power, 0}, {token::boost_1, 0.35}, {token::boost_2, 0.5}}, {0, 0}},
     }},
-    {"Tarvek_Gmeter", "G Meter", {769, 351}, {
-        {"1 g", {{769, 1}, {351, 624}}, {1}},
-        {"-2 g", {{769, 1}, {351, -1248}}, {-2}},
-        {"held at 10", {{769, 1}, {351, 7000}}, {10}},
-        {"held at -6", {{769, 1}, {351, -4500}}, {-6}},
-        {"unpowered shows 0 g, not -6", {{769, 0}, {351, -4500}}, {0}},
+    {"Tarvek_Gmeter", "G Meter", {token::electrical_power, token::g_load}, {
+        {"1 g", {{token::electrical_power, 1}, {token::g_load, 624}}, {1}},
+        {"-2 g", {{token::electrical_power, 1}, {token::g_load, -1248}}, {-2}},
+        {"held at 10", {{token::electrical_power, 1}, {token::g_load, 7000}}, {10}},
+        {"held at -6", {{token::electrical_power, 1}, {token::g_load, -4500}}, {-6}},
+        {"unpowered shows 0 g, not -6", {{token::electrical_power, 0}, {token::g_load, -4500}}, {0}},
     }},
     // Loads (762, 764) then the bus voltage (759).
-    {"Tarvek_AmpsVolts", "Alternator Load + Bus Volts", {769, 762, 764, 759}, {
-        {"in scale", {{769, 1}, {762, 30}, {764, 12.5}, {759, 28.5}}, {30, 12.5, 28.5}},
-        {"held", {{769, 1}, {762, 75}, {764, -5}, {759, 31}}, {60, 0, 30}},
-        {"unpowered", {{769, 0}, {762, 30}, {764, 30}, {759, 28.5}}, {0, 0, 0}},
+    {"Tarvek_AmpsVolts", "Alternator Load + Bus Volts", {
+        token::electrical_power, token::alternator_load_1, token::alternator_load_2, token::bus_volts}, {
+        {"in scale", {{token::electrical_power, 1}, {token::alternator_load_1, 30}, {token::alternator_load_2, 12.5}, {token::bus_volts, 28.5}}, {30, 12.5, 28.5}},
+        {"held", {{token::electrical_power, 1}, {token::alternator_load_1, 75}, {token::alternator_load_2, -5}, {token::bus_volts, 31}}, {60, 0, 30}},
+        {"unpowered", {{token::electrical_power, 0}, {token::alternator_load_1, 30}, {token::alternator_load_2, 30}, {token::bus_volts, 28.5}}, {0, 0, 0}},
     }},
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/loader_calls.h"
 #include "tests/support/sound_library.h"
@@ -45,7 +46,7 @@ TEST_F(ServiceRoutine, PowerFlagIsToken769TruncatedTowardZero) {
     Module fixture(fixture_path(), simulation);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.token);
-        simulation.set_variable(769, row.token);
+        simulation.set_variable(token::electrical_power, row.token);
         fixture.service(PANEL_SERVICE_PRE_UPDATE);
         EXPECT_EQ(power_flag_of(fixture), row.flag);
     }
@@ -53,9 +54,9 @@ TEST_F(ServiceRoutine, PowerFlagIsToken769TruncatedTowardZero) {
 
 TEST_F(ServiceRoutine, OtherPhaseNumbersChangeNothing) {
     Module fixture(fixture_path(), simulation);
-    simulation.set_variable(769, 1.0);
+    simulation.set_variable(token::electrical_power, 1.0);
     fixture.service(PANEL_SERVICE_PRE_UPDATE);
-    simulation.set_variable(769, 0.0);
+    simulation.set_variable(token::electrical_power, 0.0);
     simulation.clear_logs();
 
     const int32_t phases[] = {0, 1, 2, 3, 5, 7, 8, 9, 11, 13, 100, -1, -12, INT32_MIN, INT32_MAX};
@@ -98,8 +99,8 @@ TEST_F(ServiceRoutine, SoundLibraryPresent) {
 TEST_F(ServiceRoutine, SoundLibraryAbsent) {
     {
         Module engine(module_path("Tarvek_EngRPM"), simulation);
-        simulation.set_variable(769, 1.0);
-        simulation.set_variable(390, 1500.0);
+        simulation.set_variable(token::electrical_power, 1.0);
+        simulation.set_variable(token::engine_rpm_1, 1500.0);
         engine.run_frame();
         engine.run_frame();
         EXPECT_EQ(engine.elements()[1].values[0], 1500.0) << "the gauge works as usual";
@@ -183,7 +184,7 @@ TEST_F(ServiceRoutine, KillOfAGaugeThatFoundTheLibraryLeavesItsOwnerAlone) {
 
 // A host that never wrote ImportTable: no call into it, no crash.
 TEST_F(ServiceRoutine, NoHostTableMeansNoCall) {
-    simulation.set_variable(769, 1.0);
+    simulation.set_variable(token::electrical_power, 1.0);
     simulation.set_variable(0x11, 5.0);
     Module fixture(fixture_path(), simulation, {.write_import_table = false});
     fixture.run_frame();

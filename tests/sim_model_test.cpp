@@ -22,6 +22,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes(); // the sanitiz
 #include <malloc.h>
 #endif
 
+#include "gauges/annunciator/Tarvek_annunciator.h"
 #include "manifest/module_manifest.h"
 #include "sim/model.h"
 #include "sim/tokens.h"
@@ -157,7 +158,7 @@ TEST(KeyEvents, AnUnknownEventIsReportedOnce) {
     Model model(state);
     std::vector<uint32_t> reported;
     model.on_unknown_key_event([&](uint32_t id) { reported.push_back(id); });
-    for (uint32_t id : {0x11u, 0x10347u, 0x11u, 0x22u, 0x11u}) state.trigger_key_event(id, 0);
+    for (uint32_t id : {0x11u, key::navigation_source, 0x11u, 0x22u, 0x11u}) state.trigger_key_event(id, 0);
     EXPECT_EQ(reported, (std::vector<uint32_t>{0x11, 0x22}));
     EXPECT_EQ(model.unknown_key_events(), (std::vector<uint32_t>{0x11, 0x22}));
     EXPECT_EQ(state.key_event_count(), 5u) << "every event is still logged";
@@ -299,52 +300,44 @@ struct WarningRow {
     const char* what;
     std::vector<std::pair<uint32_t, double>> set;
     double seconds;
-    uint32_t token;
-    bool lit; // the annunciator's condition on the token
+    const annunciator::Legend* legend;
+    bool lit;
 };
 
-bool annunciated(const State& s, uint32_t id) {
-    double v = s.variable(id);
-    switch (id) {
-    case token::generator_1: return v == 0.0;
-    case token::engine_running_1: return v == 0.0;
-    case token::oil_pressure_1: return v * 0.00694 < 20.0;
-    case token::oil_temperature_1: return (v - 459.7 - 32.0) * 0.5556 > 110.0;
-    case token::fuel_left: return v < 15.0;
-    case token::parking_brake: return v > 30000.0;
-    case token::bus_volts_warning: return v < 22.0;
-    case token::battery_load: return v < -1.0;
-    case token::hydraulics: return v < 0.5;
-    case token::vacuum_low: return v == 1.0;
-    case token::stall_warning: return v == 1.0;
-    case token::overspeed_warning: return v == 1.0;
-    default: return v == 1.0;
-    }
+// Whether the annunciator module, run over the state, lights the legend. A
+// discharge lights AMPS only after 20 updates in a row, so it runs 25.
+bool annunciated(State& state, const annunciator::Legend& legend) {
+    standin::Module gauge(module_path("Tarvek_annunciator"), state);
+    for (int update = 0; update < 25; ++update) gauge.run_frame();
+    for (const standin::ElementView& e : gauge.elements())
+        if (e.kind() == ELEMENT_ICON && e.record->bitmap == legend.bitmap) return e.values[0] == 1.0;
+    ADD_FAILURE() << "no light " << legend.words;
+    return false;
 }
 
-// The annunciator's legends arise from the model, as its thresholds read them.
+// The annunciator's legends arise from the model, as the module reads them.
 TEST(Warnings, ArisFromTheModel) {
     const WarningRow rows[] = {
-        {"generator off at idle", {}, 5, token::generator_1, true},
-        {"generator on at power", {{token::power_lever_1, 0.5}}, 10, token::generator_1, false},
-        {"battery discharging at idle", {}, 5, token::battery_load, true},
-        {"no discharge with a generator", {{token::power_lever_2, 0.5}}, 10, token::battery_load, false},
-        {"parking brake set", {}, 1, token::parking_brake, true},
-        {"oil pressure fine at idle", {}, 5, token::oil_pressure_1, false},
-        {"oil pressure low, engine stopped", {{token::mixture_lever_1, 0}}, 20, token::oil_pressure_1, true},
-        {"engine off", {{token::mixture_lever_1, 0}}, 1, token::engine_running_1, true},
-        {"engine failed", {{token::engine_failed_1, 1}}, 1, token::engine_running_1, true},
-        {"fuel low", {{token::fuel_left, 10}}, 1, token::fuel_left, true},
-        {"fuel fine", {}, 1, token::fuel_left, false},
-        {"hydraulics with an engine turning", {}, 5, token::hydraulics, false},
+        {"generator off at idle", {}, 5, &annunciator::GEN_1, true},
+        {"generator on at power", {{token::power_lever_1, 0.5}}, 10, &annunciator::GEN_1, false},
+        {"battery discharging at idle", {}, 5, &annunciator::AMPS, true},
+        {"no discharge with a generator", {{token::power_lever_2, 0.5}}, 10, &annunciator::AMPS, false},
+        {"parking brake set", {}, 1, &annunciator::PARK_BRAKE, true},
+        {"oil pressure fine at idle", {}, 5, &annunciator::OIL_PRESS_1, false},
+        {"oil pressure low, engine stopped", {{token::mixture_lever_1, 0}}, 20, &annunciator::OIL_PRESS_1, true},
+        {"engine off", {{token::mixture_lever_1, 0}}, 1, &annunciator::ENG_OFF_1, true},
+        {"engine failed", {{token::engine_failed_1, 1}}, 1, &annunciator::ENG_OFF_1, true},
+        {"fuel low", {{token::fuel_left, 10}}, 1, &annunciator::FUEL_LOW, true},
+        {"fuel fine", {}, 1, &annunciator::FUEL_LOW, false},
+        {"hydraulics with an engine turning", {}, 5, &annunciator::HYDRAULICS, false},
         {"no hydraulics, both stopped", {{token::mixture_lever_1, 0}, {token::mixture_lever_2, 0}}, 30,
-         token::hydraulics, true},
-        {"no stall on the ground", {}, 1, token::stall_warning, false},
-        {"oil not hot", {{token::power_lever_1, 1}}, 600, token::oil_temperature_1, false},
+         &annunciator::HYDRAULICS, true},
+        {"no stall on the ground", {}, 1, &annunciator::STALL, false},
+        {"oil not hot", {{token::power_lever_1, 1}}, 600, &annunciator::OIL_TEMP_1, false},
         {"volts low on a flat battery, both stopped",
          {{token::mixture_lever_1, 0}, {token::mixture_lever_2, 0}, {token::landing_light, 1}, {token::pitot_heat, 1},
           {token::prop_deice, 1}, {token::taxi_light, 1}},
-         3600, token::bus_volts_warning, true},
+         3600, &annunciator::VOLTS, true},
     };
     for (const WarningRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -352,7 +345,7 @@ TEST(Warnings, ArisFromTheModel) {
         Model model(state);
         for (auto [id, v] : row.set) state.set_variable(id, v);
         model.step(row.seconds);
-        EXPECT_EQ(annunciated(state, row.token), row.lit);
+        EXPECT_EQ(annunciated(state, *row.legend), row.lit);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "host/tokens.h"
 #include "sim/state.h"
 #include "standin/host.h"
 #include "tests/support/test_paths.h"
@@ -30,7 +31,7 @@ TEST(BoundedLog, KeepsTheMostRecentEntriesOldestFirst) {
 
 TEST(SimulationState, LogsStayBoundedOverAnyNumberOfFrames) {
     sim::State simulation(16);
-    simulation.set_variable(769, 1.0);
+    simulation.set_variable(token::electrical_power, 1.0);
     standin::Module gauge(module_path("Tarvek_EngRPM"), simulation);
     for (int i = 0; i < 2000; ++i) gauge.run_frame();
     EXPECT_EQ(simulation.lookups().size(), 16u);
@@ -43,10 +44,10 @@ TEST(SimulationState, LogsStayBoundedOverAnyNumberOfFrames) {
 
 TEST(SimulationState, VariablesAreZeroUntilSet) {
     sim::State simulation;
-    EXPECT_EQ(simulation.variable(390), 0.0);
-    simulation.set_variable(390, 2400.0);
-    EXPECT_EQ(simulation.variable(390), 2400.0);
-    MODULE_VAR var{390};
+    EXPECT_EQ(simulation.variable(token::engine_rpm_1), 0.0);
+    simulation.set_variable(token::engine_rpm_1, 2400.0);
+    EXPECT_EQ(simulation.variable(token::engine_rpm_1), 2400.0);
+    MODULE_VAR var{token::engine_rpm_1};
     simulation.lookup_var(var);
     double looked_up = var.value; // a packed field: read by value
     EXPECT_EQ(looked_up, 2400.0);
@@ -62,9 +63,9 @@ TEST(SimulationState, KeyEventsReachTheListener) {
         EXPECT_EQ(simulation.key_events().back(), event);
         simulation.set_variable(event.id, event.value);
     });
-    simulation.trigger_key_event(0x10347, 0);
+    simulation.trigger_key_event(key::navigation_source, 0);
     simulation.trigger_key_event(0x11, 7);
-    EXPECT_EQ(heard, (std::vector<sim::KeyEvent>{{0x10347, 0}, {0x11, 7}}));
+    EXPECT_EQ(heard, (std::vector<sim::KeyEvent>{{key::navigation_source, 0}, {0x11, 7}}));
     EXPECT_EQ(simulation.variable(0x11), 7.0);
 }
 
@@ -72,10 +73,10 @@ TEST(SimulationState, KeyEventsReachTheListener) {
 // lookup reaches the state of the module that asked, never the other one.
 TEST(SimulationState, ModulesOnSeveralThreadsReachTheirOwnState) {
     sim::State rpm_state, torque_state;
-    rpm_state.set_variable(769, 1.0);
-    rpm_state.set_variable(390, 2400.0);
-    torque_state.set_variable(769, 1.0);
-    torque_state.set_variable(404, 1750.0);
+    rpm_state.set_variable(token::electrical_power, 1.0);
+    rpm_state.set_variable(token::engine_rpm_1, 2400.0);
+    torque_state.set_variable(token::electrical_power, 1.0);
+    torque_state.set_variable(token::torque_1, 1750.0);
     standin::Module rpm(module_path("Tarvek_EngRPM"), rpm_state);
     standin::Module torque(module_path("Tarvek_Torque"), torque_state);
     rpm_state.clear_logs();
@@ -101,11 +102,11 @@ TEST(SimulationState, ModulesOnSeveralThreadsReachTheirOwnState) {
 // frames run; every frame sees one of the values it wrote.
 TEST(SimulationState, AnotherThreadMayChangeVariablesBetweenFrames) {
     sim::State simulation;
-    simulation.set_variable(769, 1.0);
+    simulation.set_variable(token::electrical_power, 1.0);
     standin::Module gauge(module_path("Tarvek_EngRPM"), simulation);
     std::atomic<bool> done = false;
     std::thread writer([&] {
-        for (int i = 0; !done; i = (i + 1) % 2) simulation.set_variable(390, i == 0 ? 1000.0 : 3000.0);
+        for (int i = 0; !done; i = (i + 1) % 2) simulation.set_variable(token::engine_rpm_1, i == 0 ? 1000.0 : 3000.0);
     });
     for (int i = 0; i < 300; ++i) {
         gauge.run_frame();

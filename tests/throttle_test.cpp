@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/tokens.h"
 #include "standin/host.h"
 #include "tests/support/box_edges.h"
 #include "tests/support/test_paths.h"
@@ -52,15 +53,15 @@ struct DragArea {
 };
 
 const DragArea AREAS[] = {
-    {"power, both", {42, 42, 54, 241}, &POWER_TRAVEL, {0x1011c, 0x1011d}},
-    {"power, engine 1", {1, 42, 40, 241}, &POWER_TRAVEL, {0x1011c}},
-    {"power, engine 2", {97, 42, 40, 241}, &POWER_TRAVEL, {0x1011d}},
-    {"propeller, both", {195, 42, 43, 188}, &PROPELLER_TRAVEL, {0x10183, 0x10184}},
-    {"propeller, engine 1", {165, 42, 29, 188}, &PROPELLER_TRAVEL, {0x10183}},
-    {"propeller, engine 2", {238, 42, 31, 188}, &PROPELLER_TRAVEL, {0x10184}},
-    {"mixture, both", {312, 70, 30, 168}, &MIXTURE_TRAVEL, {0x1017f, 0x10180}},
-    {"mixture, engine 1", {285, 70, 26, 168}, &MIXTURE_TRAVEL, {0x1017f}},
-    {"mixture, engine 2", {343, 70, 27, 168}, &MIXTURE_TRAVEL, {0x10180}},
+    {"power, both", {42, 42, 54, 241}, &POWER_TRAVEL, {key::power_1, key::power_2}},
+    {"power, engine 1", {1, 42, 40, 241}, &POWER_TRAVEL, {key::power_1}},
+    {"power, engine 2", {97, 42, 40, 241}, &POWER_TRAVEL, {key::power_2}},
+    {"propeller, both", {195, 42, 43, 188}, &PROPELLER_TRAVEL, {key::prop_1, key::prop_2}},
+    {"propeller, engine 1", {165, 42, 29, 188}, &PROPELLER_TRAVEL, {key::prop_1}},
+    {"propeller, engine 2", {238, 42, 31, 188}, &PROPELLER_TRAVEL, {key::prop_2}},
+    {"mixture, both", {312, 70, 30, 168}, &MIXTURE_TRAVEL, {key::mixture_1, key::mixture_2}},
+    {"mixture, engine 1", {285, 70, 26, 168}, &MIXTURE_TRAVEL, {key::mixture_1}},
+    {"mixture, engine 2", {343, 70, 27, 168}, &MIXTURE_TRAVEL, {key::mixture_2}},
 };
 
 std::vector<KeyEvent> sent(const DragArea& area, int32_t value) {
@@ -99,10 +100,10 @@ TEST_F(Throttle, DragStepsSendAValueEach) {
     const MousePosition steps[] = {{x, top + 1}, {x, top + 91}, {x, top + 200}, {x, top - 30}};
     EXPECT_EQ(gauge.drag({x, top + 5}, steps), 4);
     EXPECT_EQ(simulation.key_events(), (std::vector<KeyEvent>{
-                                           {0x10183, 16200}, {0x10184, 16200},
-                                           {0x10183, static_cast<uint32_t>(-181)}, {0x10184, static_cast<uint32_t>(-181)},
-                                           {0x10183, static_cast<uint32_t>(-4096)}, {0x10184, static_cast<uint32_t>(-4096)},
-                                           {0x10183, 16383}, {0x10184, 16383},
+                                           {key::prop_1, 16200}, {key::prop_2, 16200},
+                                           {key::prop_1, static_cast<uint32_t>(-181)}, {key::prop_2, static_cast<uint32_t>(-181)},
+                                           {key::prop_1, static_cast<uint32_t>(-4096)}, {key::prop_2, static_cast<uint32_t>(-4096)},
+                                           {key::prop_1, 16383}, {key::prop_2, 16383},
                                        }));
 }
 
@@ -136,7 +137,9 @@ TEST_F(Throttle, EveryAreaAtItsEdges) {
 }
 
 // The knobs: elements 2 to 7, each with its lever token, in chain order.
-const uint32_t KNOB_TOKENS[] = {392, 431, 394, 433, 432, 393};
+const uint32_t KNOB_TOKENS[] = {
+    token::power_lever_1, token::power_lever_2, token::prop_lever_1, token::prop_lever_2, token::mixture_lever_2,
+    token::mixture_lever_1};
 
 TEST_F(Throttle, EachKnobFollowsItsLeverPosition) {
     const double positions[] = {0.75, 0.5, 0.85, -0.25, 0.0, 1.0};
@@ -156,9 +159,9 @@ TEST_F(Throttle, EachKnobFollowsItsLeverPosition) {
 // The quadrant has no power condition: unpowered, or with values that are
 // not numbers, the knobs take the values as they come and are drawn.
 TEST_F(Throttle, KnobsIgnoreThePowerAndPassAnyValue) {
-    simulation.set_variable(769, 0);
-    simulation.set_variable(392, 0.6);
-    simulation.set_variable(433, NaN);
+    simulation.set_variable(token::electrical_power, 0);
+    simulation.set_variable(token::power_lever_1, 0.6);
+    simulation.set_variable(token::prop_lever_2, NaN);
     gauge.run_frame();
     EXPECT_EQ(gauge.elements()[1].values[1], 0.6);
     EXPECT_TRUE(std::isnan(gauge.elements()[4].values[1]));
@@ -168,7 +171,9 @@ TEST_F(Throttle, KnobsIgnoreThePowerAndPassAnyValue) {
 TEST_F(Throttle, RefreshesItsTokensInOrder) {
     simulation.clear_logs();
     gauge.service(PANEL_SERVICE_PRE_UPDATE);
-    EXPECT_EQ(simulation.lookups(), (std::vector<uint32_t>{392, 394, 433, 393, 431, 432}));
+    EXPECT_EQ(simulation.lookups(), (std::vector<uint32_t>{
+        token::power_lever_1, token::prop_lever_1, token::prop_lever_2, token::mixture_lever_1, token::power_lever_2,
+        token::mixture_lever_2}));
 }
 
 } // namespace

@@ -88,7 +88,7 @@ void draw_background(Canvas& canvas) {
     fill_box(canvas, TAPE_AREA, SCREEN_GREY);
 }
 
-constexpr BitmapSpec of(int32_t id) { return bitmap(BITMAPS, id); }
+constexpr BitmapResource of(int32_t id) { return bitmap(BITMAPS, id); }
 
 constexpr Picture PICTURES[] = {
     {of(BACKGROUND),               draw_background,    ON_DISPLAY},

@@ -138,7 +138,7 @@ void draw_vs_target(Canvas& canvas) { fill_box(canvas, whole(VS_TARGET_SIZE), TA
 
 void draw_background(Canvas& canvas) { fill_box(canvas, whole(GAUGE_SIZE), SCREEN_BLACK); }
 
-constexpr BitmapSpec of(int32_t id) { return bitmap(BITMAPS, id); }
+constexpr BitmapResource of(int32_t id) { return bitmap(BITMAPS, id); }
 
 constexpr Picture PICTURES[] = {
     {of(BACKGROUND),               draw_background,    ON_DISPLAY},

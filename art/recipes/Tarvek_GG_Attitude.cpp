@@ -250,7 +250,7 @@ void draw_band_pointer(Canvas& canvas) {
     outlined_polygon(canvas.cr(), triangle, INDEX_YELLOW, SYMBOL_OUTLINE, 1.0);
 }
 
-constexpr BitmapSpec of(int32_t id) { return bitmap(BITMAPS, id); }
+constexpr BitmapResource of(int32_t id) { return bitmap(BITMAPS, id); }
 
 constexpr Picture PICTURES[] = {
     {of(BACKGROUND),           draw_background,       ON_DISPLAY},

@@ -182,7 +182,7 @@ template <const Lever& lever, const KnobColours& colours> void lever_picture(Can
     draw_lever(canvas, lever, colours);
 }
 
-constexpr BitmapSpec bitmap_of(const Lever& lever) { return {lever.bitmap, lever.size.width, lever.size.height, 8}; }
+constexpr BitmapResource bitmap_of(const Lever& lever) { return {lever.bitmap, lever.size.width, lever.size.height, 8}; }
 
 constexpr Picture PICTURES[] = {
     {{PANEL_FACE, MODULE.width, MODULE.height, 8}, draw_face,                           ON_PANEL},

@@ -59,7 +59,7 @@ struct ColouredArea {
 struct ScaleCase {
     const char* name;
     const ModuleInfo* module;
-    BitmapSpec dial;
+    BitmapResource dial;
     Point pivot;
     const NeedleScale* scale;
     int32_t tip_distance; // from the needle's pivot pixel to its tip pixel

@@ -19,9 +19,14 @@ enum : int {
 };
 
 constinit MODULE_VAR module_vars[] = {
-    {887}, {322}, {888}, {564}, {574}, {561}, {571}, {67},  {323}, {382}, {566}, {576},
-    {562}, {572}, {68},  {751}, {752}, {304}, {305}, {303}, {563}, {573}, {824}, {868},
-    {406}, {445}, {368}, {11},  {904}, {378}, {619}, {369}, {14},  {13},
+    {token::engine_fire_1}, {token::brakes}, {token::engine_fire_2}, {token::engine_failed_1}, {token::engine_failed_2},
+    {token::oil_temperature_1}, {token::oil_temperature_2}, {token::stall_warning}, {token::parking_brake},
+    {token::bus_on_battery}, {token::generator_1}, {token::generator_2}, {token::oil_pressure_1},
+    {token::oil_pressure_2}, {token::overspeed_warning}, {token::battery_load}, {token::bus_volts_warning},
+    {token::fuel_left}, {token::fuel_right}, {token::fuel_centre}, {token::starter_1}, {token::starter_2},
+    {token::hydraulics}, {token::door_open}, {token::engine_running_1}, {token::engine_running_2},
+    {token::beacon_light}, {token::strobe_lights}, {token::prop_deice}, {token::vacuum_low}, {token::navigation_lights},
+    {token::taxi_light}, {token::landing_light}, {token::pitot_heat},
 };
 static_assert(std::size(module_vars) == VARIABLE_COUNT);
 
@@ -43,12 +48,6 @@ constinit ComputedSlot computed_slots[] = {
 bool lamp_test_on() { return lamp_test == 1; }
 
 // ---- the lights' conditions ---------------------------------------------------
-
-// Oil temperature in degrees Celsius from degrees Rankine; oil pressure in
-// pounds per square inch from pounds per square foot.
-double as_is(double value) { return value; }
-double oil_celsius(double rankine) { return (rankine - 459.7 - 32.0) * 0.5556; }
-double oil_psi(double pounds_per_square_foot) { return pounds_per_square_foot * 0.00694; }
 
 // One test of a token's reading: an exact equality or a strict threshold, so
 // a value that is not a number holds none of them.
@@ -140,18 +139,18 @@ constexpr LightRow LIGHTS[] = {
     lit_while(FAILURE,      is(ENGINE1_FAILED, 1.0), is(ENGINE2_FAILED, 1.0)),
     lit_while(FAILURE_1,    is(ENGINE1_FAILED, 1.0)),
     lit_while(FAILURE_2,    is(ENGINE2_FAILED, 1.0)),
-    lit_while(OIL_TEMP,     above(ENGINE1_OIL_TEMPERATURE, 110.0, oil_celsius), above(ENGINE2_OIL_TEMPERATURE, 110.0, oil_celsius)),
-    lit_while(OIL_TEMP_1,   above(ENGINE1_OIL_TEMPERATURE, 110.0, oil_celsius)),
-    lit_while(OIL_TEMP_2,   above(ENGINE2_OIL_TEMPERATURE, 110.0, oil_celsius)),
+    lit_while(OIL_TEMP,     above(ENGINE1_OIL_TEMPERATURE, 110.0, rankine_to_celsius), above(ENGINE2_OIL_TEMPERATURE, 110.0, rankine_to_celsius)),
+    lit_while(OIL_TEMP_1,   above(ENGINE1_OIL_TEMPERATURE, 110.0, rankine_to_celsius)),
+    lit_while(OIL_TEMP_2,   above(ENGINE2_OIL_TEMPERATURE, 110.0, rankine_to_celsius)),
     lit_while(GEN,          is(ENGINE1_GENERATOR, 0.0), is(ENGINE2_GENERATOR, 0.0)),
     lit_while(GEN_1,        is(ENGINE1_GENERATOR, 0.0)),
     lit_while(GEN_2,        is(ENGINE2_GENERATOR, 0.0)),
     lit_while(ENG_OFF,      is(ENGINE1_RUNNING, 0.0), is(ENGINE2_RUNNING, 0.0)),
     lit_while(ENG_OFF_1,    is(ENGINE1_RUNNING, 0.0)),
     lit_while(ENG_OFF_2,    is(ENGINE2_RUNNING, 0.0)),
-    lit_while(OIL_PRESS,    below(ENGINE1_OIL_PRESSURE, 20.0, oil_psi), below(ENGINE2_OIL_PRESSURE, 20.0, oil_psi)),
-    lit_while(OIL_PRESS_1,  below(ENGINE1_OIL_PRESSURE, 20.0, oil_psi)),
-    lit_while(OIL_PRESS_2,  below(ENGINE2_OIL_PRESSURE, 20.0, oil_psi)),
+    lit_while(OIL_PRESS,    below(ENGINE1_OIL_PRESSURE, 20.0, psi), below(ENGINE2_OIL_PRESSURE, 20.0, psi)),
+    lit_while(OIL_PRESS_1,  below(ENGINE1_OIL_PRESSURE, 20.0, psi)),
+    lit_while(OIL_PRESS_2,  below(ENGINE2_OIL_PRESSURE, 20.0, psi)),
     lit_while(FUEL_LOW,     below(FUEL_TANK_A, 15.0), below(FUEL_TANK_B, 15.0), below(FUEL_TANK_C, 15.0)),
     lit_while(START,        is(ENGINE1_STARTER, 1.0), is(ENGINE2_STARTER, 1.0)),
     lit_while(START_1,      is(ENGINE1_STARTER, 1.0)),
@@ -173,14 +172,9 @@ constexpr LightRow LIGHTS[] = {
     lit_while(PITOT,        is(PITOT_HEAT, 1.0)),
     lit_while(LANDING,      is(LANDING_LIGHT, 1.0)),
 };
-static_assert([] {
-    if (std::size(LIGHTS) != LEGEND_COUNT) return false;
-    for (std::size_t i = 0; i < LEGEND_COUNT; ++i)
-        if (LIGHTS[i].legend != LEGENDS[i]) return false;
-    return true;
-}(), "the lights follow the legends' chain order");
+static_assert(in_order(LIGHTS, &LightRow::legend, LEGENDS), "the lights follow the legends' chain order");
 
-// The power mask shows its own source value, token 769, as its frame: at 0
+// The power mask shows its own source value, token electrical_power, as its frame: at 0
 // the dark cover over the field, at 1 the small patch in its corner.
 double GAUGE_CALL power_mask(ElementHeader* mask) { return own_source_value(mask); }
 
@@ -197,7 +191,7 @@ struct Chain {
 
 constexpr Chain panel(Chain& self) {
     Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_lights), next(self.lights[0].light), {},
-                with_source(icon(POWER_MASK, {FIELD.x, FIELD.y}, 2, power_mask), 769)};
+                with_source(icon(POWER_MASK, {FIELD.x, FIELD.y}, 2, power_mask), token::electrical_power)};
     for (std::size_t i = 0; i < LEGEND_COUNT; ++i) {
         const LightRow& row = LIGHTS[i];
         chain.lights[i] = {ruled(icon(row.legend->bitmap, row.legend->position, 2, row.update, &self.lights[i].next), row.rule),

@@ -3,7 +3,7 @@
 // power mask and the lamp-test area.
 #pragma once
 
-#include "host/bitmap_spec.h"
+#include "host/bitmap_resource.h"
 #include "host/records.h"
 #include "manifest/module_manifest.h"
 

@@ -17,7 +17,10 @@ enum : int {
 };
 
 constinit MODULE_VAR module_vars[] = {
-    {792}, {103}, {769}, {115}, {106}, {105}, {112}, {113}, {108}, {104}, {114}, {116}, {107}, {109}, {120}, {854},
+    {token::flight_director}, {token::autopilot}, {token::electrical_power}, {token::airspeed_hold},
+    {token::heading_hold}, {token::nav_hold}, {token::approach_hold}, {token::back_course_hold}, {token::altitude_hold},
+    {token::wing_leveler}, {token::yaw_damper}, {token::airspeed_target}, {token::heading_target},
+    {token::altitude_target}, {token::vertical_speed_target}, {token::course},
 };
 static_assert(std::size(module_vars) == VARIABLE_COUNT);
 
@@ -39,10 +42,6 @@ double GAUGE_CALL lamp(ElementHeader* button) {
     return rule_of<LampRule>(button).mode->value;
 }
 
-constexpr Lamp button_lamp(const Button& button, int mode, NextList* next_list) {
-    return ruled(icon(button.bitmap, button.position, 2, lamp, next_list), LampRule{&module_vars[mode]});
-}
-
 // ---- readouts -----------------------------------------------------------------
 
 // The vertical-speed target has two readouts in one place: zero and climb,
@@ -50,7 +49,7 @@ constexpr Lamp button_lamp(const Button& button, int mode, NextList* next_list) 
 // its blank. Targets between them show none.
 enum class Shown { always, not_below_zero, not_above_minus_50 };
 
-struct ReadoutRule {
+struct Readout {
     using Record = StringElement;
     const MODULE_VAR* target;
     const char* format;
@@ -67,12 +66,12 @@ struct ReadoutRule {
     }
 };
 
-using Text = Ruled<StringElement, ReadoutRule>;
+using Text = Ruled<StringElement, Readout>;
 
 // The target narrowed to single precision, tested, lit and printed; the text
 // is written whether the readout shows or not.
 double GAUGE_CALL readout(ElementHeader* text) {
-    const ReadoutRule& rule = rule_of<ReadoutRule>(text);
+    const Readout& rule = rule_of<Readout>(text);
     const double narrowed = narrow_to_float(rule.target->value);
     show_when(text, power_flag != 0 && rule.shows(narrowed));
     set_bright(text);
@@ -80,54 +79,78 @@ double GAUGE_CALL readout(ElementHeader* text) {
     return 0.0;
 }
 
-constexpr Text target_readout(const Readout& place, int target, const char* format, Shown shown,
-                              NextList* next_list = nullptr) {
-    return ruled(text(place.position, place.box, READOUT_COLOUR, readout, next_list),
-                 ReadoutRule{&module_vars[target], format, shown});
-}
+// ---- the chain, built from its tables ----------------------------------------------
 
-// ---- the chain ------------------------------------------------------------------
+// Each button's lamp and the mode it shows, in chain order.
+struct LampRow {
+    const Button* button;
+    int mode;
+};
+
+constexpr LampRow LAMPS[] = {
+    //  button  mode
+    {&FD,   FLIGHT_DIRECTOR},
+    {&AP,   AUTOPILOT_ENGAGED},
+    {&IAS,  AIRSPEED_HOLD},
+    {&HDG,  HEADING_HOLD},
+    {&NAV,  NAV_HOLD},
+    {&APR,  APPROACH_MODE},
+    {&REV,  BACK_COURSE_MODE},
+    {&ALT,  ALTITUDE_HOLD},
+    {&LVL,  WING_LEVELER},
+    {&YD,   YAW_DAMPER},
+};
+constexpr std::size_t LAMP_COUNT = std::size(LAMPS);
+static_assert(in_order(LAMPS, &LampRow::button, BUTTONS), "the lamps follow the buttons' chain order");
+
+// Each readout, in chain order.
+struct ReadoutRow {
+    const TextPlace* place;
+    int target;
+    const char* format;
+    Shown shown;
+};
+
+constexpr ReadoutRow READOUTS[] = {
+    //  place         target                 format        shown
+    {&IAS_WINDOW,  AIRSPEED_TARGET,       "%03.0f",     Shown::always},
+    {&HDG_WINDOW,  HEADING_TARGET,        "%03.0f",     Shown::always},
+    {&NAV_WINDOW,  COURSE,                "%03.0f",     Shown::always},
+    {&ALT_READOUT, ALTITUDE_TARGET,       "ALT %05.0f", Shown::always},
+    {&VSI_READOUT, VERTICAL_SPEED_TARGET, "VSI %05.0f", Shown::not_below_zero},
+    {&VSI_READOUT, VERTICAL_SPEED_TARGET, "VSI%06.0f",  Shown::not_above_minus_50},
+};
+constexpr std::size_t READOUT_COUNT = std::size(READOUTS);
 
 struct Chain {
-    StaticImageElement face;         NextList to_fd;
-    Lamp               fd;           NextList to_ap;
-    Lamp               ap;           NextList to_ias;
-    Lamp               ias;          NextList to_hdg;
-    Lamp               hdg;          NextList to_nav;
-    Lamp               nav;          NextList to_apr;
-    Lamp               apr;          NextList to_rev;
-    Lamp               rev;          NextList to_alt;
-    Lamp               alt;          NextList to_lvl;
-    Lamp               lvl;          NextList to_yd;
-    Lamp               yd;           NextList to_ias_window;
-    Text               ias_window;   NextList to_hdg_window;
-    Text               hdg_window;   NextList to_nav_window;
-    Text               nav_window;   NextList to_alt_readout;
-    Text               alt_readout;  NextList to_vsi_climb;
-    Text               vsi_climb;    NextList to_vsi_descent;
-    Text               vsi_descent;
+    StaticImageElement face;                          NextList to_lamps;
+    Link<Lamp>         lamps[LAMP_COUNT];             // the last one leads to the readouts
+    Link<Text>         readouts[READOUT_COUNT - 1];   // the last one leads to the last readout
+    Text               last_readout;
 };
 
-constinit Chain chain = {
-    static_image(PANEL_FACE, {0, 0}, &chain.to_fd),                                                      next(chain.fd),
-    button_lamp(FD,  FLIGHT_DIRECTOR,   &chain.to_ap),                                                    next(chain.ap),
-    button_lamp(AP,  AUTOPILOT_ENGAGED, &chain.to_ias),                                                   next(chain.ias),
-    button_lamp(IAS, AIRSPEED_HOLD,     &chain.to_hdg),                                                   next(chain.hdg),
-    button_lamp(HDG, HEADING_HOLD,      &chain.to_nav),                                                   next(chain.nav),
-    button_lamp(NAV, NAV_HOLD,          &chain.to_apr),                                                   next(chain.apr),
-    button_lamp(APR, APPROACH_MODE,     &chain.to_rev),                                                   next(chain.rev),
-    button_lamp(REV, BACK_COURSE_MODE,  &chain.to_alt),                                                   next(chain.alt),
-    button_lamp(ALT, ALTITUDE_HOLD,     &chain.to_lvl),                                                   next(chain.lvl),
-    button_lamp(LVL, WING_LEVELER,      &chain.to_yd),                                                    next(chain.yd),
-    button_lamp(YD,  YAW_DAMPER,        &chain.to_ias_window),                                            next(chain.ias_window),
-    //             place        target                 format        shown
-    target_readout(IAS_WINDOW,  AIRSPEED_TARGET,       "%03.0f",     Shown::always,             &chain.to_hdg_window),  next(chain.hdg_window),
-    target_readout(HDG_WINDOW,  HEADING_TARGET,        "%03.0f",     Shown::always,             &chain.to_nav_window),  next(chain.nav_window),
-    target_readout(NAV_WINDOW,  COURSE,                "%03.0f",     Shown::always,             &chain.to_alt_readout), next(chain.alt_readout),
-    target_readout(ALT_READOUT, ALTITUDE_TARGET,       "ALT %05.0f", Shown::always,             &chain.to_vsi_climb),   next(chain.vsi_climb),
-    target_readout(VSI_READOUT, VERTICAL_SPEED_TARGET, "VSI %05.0f", Shown::not_below_zero,     &chain.to_vsi_descent), next(chain.vsi_descent),
-    target_readout(VSI_READOUT, VERTICAL_SPEED_TARGET, "VSI%06.0f",  Shown::not_above_minus_50),
-};
+constexpr Lamp lamp_of(const LampRow& row, NextList* next_list) {
+    return ruled(icon(row.button->bitmap, row.button->position, 2, lamp, next_list), LampRule{&module_vars[row.mode]});
+}
+
+constexpr Text text_of(const ReadoutRow& row, NextList* next_list) {
+    return ruled(text(row.place->position, row.place->box, READOUT_COLOUR, readout, next_list),
+                 Readout{&module_vars[row.target], row.format, row.shown});
+}
+
+constexpr Chain panel(Chain& self) {
+    Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_lamps), next(self.lamps[0].element), {}, {},
+                text_of(READOUTS[READOUT_COUNT - 1], nullptr)};
+    for (std::size_t i = 0; i < LAMP_COUNT; ++i)
+        chain.lamps[i] = {lamp_of(LAMPS[i], &self.lamps[i].next),
+                          i + 1 < LAMP_COUNT ? next(self.lamps[i + 1].element) : next(self.readouts[0].element)};
+    for (std::size_t i = 0; i + 1 < READOUT_COUNT; ++i)
+        chain.readouts[i] = {text_of(READOUTS[i], &self.readouts[i].next),
+                             i + 2 < READOUT_COUNT ? next(self.readouts[i + 1].element) : next(self.last_readout)};
+    return chain;
+}
+
+constinit Chain chain = panel(chain);
 
 // ---- mouse areas ----------------------------------------------------------------
 
@@ -145,26 +168,26 @@ template <uint32_t event> constexpr MouseArea raise(Box box) {
 constinit MouseArea mouse_areas[] = {
     parent_area(),
     tooltip(MODULE.tooltip),
-    button<0x102f0>({  7, 28, 26, 18}),  // FD
-    button<0x1002c>({  6, 52, 27, 18}),  // AP
-    button<0x10163>({ 41, 53, 27, 18}),  // IAS
-    button<0x10106>({ 77, 52, 25, 18}),  // HDG
-    button<0x100c1>({111, 53, 26, 17}),  // NAV
-    button<0x100bc>({146, 52, 27, 18}),  // APR
-    button<0x100c0>({182, 52, 26, 19}),  // REV
-    button<0x10107>({215,  5, 28, 18}),  // ALT
-    button<0x100bf>({216, 28, 27, 19}),  // LVL
-    button<0x10101>({217, 52, 26, 18}),  // YD
-    lower <0x10169>(IAS_HALVES.lower),   // airspeed target
-    raise <0x10168>(IAS_HALVES.raise),
-    lower <0x10158>(HDG_HALVES.lower),   // heading target
-    raise <0x10157>(HDG_HALVES.raise),
-    lower <0x1007e>(NAV_HALVES.lower),   // course
-    raise <0x1007f>(NAV_HALVES.raise),
-    lower <0x10167>({ 77,  6, 21, 19}),  // vertical-speed target
-    raise <0x10166>({ 98,  8, 23, 17}),
-    lower <0x10165>({160,  8, 22, 18}),  // altitude target
-    raise <0x10164>({181,  7, 26, 21}),
+    button<key::flight_director>   ({  7, 28, 26, 18}),
+    button<key::autopilot>         ({  6, 52, 27, 18}),
+    button<key::airspeed_hold>     ({ 41, 53, 27, 18}),
+    button<key::heading_hold>      ({ 77, 52, 25, 18}),
+    button<key::nav_hold>          ({111, 53, 26, 17}),
+    button<key::approach_hold>     ({146, 52, 27, 18}),
+    button<key::back_course_hold>  ({182, 52, 26, 19}),
+    button<key::altitude_hold>     ({215,  5, 28, 18}),
+    button<key::wing_leveler>      ({216, 28, 27, 19}),
+    button<key::yaw_damper>        ({217, 52, 26, 18}),
+    lower<key::airspeed_down>      (IAS_HALVES.lower),
+    raise<key::airspeed_up>        (IAS_HALVES.raise),
+    lower<key::heading_down>       (HDG_HALVES.lower),
+    raise<key::heading_up>         (HDG_HALVES.raise),
+    lower<key::course_down>        (NAV_HALVES.lower),
+    raise<key::course_up>          (NAV_HALVES.raise),
+    lower<key::vertical_speed_down>({ 77,  6, 21, 19}),
+    raise<key::vertical_speed_up>  ({ 98,  8, 23, 17}),
+    lower<key::altitude_down>      ({160,  8, 22, 18}),
+    raise<key::altitude_up>        ({181,  7, 26, 21}),
     end_of_parent(),
     end_of_list(),
 };

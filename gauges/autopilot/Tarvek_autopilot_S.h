@@ -3,7 +3,7 @@
 // windows that lower and raise their targets.
 #pragma once
 
-#include "host/bitmap_spec.h"
+#include "host/bitmap_resource.h"
 #include "host/records.h"
 #include "manifest/module_manifest.h"
 
@@ -41,16 +41,16 @@ inline constexpr const Button* BUTTONS[] = {&FD, &AP, &IAS, &HDG, &NAV, &APR, &R
 // x = 252, past the face's right edge, and the host clips it.
 inline constexpr uint32_t READOUT_COLOUR = 0x006adf; // red 223, green 106, blue 0
 
-struct Readout {
+struct TextPlace {
     Point position;
     Size box;
 };
 
-inline constexpr Readout IAS_WINDOW   {{ 46, 29}, {206, 24}};
-inline constexpr Readout HDG_WINDOW   {{ 79, 29}, {173, 24}};
-inline constexpr Readout NAV_WINDOW   {{114, 29}, {138, 24}};
-inline constexpr Readout ALT_READOUT  {{135,  7}, {117, 24}};
-inline constexpr Readout VSI_READOUT  {{ 46,  7}, {206, 24}};
+inline constexpr TextPlace IAS_WINDOW   {{ 46, 29}, {206, 24}};
+inline constexpr TextPlace HDG_WINDOW   {{ 79, 29}, {173, 24}};
+inline constexpr TextPlace NAV_WINDOW   {{114, 29}, {138, 24}};
+inline constexpr TextPlace ALT_READOUT  {{135,  7}, {117, 24}};
+inline constexpr TextPlace VSI_READOUT  {{ 46,  7}, {206, 24}};
 
 // The dark display window behind the readouts, between the side buttons and
 // above the bottom row.

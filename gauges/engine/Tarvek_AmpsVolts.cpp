@@ -10,7 +10,9 @@ using namespace amps_volts;
 
 enum : int { POWER, ENGINE1_LOAD, ENGINE2_LOAD, BUS_VOLTAGE };
 
-constinit MODULE_VAR module_vars[] = {{769}, {762}, {764}, {759}};
+constinit MODULE_VAR module_vars[] = {
+    {token::electrical_power}, {token::alternator_load_1}, {token::alternator_load_2}, {token::bus_volts},
+};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 

@@ -50,7 +50,7 @@ static_assert(VOLTAGE_RINGS.minor_inner + 2 <= VOLTAGE_NEEDLE_TIP_DISTANCE &&
 inline constexpr NeedleScale LOAD   {LOAD_TABLE,    0.0,   60.0, 10.0, 2.0,  60.0,      LOAD_LABELS,    22.0, LR_RINGS};
 inline constexpr NeedleScale VOLTAGE{VOLTAGE_TABLE, 0.0,   30.0, 10.0, 2.0,  30.0,      VOLTAGE_LABELS, 20.0, VOLTAGE_RINGS};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL, 24),
     lr_needle_bitmap(LEFT_LOAD_NEEDLE),
     lr_needle_bitmap(RIGHT_LOAD_NEEDLE),

@@ -9,7 +9,7 @@ using namespace boost;
 
 enum : int { POWER, ENGINE1_BOOST, ENGINE2_BOOST };
 
-constinit MODULE_VAR module_vars[] = {{769}, {410}, {449}};
+constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::boost_1}, {token::boost_2}};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 

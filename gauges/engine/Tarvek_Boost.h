@@ -30,7 +30,7 @@ inline constexpr ScaleLabel BOOST_LABELS[] = {
 //                                table        bottom top    major minor major top  labels        size  rings
 inline constexpr NeedleScale BOOST{BOOST_TABLE, 0.0, 100.0, 10.0, 5.0, 100.0,     BOOST_LABELS, 24.0, LR_RINGS};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL),
     lr_needle_bitmap(LEFT_NEEDLE),
     lr_needle_bitmap(RIGHT_NEEDLE),

@@ -11,23 +11,16 @@ using namespace cht_wt;
 
 enum : int { POWER, ENGINE1_COOLANT, ENGINE1_CHT, ENGINE2_COOLANT, ENGINE2_CHT };
 
-constinit MODULE_VAR module_vars[] = {{769}, {417}, {415}, {456}, {454}};
+constinit MODULE_VAR module_vars[] = {
+    {token::electrical_power}, {token::coolant_1}, {token::cht_1}, {token::coolant_2}, {token::cht_2},
+};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-struct Chain {
-    StaticImageElement dial;     NextList to_coolant;
-    NeedlePair         coolant;  NextList to_cht;
-    NeedlePair         cht;
-};
-
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_coolant),
-    next(chain.coolant),
-    needle_pair<COOLANT>(chain.coolant,  COOLANT_NEEDLES,  NEEDLE_POSITION,  {&module_vars[ENGINE1_COOLANT], rankine_to_celsius},  {&module_vars[ENGINE2_COOLANT], rankine_to_celsius},  &chain.to_cht),
-    next(chain.cht),
-    needle_pair<CHT>    (chain.cht,      CHT_NEEDLES,      NEEDLE_POSITION,  {&module_vars[ENGINE1_CHT],     rankine_to_celsius},  {&module_vars[ENGINE2_CHT],     rankine_to_celsius}),
-};
+constinit DialAndTwoPairs chain = dial_and_two_pairs<COOLANT, CHT>(chain, DIAL, NEEDLE_POSITION,
+    // bitmaps          engine 1                                             engine 2
+    {COOLANT_NEEDLES, {&module_vars[ENGINE1_COOLANT], rankine_to_celsius}, {&module_vars[ENGINE2_COOLANT], rankine_to_celsius}},
+    {CHT_NEEDLES,     {&module_vars[ENGINE1_CHT], rankine_to_celsius},     {&module_vars[ENGINE2_CHT], rankine_to_celsius}});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

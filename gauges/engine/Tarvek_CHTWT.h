@@ -47,7 +47,7 @@ inline constexpr ScaleBand CHT_BANDS[] = {{260.0, 300.0, Zone::warning}};
 inline constexpr NeedleScale COOLANT{COOLANT_TABLE, 0.0, 120.0, 20.0, 5.0,  120.0,     COOLANT_LABELS, 22.0, LR_RINGS, COOLANT_BANDS};
 inline constexpr NeedleScale CHT    {CHT_TABLE,     0.0, 300.0, 50.0, 10.0, 300.0,     CHT_LABELS,     22.0, LR_RINGS, CHT_BANDS};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL),
     lr_needle_bitmap(LEFT_COOLANT_NEEDLE),
     lr_needle_bitmap(RIGHT_COOLANT_NEEDLE),

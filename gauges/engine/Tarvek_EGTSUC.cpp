@@ -11,25 +11,16 @@ using namespace egt_suc;
 
 enum : int { POWER, ENGINE1_EXHAUST, ENGINE1_MANIFOLD, ENGINE2_EXHAUST, ENGINE2_MANIFOLD };
 
-constinit MODULE_VAR module_vars[] = {{769}, {567}, {391}, {577}, {430}};
+constinit MODULE_VAR module_vars[] = {
+    {token::electrical_power}, {token::egt_1}, {token::manifold_1}, {token::egt_2}, {token::manifold_2},
+};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-double inches_of_mercury(double pounds_per_square_foot) { return pounds_per_square_foot / 70.72619; }
-
-struct Chain {
-    StaticImageElement dial;      NextList to_exhaust;
-    NeedlePair         exhaust;   NextList to_manifold;
-    NeedlePair         manifold;
-};
-
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_exhaust),
-    next(chain.exhaust),
-    needle_pair<EXHAUST> (chain.exhaust,   EXHAUST_NEEDLES,   NEEDLE_POSITION,  {&module_vars[ENGINE1_EXHAUST],  rankine_to_celsius},  {&module_vars[ENGINE2_EXHAUST],  rankine_to_celsius},  &chain.to_manifold),
-    next(chain.manifold),
-    needle_pair<MANIFOLD>(chain.manifold,  MANIFOLD_NEEDLES,  NEEDLE_POSITION,  {&module_vars[ENGINE1_MANIFOLD], inches_of_mercury},   {&module_vars[ENGINE2_MANIFOLD], inches_of_mercury}),
-};
+constinit DialAndTwoPairs chain = dial_and_two_pairs<EXHAUST, MANIFOLD>(chain, DIAL, NEEDLE_POSITION,
+    // bitmaps           engine 1                                             engine 2
+    {EXHAUST_NEEDLES,  {&module_vars[ENGINE1_EXHAUST], rankine_to_celsius}, {&module_vars[ENGINE2_EXHAUST], rankine_to_celsius}},
+    {MANIFOLD_NEEDLES, {&module_vars[ENGINE1_MANIFOLD], inches_of_mercury}, {&module_vars[ENGINE2_MANIFOLD], inches_of_mercury}});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

@@ -50,7 +50,7 @@ inline constexpr ScaleLabel MANIFOLD_LABELS[] = {
 inline constexpr NeedleScale EXHAUST {EXHAUST_TABLE,  0.0, 650.0, 100.0, 25.0, 600.0,     EXHAUST_LABELS,  22.0, LR_RINGS, {},   EXHAUST_LIMIT};
 inline constexpr NeedleScale MANIFOLD{MANIFOLD_TABLE, 0.0, 100.0, 10.0,  5.0,  100.0,     MANIFOLD_LABELS, 22.0, LR_RINGS};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL),
     lr_needle_bitmap(LEFT_EXHAUST_NEEDLE),
     lr_needle_bitmap(RIGHT_EXHAUST_NEEDLE),

@@ -9,7 +9,7 @@ using namespace eng_rpm;
 
 enum : int { POWER, ENGINE1_RPM, ENGINE2_RPM };
 
-constinit MODULE_VAR module_vars[] = {{769}, {390}, {429}};
+constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::engine_rpm_1}, {token::engine_rpm_2}};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 

@@ -32,7 +32,7 @@ inline constexpr ScaleBand RPM_BANDS[] = {{3500.0, 4000.0, Zone::warning}};
 //                              table      bottom top     major  minor  major top  labels      size  rings     bands
 inline constexpr NeedleScale RPM{RPM_TABLE, 0.0, 4000.0, 500.0, 100.0, 4000.0,    RPM_LABELS, 24.0, LR_RINGS, RPM_BANDS};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL),
     lr_needle_bitmap(LEFT_NEEDLE),
     lr_needle_bitmap(RIGHT_NEEDLE),

@@ -9,7 +9,7 @@ using namespace g_meter;
 
 enum : int { POWER, LOAD_FACTOR };
 
-constinit MODULE_VAR module_vars[] = {{769}, {351}};
+constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::g_load}};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 

@@ -43,7 +43,7 @@ static_assert(G_RINGS.minor_inner + 2 <= NEEDLE_TIP_DISTANCE && NEEDLE_TIP_DISTA
 //                            table    bottom top   major minor major top  labels    size  rings    bands
 inline constexpr NeedleScale G{G_TABLE, -6.0, 10.0, 1.0,  0.5,  10.0,      G_LABELS, 24.0, G_RINGS, G_BANDS};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL),
     {NEEDLE, NEEDLE_SIZE.width, NEEDLE_SIZE.height, 8},
 };

@@ -10,7 +10,7 @@ using namespace prop_rpm;
 
 enum : int { POWER, ENGINE1_PROPELLER, ENGINE2_PROPELLER };
 
-constinit MODULE_VAR module_vars[] = {{769}, {700}, {708}};
+constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::prop_rpm_1}, {token::prop_rpm_2}};
 
 // 2000.0 minus the engine-1 value, truncated toward zero.
 constinit int32_t propeller_slot = 0;

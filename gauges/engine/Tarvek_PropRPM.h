@@ -32,7 +32,7 @@ inline constexpr ScaleBand RPM_BANDS[] = {{1900.0, 2000.0, Zone::warning}};
 //                              table      bottom top     major  minor major top  labels      size  rings     bands
 inline constexpr NeedleScale RPM{RPM_TABLE, 0.0, 2000.0, 200.0, 50.0, 2000.0,    RPM_LABELS, 24.0, LR_RINGS, RPM_BANDS};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL),
     lr_needle_bitmap(LEFT_NEEDLE),
     lr_needle_bitmap(RIGHT_NEEDLE),

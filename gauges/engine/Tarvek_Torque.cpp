@@ -9,7 +9,7 @@ using namespace torque;
 
 enum : int { POWER, ENGINE1_TORQUE, ENGINE2_TORQUE };
 
-constinit MODULE_VAR module_vars[] = {{769}, {404}, {443}};
+constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::torque_1}, {token::torque_2}};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 

@@ -33,7 +33,7 @@ inline constexpr RedLine TORQUE_LIMIT[] = {{3500.0, FACE_RADIUS - 2, 7.0}};
 //                                 table         bottom top     major  minor  major top  labels         size  rings     bands red lines
 inline constexpr NeedleScale TORQUE{TORQUE_TABLE, 0.0, 3500.0, 500.0, 100.0, 3500.0,    TORQUE_LABELS, 24.0, LR_RINGS, {},   TORQUE_LIMIT};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL),
     lr_needle_bitmap(LEFT_NEEDLE),
     lr_needle_bitmap(RIGHT_NEEDLE),

@@ -11,25 +11,17 @@ using namespace oil;
 
 enum : int { ENGINE1_TEMPERATURE, POWER, ENGINE1_PRESSURE, ENGINE2_TEMPERATURE, ENGINE2_PRESSURE };
 
-constinit MODULE_VAR module_vars[] = {{561}, {769}, {562}, {571}, {572}};
+constinit MODULE_VAR module_vars[] = {
+    {token::oil_temperature_1}, {token::electrical_power}, {token::oil_pressure_1}, {token::oil_temperature_2},
+    {token::oil_pressure_2},
+};
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-double psi(double pounds_per_square_foot) { return 0.00694 * pounds_per_square_foot; }
-
-struct Chain {
-    StaticImageElement dial;         NextList to_temperature;
-    NeedlePair         temperature;  NextList to_pressure;
-    NeedlePair         pressure;
-};
-
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_temperature),
-    next(chain.temperature),
-    needle_pair<TEMPERATURE>(chain.temperature,  TEMPERATURE_NEEDLES,  NEEDLE_POSITION,  {&module_vars[ENGINE1_TEMPERATURE], rankine_to_celsius},  {&module_vars[ENGINE2_TEMPERATURE], rankine_to_celsius},  &chain.to_pressure),
-    next(chain.pressure),
-    needle_pair<PRESSURE>   (chain.pressure,     PRESSURE_NEEDLES,     NEEDLE_POSITION,  {&module_vars[ENGINE1_PRESSURE],    psi},                 {&module_vars[ENGINE2_PRESSURE],    psi}),
-};
+constinit DialAndTwoPairs chain = dial_and_two_pairs<TEMPERATURE, PRESSURE>(chain, DIAL, NEEDLE_POSITION,
+    // bitmaps              engine 1                                                 engine 2
+    {TEMPERATURE_NEEDLES, {&module_vars[ENGINE1_TEMPERATURE], rankine_to_celsius}, {&module_vars[ENGINE2_TEMPERATURE], rankine_to_celsius}},
+    {PRESSURE_NEEDLES,    {&module_vars[ENGINE1_PRESSURE], psi},                   {&module_vars[ENGINE2_PRESSURE], psi}});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

@@ -55,7 +55,7 @@ inline constexpr ScaleBand PRESSURE_BANDS[] = {
 inline constexpr NeedleScale TEMPERATURE{TEMPERATURE_TABLE, 0.0, 120.0, 20.0, 5.0,  120.0,     TEMPERATURE_LABELS, 20.0, LR_RINGS, TEMPERATURE_BANDS, TEMPERATURE_LIMIT};
 inline constexpr NeedleScale PRESSURE   {PRESSURE_TABLE,    0.0, 80.0,  10.0, 5.0,  80.0,      PRESSURE_LABELS,    22.0, LR_RINGS, PRESSURE_BANDS};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     dial_bitmap(MODULE, DIAL),
     lr_needle_bitmap(LEFT_TEMPERATURE_NEEDLE),
     lr_needle_bitmap(RIGHT_TEMPERATURE_NEEDLE),

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "host/bitmap_spec.h"
+#include "host/bitmap_resource.h"
 #include "host/records.h"
 #include "manifest/module_manifest.h"
 
@@ -25,10 +25,10 @@ struct PairBitmaps {
 
 // The pictures of a round gauge: its dial, the size of the module's gauge, and
 // the L/R needles, 8 bits each unless said otherwise.
-constexpr BitmapSpec dial_bitmap(const ModuleInfo& module, int32_t id, int32_t bits_per_pixel = 8) {
+constexpr BitmapResource dial_bitmap(const ModuleInfo& module, int32_t id, int32_t bits_per_pixel = 8) {
     return {id, module.width, module.height, bits_per_pixel};
 }
-constexpr BitmapSpec lr_needle_bitmap(int32_t id) { return {id, LR_NEEDLE_SIZE.width, LR_NEEDLE_SIZE.height, 8}; }
+constexpr BitmapResource lr_needle_bitmap(int32_t id) { return {id, LR_NEEDLE_SIZE.width, LR_NEEDLE_SIZE.height, 8}; }
 
 // Dial geometry shared by the round gauges, in pixels from the needle pivot,
 // which is the centre of the bezel and of every scale.

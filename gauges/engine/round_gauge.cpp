@@ -1,9 +1,5 @@
 #include "gauges/engine/round_gauge.h"
 
-double as_is(double token_value) { return token_value; }
-
-double rankine_to_celsius(double rankine) { return (rankine - 459.7 - 32.0) * 0.5556; }
-
 double GAUGE_CALL ruled_needle(ElementHeader* needle) {
     const NeedleRule& rule = rule_of<NeedleRule>(needle);
     double x = rule.convert(rule.token != nullptr ? rule.token->value : 0.0);

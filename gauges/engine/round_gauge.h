@@ -18,10 +18,6 @@ struct NeedleRule {
 
 using RuledNeedle = Ruled<NeedleElement, NeedleRule>;
 
-// Conversions of token values to scale units, in 64-bit floats.
-double as_is(double token_value);
-double rankine_to_celsius(double rankine); // (R - 459.7 - 32.0) * 0.5556
-
 // The converted token value held to [bottom, top], 0 while the power flag is
 // 0. Every scale holds 0, so dropping to 0 before or after the hold gives
 // the same value.
@@ -73,4 +69,30 @@ constexpr DialAndPair dial_and_pair(DialAndPair& self, int32_t dial, round_gauge
                                     Point position, NeedleSource engine1, NeedleSource engine2) {
     return {static_image(dial, {0, 0}, &self.to_needles), next(self.needles),
             needle_pair<scale>(self.needles, bitmaps, position, engine1, engine2)};
+}
+
+// One pair of a two-scale gauge: its bitmaps and where each engine's needle
+// reads from.
+struct PairRow {
+    round_gauge::PairBitmaps bitmaps;
+    NeedleSource engine1;
+    NeedleSource engine2;
+};
+
+// The chain of a round gauge of two scales: the dial, then a pair on each,
+// the first scale's drawn under the second's.
+struct DialAndTwoPairs {
+    StaticImageElement dial;    NextList to_first;
+    NeedlePair         first;   NextList to_second;
+    NeedlePair         second;
+};
+
+template <const round_gauge::NeedleScale& first_scale, const round_gauge::NeedleScale& second_scale>
+constexpr DialAndTwoPairs dial_and_two_pairs(DialAndTwoPairs& self, int32_t dial, Point position, PairRow first,
+                                             PairRow second) {
+    return {static_image(dial, {0, 0}, &self.to_first), next(self.first),
+            needle_pair<first_scale>(self.first, first.bitmaps, position, first.engine1, first.engine2,
+                                     &self.to_second),
+            next(self.second),
+            needle_pair<second_scale>(self.second, second.bitmaps, position, second.engine1, second.engine2)};
 }

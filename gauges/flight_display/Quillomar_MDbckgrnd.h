@@ -13,6 +13,6 @@ inline constexpr Size GAUGE_SIZE{MODULE.width, MODULE.height};
 inline constexpr int32_t PLATE = 4352;
 inline constexpr double CORNER_RADIUS = 18.0;
 
-inline constexpr BitmapSpec BITMAPS[] = {screen::picture(PLATE, GAUGE_SIZE)};
+inline constexpr BitmapResource BITMAPS[] = {screen::picture(PLATE, GAUGE_SIZE)};
 
 } // namespace md_background

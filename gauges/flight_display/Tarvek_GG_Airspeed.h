@@ -55,7 +55,7 @@ inline constexpr Point TARGET_READOUT{31, 15};
 inline constexpr Point GROUND_SPEED_READOUT{31, 376};
 inline constexpr Size SMALL_BOX{56, 36};
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     picture(BACKGROUND, GAUGE_SIZE),
     TAPE.picture_bitmap(),
     TAPE.mask_bitmap(),

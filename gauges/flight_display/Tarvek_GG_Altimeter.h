@@ -75,7 +75,7 @@ inline constexpr Size VS_TARGET_SIZE{19, 8};
 inline constexpr Point VS_TARGET_POSITION{80, 223};
 inline constexpr double VS_TARGET_SCALE = -0.041;
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     picture(BACKGROUND, GAUGE_SIZE),
     TAPE.picture_bitmap(),
     TAPE.mask_bitmap(),

@@ -17,11 +17,14 @@ enum : int {
 };
 
 constinit MODULE_VAR module_vars[] = {
-    {80}, {78}, {793}, {794}, {769}, {349}, {792}, {69}, {773}, {49}, {848}, {44}, {41}, {40}, {837}, {614},
+    {token::bank}, {token::pitch}, {token::director_pitch}, {token::director_bank}, {token::electrical_power},
+    {token::lift_reserve}, {token::flight_director}, {token::ball}, {token::navigation_power}, {token::nav1_usable},
+    {token::navigation_source}, {token::glideslope_usable}, {token::glideslope_deviation}, {token::nav1_deviation},
+    {token::gps_cross_track}, {token::height_above_ground},
 };
 
-// 1 in GPS presentation (token 848 is 1), and in radio presentation while
-// the first receiver has a signal (token 49 above 0).
+// 1 in GPS presentation (token navigation_source is 1), and in radio presentation while
+// the first receiver has a signal (token nav1_usable above 0).
 constinit int32_t lateral_scale_flag = 0;
 
 int32_t lateral_scale(const MODULE_VAR* nav_source, int32_t) {
@@ -33,25 +36,23 @@ constinit ComputedSlot computed_slots[] = {
     {&lateral_scale_flag, &module_vars[NAV_SOURCE], lateral_scale},
 };
 
-template <int var> double token(ElementHeader*) { return module_vars[var].value; }
-
-bool is_0(int var) { return module_vars[var].value == 0.0; }
-bool is_1(int var) { return module_vars[var].value == 1.0; }
-
 // Navigation data shows on navigation power and the gauge's power.
-bool nav_powered() { return !is_0(NAV_POWER) && power_not_0(); }
+bool nav_powered() { return !is_0(module_vars[NAV_POWER]) && power_not_0(); }
 
-bool director_shown() { return !is_0(DIRECTOR_ON) && power_not_0(); }
+bool director_shown() { return !is_0(module_vars[DIRECTOR_ON]) && power_not_0(); }
 bool lateral_scale_shown() { return nav_powered() && lateral_scale_flag != 0; }
 bool glideslope_scale_shown() {
-    return nav_powered() && !is_0(NAV1_SIGNAL) && !is_0(GLIDESLOPE_AVAILABLE) && !is_1(NAV_SOURCE);
+    return nav_powered() && !is_0(module_vars[NAV1_SIGNAL]) && !is_0(module_vars[GLIDESLOPE_AVAILABLE]) &&
+           !is_1(module_vars[NAV_SOURCE]);
 }
-bool glideslope_diamond_shown() { return nav_powered() && !is_0(GLIDESLOPE_AVAILABLE) && !is_1(NAV_SOURCE); }
-bool localizer_diamond_shown() { return nav_powered() && !is_0(NAV1_SIGNAL) && !is_1(NAV_SOURCE); }
-bool gps_diamond_shown() { return nav_powered() && !is_0(NAV_SOURCE); }
+bool glideslope_diamond_shown() {
+    return nav_powered() && !is_0(module_vars[GLIDESLOPE_AVAILABLE]) && !is_1(module_vars[NAV_SOURCE]);
+}
+bool localizer_diamond_shown() { return nav_powered() && !is_0(module_vars[NAV1_SIGNAL]) && !is_1(module_vars[NAV_SOURCE]); }
+bool gps_diamond_shown() { return nav_powered() && !is_0(module_vars[NAV_SOURCE]); }
 
 // Height above the ground in feet less 6 feet.
-double height_feet(ElementHeader*) { return module_vars[GROUND_HEIGHT].value * 3.28084 - 6.0; }
+double height_feet(ElementHeader*) { return feet(module_vars[GROUND_HEIGHT].value) - 6.0; }
 
 // Percent of the band: 0 at 32767 (the pointer at rest), 100 at 0; not held.
 double band_percent(ElementHeader*) { return (1.0 - module_vars[BAND_VALUE].value / 32767.0) * 100.0; }
@@ -74,26 +75,26 @@ struct Chain {
 
 constinit Chain chain = {
     static_image(BACKGROUND, {0, 0}, &chain.to_horizon), next(chain.horizon),
-    //      bitmap        texture centre       y scale              rotation       shown           shift                  rotation
-    turning(HORIZON,      HORIZON_CENTRE,      PITCH_SCALE,         HORIZON_TURN, {power_not_0,    token<PITCH>,          token<BANK>},
+    //      bitmap        texture centre       y scale              rotation       shown           shift                                 rotation
+    turning(HORIZON,      HORIZON_CENTRE,      PITCH_SCALE,         HORIZON_TURN, {power_not_0,    value_of<module_vars[PITCH]>,         value_of<module_vars[BANK]>},
             &chain.to_command_bars), next(chain.command_bars),
-    turning(COMMAND_BARS, COMMAND_BARS_CENTRE, COMMAND_PITCH_SCALE, COMMAND_TURN, {director_shown, token<COMMAND_PITCH>, token<COMMAND_BANK>},
+    turning(COMMAND_BARS, COMMAND_BARS_CENTRE, COMMAND_PITCH_SCALE, COMMAND_TURN, {director_shown, value_of<module_vars[COMMAND_PITCH]>, value_of<module_vars[COMMAND_BANK]>},
             &chain.to_bank_pointer), next(chain.bank_pointer),
     pointer<BANK_TABLE>(BANK_POINTER, BANK_POINTER_POSITION, BANK_POINTER_PIVOT,
-                        {power_not_0, token<BANK>, held_to(-BANK_LIMIT, BANK_LIMIT)}, &chain.to_ball), next(chain.ball),
-    //       bitmap              position                     scale                shown                       value                        hold
-    slider_x(BALL,               BALL_POSITION,               BALL_SCALE,         {power_is_1,                token<BALL_POSITION_UNITS>},
+                        {power_not_0, value_of<module_vars[BANK]>, held_to(-BANK_LIMIT, BANK_LIMIT)}, &chain.to_ball), next(chain.ball),
+    //       bitmap              position                     scale                shown                       value                                       hold
+    slider_x(BALL,               BALL_POSITION,               BALL_SCALE,         {power_is_1,                value_of<module_vars[BALL_POSITION_UNITS]>},
              &chain.to_overlay), next(chain.overlay),
     //               bitmap            position                   frame 0 while
     picture_or_blank(OVERLAY,          {0, 0},                    power_not_0,            &chain.to_lateral_scale),      next(chain.lateral_scale),
     picture_or_blank(LATERAL_SCALE,    LATERAL_SCALE_POSITION,    lateral_scale_shown,    &chain.to_glideslope_scale),   next(chain.glideslope_scale),
     picture_or_blank(GLIDESLOPE_SCALE, GLIDESLOPE_SCALE_POSITION, glideslope_scale_shown, &chain.to_glideslope_diamond), next(chain.glideslope_diamond),
-    //       bitmap              position                     scale                shown                       value                        hold
-    slider_y(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, GLIDESLOPE_SCALE_Y, {glideslope_diamond_shown,  token<GLIDESLOPE_DEVIATION>},
+    //       bitmap              position                     scale                shown                       value                                       hold
+    slider_y(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, GLIDESLOPE_SCALE_Y, {glideslope_diamond_shown,  value_of<module_vars[GLIDESLOPE_DEVIATION]>},
              &chain.to_localizer_diamond), next(chain.localizer_diamond),
-    slider_x(LOCALIZER_DIAMOND,  LATERAL_DIAMOND_POSITION,    LOCALIZER_SCALE,    {localizer_diamond_shown,   token<LOCALIZER_DEVIATION>},
+    slider_x(LOCALIZER_DIAMOND,  LATERAL_DIAMOND_POSITION,    LOCALIZER_SCALE,    {localizer_diamond_shown,   value_of<module_vars[LOCALIZER_DEVIATION]>},
              &chain.to_gps_diamond), next(chain.gps_diamond),
-    slider_x(GPS_DIAMOND,        LATERAL_DIAMOND_POSITION,    GPS_SCALE,          {gps_diamond_shown,         token<CROSS_TRACK>,          held_to(-GPS_LIMIT, GPS_LIMIT)},
+    slider_x(GPS_DIAMOND,        LATERAL_DIAMOND_POSITION,    GPS_SCALE,          {gps_diamond_shown,         value_of<module_vars[CROSS_TRACK]>,         held_to(-GPS_LIMIT, GPS_LIMIT)},
              &chain.to_height), next(chain.height),
     //           position        box         colour          shown         value        hold           format
     text_readout(HEIGHT_READOUT, HEIGHT_BOX, HEIGHT_COLOUR, {power_not_0, height_feet, at_least(0.0), "%05.0f"},

@@ -98,7 +98,7 @@ inline constexpr Size BAND_POINTER_SIZE{11, 18};
 inline constexpr Point BAND_POINTER_POSITION{13, 350};
 inline constexpr double BAND_POINTER_SCALE = -0.92;
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     picture(BACKGROUND, GAUGE_SIZE),
     picture(HORIZON, HORIZON_SIZE),
     picture(HORIZON + 1, GAUGE_SIZE),

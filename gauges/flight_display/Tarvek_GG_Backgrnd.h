@@ -15,6 +15,6 @@ inline constexpr int32_t BEZEL = 4352;
 inline constexpr Box SCREEN{33, 33, 561, 558};
 static_assert(SCREEN.x + SCREEN.width - 1 == 593 && SCREEN.y + SCREEN.height - 1 == 590);
 
-inline constexpr BitmapSpec BITMAPS[] = {screen::picture(BEZEL, GAUGE_SIZE)};
+inline constexpr BitmapResource BITMAPS[] = {screen::picture(BEZEL, GAUGE_SIZE)};
 
 } // namespace gg_background

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "framework/gauge.h"
+#include "framework/text_style.h"
 #include "gauges/flight_display/screen.h"
 
 namespace display {
@@ -178,11 +179,6 @@ constexpr RuledText text_readout(Point position, Size box, uint32_t colour, Read
                                  NextList* next_list = nullptr) {
     return ruled(text(position, box, colour, readout, next_list), rule);
 }
-
-// The readout colours of the display, as colour words 0x00BBGGRR.
-inline constexpr uint32_t GREEN = 0x00ff00;
-inline constexpr uint32_t MAGENTA = 0xff00ff;
-inline constexpr uint32_t WHITE = 0xffffff;
 
 // The mouse areas of a gauge with neither tooltip nor child areas.
 constexpr std::array<MouseArea, 3> no_mouse_areas() { return {parent_area(), end_of_parent(), end_of_list()}; }

@@ -3,7 +3,7 @@
 // pictures that move behind it.
 #pragma once
 
-#include "host/bitmap_spec.h"
+#include "host/bitmap_resource.h"
 #include "host/records.h"
 
 namespace screen {
@@ -19,7 +19,7 @@ static_assert(WINDOW_TOP + WINDOW_ROWS - 1 == 367);
 inline constexpr double CENTRE_LINE = WINDOW_ROWS / 2.0;
 
 // An 8-bit picture of the given number and size.
-constexpr BitmapSpec picture(int32_t id, Size size) { return {id, size.width, size.height, 8}; }
+constexpr BitmapResource picture(int32_t id, Size size) { return {id, size.width, size.height, 8}; }
 
 // A moving image: its picture, and its mask at the next number, placed at the
 // position; the picture's top edge lies on the window's top at the y range's
@@ -34,8 +34,8 @@ struct MovingPicture {
 
     // How far the picture moves along y from the first value to the second.
     constexpr double travel() const { return window.height - picture.height; }
-    constexpr BitmapSpec picture_bitmap() const { return screen::picture(bitmap, picture); }
-    constexpr BitmapSpec mask_bitmap() const { return screen::picture(bitmap + 1, window); }
+    constexpr BitmapResource picture_bitmap() const { return screen::picture(bitmap, picture); }
+    constexpr BitmapResource mask_bitmap() const { return screen::picture(bitmap + 1, window); }
 };
 
 // The window of a mask as a box in the mask's own pixels.

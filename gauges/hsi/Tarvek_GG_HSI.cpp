@@ -2,13 +2,13 @@
 // lubber line, the heading bug, the course pointer with its deviation bar,
 // the yellow ADF or GPS pointer and the blue second-receiver pointer, the
 // glideslope, the marker lamp, the wind arrow, and the readouts above and
-// below the card. Token 848 chooses the presentation: 0 radio, 1 GPS, and
+// below the card. Token navigation_source chooses the presentation: 0 radio, 1 GPS, and
 // any value between shows both.
 #include <limits>
 
 #include "framework/gauge.h"
+#include "framework/text_style.h"
 #include "gauges/hsi/Tarvek_GG_HSI.h"
-#include "gauges/hsi/label_and_blanks.h"
 
 namespace {
 
@@ -25,8 +25,12 @@ enum : int {
 };
 
 constinit MODULE_VAR vars[] = {
-    {769}, {84}, {854}, {107}, {31}, {32}, {39}, {35}, {36}, {59}, {41}, {40}, {773},
-    {44}, {848}, {20}, {58}, {49}, {835}, {832}, {836}, {837}, {354}, {106}, {344}, {343},
+    {token::electrical_power}, {token::heading}, {token::course}, {token::heading_target}, {token::nav1_distance},
+    {token::nav1_speed}, {token::adf_relative_bearing}, {token::nav2_distance}, {token::nav2_speed},
+    {token::nav2_relative_bearing}, {token::glideslope_deviation}, {token::nav1_deviation}, {token::navigation_power},
+    {token::glideslope_usable}, {token::navigation_source}, {token::adf_usable}, {token::nav2_usable},
+    {token::nav1_usable}, {token::gps_distance}, {token::gps_ground_speed}, {token::gps_track},
+    {token::gps_cross_track}, {token::marker}, {token::heading_hold}, {token::wind_direction}, {token::wind_speed},
 };
 static_assert(std::size(vars) == MODULE_VAR_COUNT);
 
@@ -35,7 +39,7 @@ double course() { return vars[COURSE].value; }
 
 // ---- computed slots --------------------------------------------------------------
 
-// Token 773 truncated: the heading and navigation data are powered.
+// Token navigation_power truncated: the heading and navigation data are powered.
 constinit int32_t navigation_power_flag = 0;
 // The dashes of a receiver group show in place of its values: both power
 // flags exactly 1 and no usable signal (VOR 1 in the radio presentation only).
@@ -65,12 +69,12 @@ constinit ComputedSlot computed_slots[] = {
 enum class Gate {
     power_is_one,     // power flag exactly 1
     navigation,       // power flag and navigation power flag both not 0
-    heading_hold_off, // power flag 1, token 773 exactly 1.0, heading hold exactly 0.0
+    heading_hold_off, // power flag 1, token navigation_power exactly 1.0, heading hold exactly 0.0
     vor1_dashes,      // VOR 1 placeholder flag 1
     vor2_dashes,      // VOR 2 placeholder flag 1
 };
 
-// Radio: token 848 is not 1.0; GPS: it is not 0.0. Values between pass both.
+// Radio: token navigation_source is not 1.0; GPS: it is not 0.0. Values between pass both.
 enum class Presentation { both, radio, gps };
 
 // A gate, a token that must not be 0 (none when null), and a presentation.
@@ -176,7 +180,7 @@ double GAUGE_CALL display_overlay(ElementHeader* overlay) {
 }
 
 // The scale while the first receiver has a glideslope, in the radio
-// presentation, else the blank frame; never hidden. Tests token 773 itself,
+// presentation, else the blank frame; never hidden. Tests token navigation_power itself,
 // not the navigation power flag.
 double GAUGE_CALL glideslope_scale(ElementHeader* scale) {
     set_bright(scale);
@@ -227,7 +231,7 @@ constexpr double UNLIMITED = std::numeric_limits<double>::infinity();
 
 // ---- marker lamp and glideslope diamond --------------------------------------------
 
-// Token 354 names the frame: 0 blank, 1 outer, 2 middle, 3 inner marker.
+// Token marker names the frame: 0 blank, 1 outer, 2 middle, 3 inner marker.
 double GAUGE_CALL marker_lamp(ElementHeader* lamp) {
     show_and_light(lamp, NAVIGATION);
     return vars[MARKER].value;
@@ -269,7 +273,7 @@ double held(double value, const Limit& limit) {
 
 // What a readout prints: a token converted, or (no token) the element's own
 // value, which its format pushes out of the box.
-struct ReadoutRule {
+struct Readout {
     using Record = StringElement;
     const char* format;
     const MODULE_VAR* token;
@@ -281,7 +285,7 @@ struct ReadoutRule {
 // Narrowed to single precision before the limits, as the text writer does
 // before printing.
 double GAUGE_CALL readout(ElementHeader* text) {
-    const ReadoutRule& rule = rule_of<ReadoutRule>(text);
+    const Readout& rule = rule_of<Readout>(text);
     double value = rule.token != nullptr ? rule.convert(rule.token->value) : own_source_value(text);
     value = held(narrow_to_float(value), rule.limit);
     show_and_light(text, rule.shown);
@@ -289,9 +293,7 @@ double GAUGE_CALL readout(ElementHeader* text) {
     return 0.0;
 }
 
-double as_is(double value) { return value; }
 double metres_to_nautical_miles(double metres) { return metres * 0.0005399568; }
-double metres_per_second_to_knots(double speed) { return speed * 1.943844; }
 
 // A time in minutes; 0 by 0 (no distance, no speed) is 0 minutes, never
 // "nan". A distance over no speed is beyond every limit.
@@ -310,30 +312,23 @@ double vor1_minutes(double distance) {
 double vor2_minutes(double distance) { return minutes(60.0 * distance, vars[VOR2_SPEED].value); }
 
 double gps_minutes(double metres) {
-    return minutes(metres_to_nautical_miles(metres) * 60.0, metres_per_second_to_knots(vars[GPS_GROUND_SPEED].value));
+    return minutes(metres_to_nautical_miles(metres) * 60.0, knots(vars[GPS_GROUND_SPEED].value));
 }
 
 // A fixed legend: the legend, its blanks and the element's own value.
-template <FormatText text, std::size_t blanks, FormatText conversion> constexpr ReadoutRule legend(Shown shown) {
+template <FormatText text, std::size_t blanks, FormatText conversion> constexpr Readout legend(Shown shown) {
     return {label_and_blanks<text, blanks, conversion>, nullptr, nullptr, NO_LIMIT, shown};
 }
 
-using Readout = Ruled<StringElement, ReadoutRule>;
+using RuledText = Ruled<StringElement, Readout>;
 
 // Every box is 36 pixels high and ends at x = 452, two pixels past the gauge.
 constexpr int32_t TEXT_RIGHT_EDGE = 452;
 constexpr int32_t TEXT_HEIGHT = 36;
 
-constexpr Readout text_field(Point position, uint32_t colour, ReadoutRule rule, NextList* next_list) {
+constexpr RuledText text_field(Point position, uint32_t colour, Readout rule, NextList* next_list) {
     return ruled(text(position, {TEXT_RIGHT_EDGE - position.x, TEXT_HEIGHT}, colour, readout, next_list), rule);
 }
-
-// Colour words 0x00BBGGRR.
-constexpr uint32_t WHITE = 0xffffff;
-constexpr uint32_t MAGENTA = 0xff00ff;
-constexpr uint32_t GREEN = 0x00ff00;
-constexpr uint32_t YELLOW = 0x00ecff;
-constexpr uint32_t BLUE = 0xff8700;
 
 // ---- the chain, in drawing order ---------------------------------------------------
 
@@ -346,48 +341,48 @@ struct Chain {
     Pointer            adf_pointer;           NextList to_gps_pointer;
     Pointer            gps_pointer;           NextList to_vor2_pointer;
     Pointer            vor2_pointer;          NextList to_heading_readout;
-    Readout            heading_readout;       NextList to_course_pointer;
+    RuledText          heading_readout;       NextList to_course_pointer;
     Pointer            course_pointer;        NextList to_crs;
-    Readout            crs;                   NextList to_dtk;
-    Readout            dtk;                   NextList to_radio_bar;
+    RuledText          crs;                   NextList to_dtk;
+    RuledText          dtk;                   NextList to_radio_bar;
     Bar                radio_bar;             NextList to_gps_bar;
     Bar                gps_bar;               NextList to_hdg;
-    Readout            hdg;                   NextList to_hdg_off;
-    Readout            hdg_off;               NextList to_vor1_label;
-    Readout            vor1_label;            NextList to_vor1_number;
-    Readout            vor1_number;           NextList to_gps_label;
-    Readout            gps_label;             NextList to_nm;
-    Readout            nm;                    NextList to_vor1_distance;
-    Readout            vor1_distance;         NextList to_gps_distance;
-    Readout            gps_distance;          NextList to_kt;
-    Readout            kt;                    NextList to_vor1_speed;
-    Readout            vor1_speed;            NextList to_gps_speed;
-    Readout            gps_speed;             NextList to_min;
-    Readout            min;                   NextList to_vor1_time;
-    Readout            vor1_time;             NextList to_gps_time;
-    Readout            gps_time;              NextList to_adf_legend;
-    Readout            adf_legend;            NextList to_gps_legend;
-    Readout            gps_legend;            NextList to_trk_legend;
-    Readout            trk_legend;            NextList to_vor2_label;
-    Readout            vor2_label;            NextList to_vor2_number;
-    Readout            vor2_number;           NextList to_vor2_nm;
-    Readout            vor2_nm;               NextList to_vor2_distance;
-    Readout            vor2_distance;         NextList to_vor2_kt;
-    Readout            vor2_kt;               NextList to_vor2_speed;
-    Readout            vor2_speed;            NextList to_vor2_min;
-    Readout            vor2_min;              NextList to_vor2_time;
-    Readout            vor2_time;             NextList to_marker_lamp;
+    RuledText          hdg;                   NextList to_hdg_off;
+    RuledText          hdg_off;               NextList to_vor1_label;
+    RuledText          vor1_label;            NextList to_vor1_number;
+    RuledText          vor1_number;           NextList to_gps_label;
+    RuledText          gps_label;             NextList to_nm;
+    RuledText          nm;                    NextList to_vor1_distance;
+    RuledText          vor1_distance;         NextList to_gps_distance;
+    RuledText          gps_distance;          NextList to_kt;
+    RuledText          kt;                    NextList to_vor1_speed;
+    RuledText          vor1_speed;            NextList to_gps_speed;
+    RuledText          gps_speed;             NextList to_min;
+    RuledText          min;                   NextList to_vor1_time;
+    RuledText          vor1_time;             NextList to_gps_time;
+    RuledText          gps_time;              NextList to_adf_legend;
+    RuledText          adf_legend;            NextList to_gps_legend;
+    RuledText          gps_legend;            NextList to_trk_legend;
+    RuledText          trk_legend;            NextList to_vor2_label;
+    RuledText          vor2_label;            NextList to_vor2_number;
+    RuledText          vor2_number;           NextList to_vor2_nm;
+    RuledText          vor2_nm;               NextList to_vor2_distance;
+    RuledText          vor2_distance;         NextList to_vor2_kt;
+    RuledText          vor2_kt;               NextList to_vor2_speed;
+    RuledText          vor2_speed;            NextList to_vor2_min;
+    RuledText          vor2_min;              NextList to_vor2_time;
+    RuledText          vor2_time;             NextList to_marker_lamp;
     IconElement        marker_lamp;           NextList to_vor1_distance_dashes;
-    Readout            vor1_distance_dashes;  NextList to_vor1_speed_dashes;
-    Readout            vor1_speed_dashes;     NextList to_vor1_time_dashes;
-    Readout            vor1_time_dashes;      NextList to_vor2_distance_dashes;
-    Readout            vor2_distance_dashes;  NextList to_vor2_speed_dashes;
-    Readout            vor2_speed_dashes;     NextList to_vor2_time_dashes;
-    Readout            vor2_time_dashes;      NextList to_glideslope_diamond;
+    RuledText          vor1_distance_dashes;  NextList to_vor1_speed_dashes;
+    RuledText          vor1_speed_dashes;     NextList to_vor1_time_dashes;
+    RuledText          vor1_time_dashes;      NextList to_vor2_distance_dashes;
+    RuledText          vor2_distance_dashes;  NextList to_vor2_speed_dashes;
+    RuledText          vor2_speed_dashes;     NextList to_vor2_time_dashes;
+    RuledText          vor2_time_dashes;      NextList to_glideslope_diamond;
     SliderElement      glideslope_diamond;    NextList to_wind_arrow;
     Pointer            wind_arrow;            NextList to_wind_direction;
-    Readout            wind_direction;        NextList to_wind_speed;
-    Readout            wind_speed;
+    RuledText          wind_direction;        NextList to_wind_speed;
+    RuledText          wind_speed;
 };
 
 constinit Chain chain = {
@@ -431,7 +426,7 @@ constinit Chain chain = {
     text_field({100, 330}, GREEN, {"%05.1f", &vars[GPS_DISTANCE],     metres_to_nautical_miles,   TENTHS_999, NAVIGATION_GPS}, &chain.to_kt), next(chain.kt),
     text_field({45, 355},  GREEN, legend<"KT", 48, "%.0f">(NAVIGATION),                                                   &chain.to_vor1_speed), next(chain.vor1_speed),
     text_field({100, 355}, GREEN, {"%03.0f", &vars[VOR1_SPEED],       as_is,                      WHOLE_999,  VOR1_VALUES},    &chain.to_gps_speed), next(chain.gps_speed),
-    text_field({100, 355}, GREEN, {"%03.0f", &vars[GPS_GROUND_SPEED], metres_per_second_to_knots, WHOLE_999,  NAVIGATION_GPS}, &chain.to_min), next(chain.min),
+    text_field({100, 355}, GREEN, {"%03.0f", &vars[GPS_GROUND_SPEED], knots, WHOLE_999,  NAVIGATION_GPS}, &chain.to_min), next(chain.min),
     text_field({45, 380},  GREEN, legend<"MIN", 44, "%.0f">(NAVIGATION),                                                  &chain.to_vor1_time), next(chain.vor1_time),
     text_field({100, 380}, GREEN, {"%02.0f", &vars[VOR1_DISTANCE],    vor1_minutes,               WHOLE_99,   VOR1_VALUES},    &chain.to_gps_time), next(chain.gps_time),
     text_field({100, 380}, GREEN, {"%03.0f", &vars[GPS_DISTANCE],     gps_minutes,                WHOLE_999,  NAVIGATION_GPS}, &chain.to_adf_legend), next(chain.adf_legend),
@@ -475,11 +470,11 @@ constinit Chain chain = {
 
 // ---- mouse areas -----------------------------------------------------------------
 
-// Below the card, no legend: sends 0x10347 with value 0, powered or not.
+// Below the card, no legend: sends key::navigation_source with value 0, powered or not.
 constinit MouseArea mouse_areas[] = {
     parent_area(),
     tooltip(MODULE.tooltip),
-    child_area({189, 407, 36, 34}, CURSOR_HAND, MOUSE_LEFT_SINGLE, send_key_event_area<0x10347>),
+    child_area({189, 407, 36, 34}, CURSOR_HAND, MOUSE_LEFT_SINGLE, send_key_event_area<key::navigation_source>),
     end_of_parent(),
     end_of_list(),
 };

@@ -4,7 +4,7 @@
 // and where the overlay's marker boxes and the glideslope scale lie.
 #pragma once
 
-#include "host/bitmap_spec.h"
+#include "host/bitmap_resource.h"
 #include "host/records.h"
 #include "manifest/module_manifest.h"
 
@@ -138,7 +138,7 @@ inline constexpr NonlinearityEntry WIND_TABLE[] = {
     {364, 36, 360.0, 0.0},
 };
 
-inline constexpr BitmapSpec BITMAPS[] = {
+inline constexpr BitmapResource BITMAPS[] = {
     {BACKGROUND, MODULE.width, MODULE.height, 8},
     {CARD, CARD_SIZE.width, CARD_SIZE.height, 8},
     {HEADING_BUG, HEADING_BUG_SIZE.width, HEADING_BUG_SIZE.height, 8},

@@ -13,7 +13,10 @@ using namespace throttle;
 
 enum : int { ENGINE1_POWER, ENGINE1_PROPELLER, ENGINE2_PROPELLER, ENGINE1_MIXTURE, ENGINE2_POWER, ENGINE2_MIXTURE };
 
-constinit MODULE_VAR module_vars[] = {{392}, {394}, {433}, {393}, {431}, {432}};
+constinit MODULE_VAR module_vars[] = {
+    {token::power_lever_1}, {token::prop_lever_1}, {token::prop_lever_2}, {token::mixture_lever_1},
+    {token::power_lever_2}, {token::mixture_lever_2},
+};
 
 // The last lever value each drag area computed, in mouse-area order.
 constexpr std::size_t DRAG_AREAS = 9;
@@ -41,30 +44,45 @@ using Knob = Ruled<SliderElement, KnobRule>;
 double GAUGE_CALL knob_x(ElementHeader* knob) { return own_source_value(knob); }
 double GAUGE_CALL knob_y(ElementHeader* knob) { return rule_of<KnobRule>(knob).lever->value; }
 
-constexpr Knob knob(const Lever& lever, int position, NextList* next_list = nullptr) {
-    return ruled(slider(lever.bitmap, lever.position, 0.0, lever.y_scale, knob_x, knob_y, next_list),
-                 KnobRule{&module_vars[position]});
+// Each knob and the lever position it follows, in chain order.
+struct KnobRow {
+    const Lever* lever;
+    int position;
+};
+
+constexpr KnobRow KNOBS[] = {
+    //  lever     position
+    {&POWER_1, ENGINE1_POWER},
+    {&POWER_2, ENGINE2_POWER},
+    {&PROP_1,  ENGINE1_PROPELLER},
+    {&PROP_2,  ENGINE2_PROPELLER},
+    {&MIX_2,   ENGINE2_MIXTURE},
+    {&MIX_1,   ENGINE1_MIXTURE},
+};
+constexpr std::size_t KNOB_COUNT = std::size(KNOBS);
+static_assert(in_order(KNOBS, &KnobRow::lever, LEVERS), "the knobs follow the levers' chain order");
+
+constexpr Knob knob(const KnobRow& row, NextList* next_list) {
+    return ruled(slider(row.lever->bitmap, row.lever->position, 0.0, row.lever->y_scale, knob_x, knob_y, next_list),
+                 KnobRule{&module_vars[row.position]});
 }
 
 struct Chain {
-    StaticImageElement face;     NextList to_power_1;
-    Knob               power_1;  NextList to_power_2;
-    Knob               power_2;  NextList to_prop_1;
-    Knob               prop_1;   NextList to_prop_2;
-    Knob               prop_2;   NextList to_mix_2;
-    Knob               mix_2;    NextList to_mix_1;
-    Knob               mix_1;
+    StaticImageElement face;                   NextList to_knobs;
+    Link<Knob>         knobs[KNOB_COUNT - 1];  // the last one leads to the last knob
+    Knob               last_knob;
 };
 
-constinit Chain chain = {
-    static_image(PANEL_FACE, {0, 0}, &chain.to_power_1),  next(chain.power_1),
-    knob(POWER_1, ENGINE1_POWER,     &chain.to_power_2),  next(chain.power_2),
-    knob(POWER_2, ENGINE2_POWER,     &chain.to_prop_1),   next(chain.prop_1),
-    knob(PROP_1,  ENGINE1_PROPELLER, &chain.to_prop_2),   next(chain.prop_2),
-    knob(PROP_2,  ENGINE2_PROPELLER, &chain.to_mix_2),    next(chain.mix_2),
-    knob(MIX_2,   ENGINE2_MIXTURE,   &chain.to_mix_1),    next(chain.mix_1),
-    knob(MIX_1,   ENGINE1_MIXTURE),
-};
+constexpr Chain panel(Chain& self) {
+    Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_knobs), next(self.knobs[0].element), {},
+                knob(KNOBS[KNOB_COUNT - 1], nullptr)};
+    for (std::size_t i = 0; i + 1 < KNOB_COUNT; ++i)
+        chain.knobs[i] = {knob(KNOBS[i], &self.knobs[i].next),
+                          i + 2 < KNOB_COUNT ? next(self.knobs[i + 1].element) : next(self.last_knob)};
+    return chain;
+}
+
+constinit Chain chain = panel(chain);
 
 // ---- dragging the levers ------------------------------------------------------
 
@@ -100,15 +118,15 @@ struct LeverDrag {
 };
 
 //                                      area                rule            slot  key events
-constexpr LeverDrag POWER_BOTH        {POWER_AREAS.middle, POWER_RULE,      0, {0x1011c, 0x1011d}};
-constexpr LeverDrag POWER_ENGINE_1    {POWER_AREAS.left,   POWER_RULE,      1, {0x1011c}};
-constexpr LeverDrag POWER_ENGINE_2    {POWER_AREAS.right,  POWER_RULE,      2, {0x1011d}};
-constexpr LeverDrag PROPELLER_BOTH    {PROP_AREAS.middle,  PROPELLER_RULE,  3, {0x10183, 0x10184}};
-constexpr LeverDrag PROPELLER_ENGINE_1{PROP_AREAS.left,    PROPELLER_RULE,  4, {0x10183}};
-constexpr LeverDrag PROPELLER_ENGINE_2{PROP_AREAS.right,   PROPELLER_RULE,  5, {0x10184}};
-constexpr LeverDrag MIXTURE_BOTH      {MIX_AREAS.middle,   MIXTURE_RULE,    6, {0x1017f, 0x10180}};
-constexpr LeverDrag MIXTURE_ENGINE_1  {MIX_AREAS.left,     MIXTURE_RULE,    7, {0x1017f}};
-constexpr LeverDrag MIXTURE_ENGINE_2  {MIX_AREAS.right,    MIXTURE_RULE,    8, {0x10180}};
+constexpr LeverDrag POWER_BOTH        {POWER_AREAS.middle, POWER_RULE,      0, {key::power_1, key::power_2}};
+constexpr LeverDrag POWER_ENGINE_1    {POWER_AREAS.left,   POWER_RULE,      1, {key::power_1}};
+constexpr LeverDrag POWER_ENGINE_2    {POWER_AREAS.right,  POWER_RULE,      2, {key::power_2}};
+constexpr LeverDrag PROPELLER_BOTH    {PROP_AREAS.middle,  PROPELLER_RULE,  3, {key::prop_1, key::prop_2}};
+constexpr LeverDrag PROPELLER_ENGINE_1{PROP_AREAS.left,    PROPELLER_RULE,  4, {key::prop_1}};
+constexpr LeverDrag PROPELLER_ENGINE_2{PROP_AREAS.right,   PROPELLER_RULE,  5, {key::prop_2}};
+constexpr LeverDrag MIXTURE_BOTH      {MIX_AREAS.middle,   MIXTURE_RULE,    6, {key::mixture_1, key::mixture_2}};
+constexpr LeverDrag MIXTURE_ENGINE_1  {MIX_AREAS.left,     MIXTURE_RULE,    7, {key::mixture_1}};
+constexpr LeverDrag MIXTURE_ENGINE_2  {MIX_AREAS.right,    MIXTURE_RULE,    8, {key::mixture_2}};
 
 // At each drag step: the lever value from the pointer's y, kept in the area's
 // slot and sent with each of its events.

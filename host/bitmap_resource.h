@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct BitmapSpec {
+struct BitmapResource {
     int32_t id;
     int32_t width;
     int32_t height;

@@ -1,10 +1,21 @@
-// Format strings of fixed legends: the legend, a run of blanks and one number
-// conversion. The blanks push the printed number past the right edge of the
-// text box, so only the legend is seen; their count is part of the format.
+// What a string element shows besides its number: the colours of its text
+// and the format strings of fixed legends.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+
+// Text colours, as the host's colour words 0x00BBGGRR.
+inline constexpr uint32_t WHITE = 0xffffff;
+inline constexpr uint32_t MAGENTA = 0xff00ff;
+inline constexpr uint32_t GREEN = 0x00ff00;
+inline constexpr uint32_t YELLOW = 0x00ecff;
+inline constexpr uint32_t BLUE = 0xff8700;
+
+// A fixed legend is a format of the legend, a run of blanks and one number
+// conversion. The blanks push the printed number past the right edge of the
+// text box, so only the legend is seen; their count is part of the format.
 
 // A string literal as a template argument.
 template <std::size_t N> struct FormatText {

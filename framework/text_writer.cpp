@@ -1,4 +1,4 @@
-#include "framework/conversion.h"
+#include "framework/text_writer.h"
 
 #include <clocale>
 #include <cmath>
