@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tokens.h"
 #include "manifest/module_manifest.h"
 #include "standin/host.h"
 #include "tests/support/sound_library.h"
@@ -90,8 +91,8 @@ TEST_P(Deliverable, ShowsAndSendsWhatItsSharedObjectDoes) {
             gau_state.set_variable(token, v);
         }
         if (frame % 5 == 0) {
-            so_state.set_variable(769, frame % 2);
-            gau_state.set_variable(769, frame % 2);
+            so_state.set_variable(token::electrical_power, frame % 2);
+            gau_state.set_variable(token::electrical_power, frame % 2);
         }
         so.run_frame();
         gau.run_frame();

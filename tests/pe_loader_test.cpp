@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tokens.h"
 #include "manifest/module_manifest.h"
 #include "pe/pe_image.h"
 #include "standin/host.h"
@@ -124,7 +125,7 @@ std::string readouts(const ModuleInfo& info) {
     std::string texts;
     for (double v : {0.125, 2.675, 359.5, 1234.5678, 99999.5, -0.25, 0.345, 123.4, 1e-7, 4.9999, 7.45}) {
         for (uint32_t token : tokens) simulation.set_variable(token, v);
-        simulation.set_variable(769, 1.0);
+        simulation.set_variable(token::electrical_power, 1.0);
         gauge.run_frame();
         for (const standin::ElementView& e : gauge.elements()) texts += e.text + "|";
     }
