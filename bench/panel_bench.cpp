@@ -95,8 +95,10 @@ void BM_FlightGearPacket(benchmark::State& run) {
     std::string packet;
     for (size_t i = 0; i < sim::flightgear::fields().size(); ++i) packet += (i ? "," : "") + std::to_string(100.0 + i);
     packet += "\n";
+    // The picture of a frame in flight: drawn after the frame that moved it.
     const double served = nanoseconds_per([&] { p.panel.run_frame(); }, 100) +
-                          nanoseconds_per([&] { benchmark::DoNotOptimize(p.pictures.render(p.view, false)); }, 5);
+                          nanoseconds_per([&] { benchmark::DoNotOptimize(p.pictures.render(p.view, false)); }, 20,
+                                          [&] { p.panel.run_frame(); });
     double now = 0;
     auto packet_frame = [&] {
         now += 0.05;

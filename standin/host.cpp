@@ -66,8 +66,10 @@ struct LoadedImages {
     std::map<std::pair<dev_t, ino_t>, std::weak_ptr<LoadedImage>> by_file;
 };
 
+// Never destroyed: a Module held in a static object of its own (a program's,
+// a benchmark's) may outlive any static made after it.
 LoadedImages& loaded_images() {
-    static LoadedImages images;
+    static LoadedImages& images = *new LoadedImages;
     return images;
 }
 
