@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <stdexcept>
 
@@ -179,6 +180,21 @@ constexpr double MAIN_TANK_GAL = 75.0, CENTRE_TANK_GAL = 30.0;
 
 std::span<const Field> fields() { return FIELDS; }
 
+namespace {
+
+// Each field's token's range, looked up once: the link converts every field
+// at every frame.
+const std::vector<const TokenInfo*>& field_tokens() {
+    static const std::vector<const TokenInfo*> infos = [] {
+        std::vector<const TokenInfo*> all;
+        for (const Field& f : FIELDS) all.push_back(find_token(f.token));
+        return all;
+    }();
+    return infos;
+}
+
+} // namespace
+
 double converted(const Field& field, double v) {
     switch (field.convert) {
     case C::as_is: break;
@@ -198,7 +214,12 @@ double converted(const Field& field, double v) {
     case C::centre_tank_percent: v *= 100.0 / CENTRE_TANK_GAL; break;
     case C::fpm_to_fps: v /= 60.0; break;
     }
-    if (const TokenInfo* info = find_token(field.token)) v = std::clamp(v, info->min, info->max);
+    // A field of the table finds its range by its place (std::less orders
+    // any two pointers; subtracting is only for one inside the table).
+    const bool in_table = !std::less<>{}(&field, std::begin(FIELDS)) && std::less<>{}(&field, std::end(FIELDS));
+    const TokenInfo* info =
+        in_table ? field_tokens()[static_cast<size_t>(&field - FIELDS)] : find_token(field.token);
+    if (info != nullptr) v = std::clamp(v, info->min, info->max);
     return v;
 }
 

@@ -21,6 +21,7 @@
 #include "sim/flightgear_properties.h"
 #include "sim/simulation.h"
 #include "sim/tokens.h"
+#include "tests/support/udp.h"
 
 namespace {
 
@@ -168,23 +169,10 @@ TEST(FlightGearProtocol, ValuesBecomeTheGaugesUnitsWithinTheirRanges) {
         EXPECT_NEAR(fg::converted(field(r.property, r.token), r.value), r.expected, 1e-2) << r.property;
 }
 
-// A UDP sender and a frame clock, against a link on an ephemeral port.
+// Packets and a frame clock, against a link on an ephemeral port.
 class FlightGearLink : public testing::Test {
 protected:
-    void SetUp() override {
-        sender = socket(AF_INET, SOCK_DGRAM, 0);
-        ASSERT_GE(sender, 0);
-    }
-    void TearDown() override { close(sender); }
-
-    void send(const std::string& text) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(link.port()));
-        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-        ASSERT_EQ(sendto(sender, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-                  static_cast<ssize_t>(text.size()));
-    }
+    void send(const std::string& text) { ASSERT_TRUE(send_udp(link.port(), text)); }
     // Loopback delivers at once, but give the kernel a moment all the same.
     void frame(double at) {
         pollfd p{-1, 0, 0};
@@ -202,7 +190,6 @@ protected:
     sim::State state;
     sim::Model model{state, sim::Model::Start::cruise};
     fg::Link link{options()};
-    int sender = -1;
     double now = 0;
 };
 
@@ -356,18 +343,12 @@ TEST(FlightGearSimulation, EveryFrameShowsFlightGearsValues) {
     o.port = 0;
     o.property_port = 9;
     sim::Simulation simulation(state, {.start = sim::Model::Start::cruise, .flightgear = o});
-    int sender = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(simulation.flightgear()->port()));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
     const std::string packet = Packet()
                                    .set("/engines/engine[0]/rpm", 1377)
                                    .set("/instrumentation/airspeed-indicator/indicated-speed-kt", 59)
                                    .set("/instrumentation/altimeter/indicated-altitude-ft", 3191)
                                    .text();
-    sendto(sender, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    close(sender);
+    ASSERT_TRUE(send_udp(simulation.flightgear()->port(), packet));
     usleep(10000);
     for (int frame = 0; frame < 10; ++frame) {
         simulation.advance(1.0 / 30);

@@ -7,9 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -20,6 +17,7 @@
 #include "panel/panel.h"
 #include "tests/support/panel_points.h"
 #include "tests/support/sound_library.h"
+#include "tests/support/udp.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -130,13 +128,7 @@ TEST(PanelFromFlightGear, ShowsFlightGearsValues) {
     panel.set_frame_hook([&](double seconds) { simulation.advance(seconds); });
     standin::PanelView view = panel.view();
     PanelPoints points(view);
-    int sender = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(simulation.flightgear()->port()));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    sendto(sender, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    close(sender);
+    ASSERT_TRUE(send_udp(simulation.flightgear()->port(), packet));
     usleep(10000);
     for (int i = 0; i < 3; ++i) panel.run_frame();
     EXPECT_EQ(simulation.flightgear()->counts().applied, 1u);
