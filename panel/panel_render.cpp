@@ -30,7 +30,9 @@ void fill(cairo_t* cr, const double (&colour)[3], bool night, double x, double y
 PanelPictures::PanelPictures(const Panel& panel) {
     gauges_.reserve(panel.modules().size());
     for (const Panel::Loaded& loaded : panel.modules()) {
-        Gauge gauge{loaded.module.get(), loaded.native, {}, {}};
+        Gauge gauge{loaded.module.get(), loaded.native, {}, {}, false};
+        for (const ElementView& e : loaded.module->elements())
+            gauge.turns = gauge.turns || e.kind() == ELEMENT_NEEDLE || e.kind() == ELEMENT_SPRITE;
         std::string directory = artwork_directory(loaded.path, loaded.module->name());
         if (!gauge.bitmaps.load_directory(directory))
             messages_.push_back(loaded.name + ": no pictures in " + directory + "; the gauge is not drawn");
@@ -63,15 +65,19 @@ PanelPictures::Drawn PanelPictures::drawn_of(const ElementView& element) {
     return drawn;
 }
 
+bool PanelPictures::shows(const std::vector<Drawn>& drawn, const std::vector<ElementView>& elements) {
+    if (drawn.size() != elements.size()) return false;
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (!(drawn[i] == drawn_of(elements[i]))) return false;
+    return true;
+}
+
 // The gauge in its own pixels, transparent where nothing is drawn; drawn
 // again only when an element changed.
 PanelPictures::Cached& PanelPictures::picture_of(Gauge& gauge, bool night) {
     Cached& cached = gauge.lighting[night];
     const std::vector<ElementView>& elements = gauge.module->elements();
-    bool same = cached.surface != nullptr && cached.drawn.size() == elements.size();
-    for (size_t i = 0; same && i < elements.size(); ++i)
-        same = cached.drawn[i] == drawn_of(elements[i]);
-    if (same) return cached;
+    if (cached.surface != nullptr && shows(cached.drawn, elements)) return cached;
 
     cached.drawn.clear();
     for (const ElementView& e : elements) cached.drawn.push_back(drawn_of(e));
@@ -86,7 +92,6 @@ PanelPictures::Cached& PanelPictures::picture_of(Gauge& gauge, bool night) {
     for (const ElementView& element : elements) draw_element(cr, element, gauge.bitmaps, {1.0, night});
     cairo_destroy(cr);
     cairo_surface_flush(cached.surface.get());
-    ++cached.version;
     ++gauges_drawn_;
     return cached;
 }
@@ -101,37 +106,48 @@ Box PanelPictures::visible_part(const PlacedGauge& placed, const PlacedWindow& w
             static_cast<int32_t>(bottom - top)};
 }
 
-// Scaled into the box with a smoothing filter; the edge pixels reach the
-// box's edge instead of fading into it. Only the part the window shows is
-// kept.
 bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night) {
     const Box shown = visible_part(placed, window);
     if (shown.width == 0) return false;
-    const Cached& picture = picture_of(gauge, night);
     Scaled& scaled = scaled_[{&placed, night}];
+    const std::vector<ElementView>& elements = gauge.module->elements();
     const bool first = scaled.surface == nullptr;
-    if (!first && scaled.version == picture.version) {
-        if (scaled.fine || ++scaled.resting < RESTING_RENDERS) return false;
-    } else {
+    const bool changed = first || !shows(scaled.drawn, elements);
+    if (!changed && (scaled.fine || ++scaled.resting < RESTING_RENDERS)) return false;
+    if (changed) {
         scaled.resting = 0;
+        scaled.drawn.clear();
+        for (const ElementView& e : elements) scaled.drawn.push_back(drawn_of(e));
     }
-    scaled.fine = first || scaled.version == picture.version;
     if (first) {
         scaled.surface = Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shown.width, shown.height),
                                  cairo_surface_destroy);
         scaled.at = {shown.x, shown.y};
     }
+    // The box's transform, the gauge's own pixels to the visible part's.
     cairo_t* cr = cairo_create(scaled.surface.get());
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_translate(cr, placed.box.x - shown.x, placed.box.y - shown.y);
     cairo_scale(cr, double(placed.box.width) / placed.native.width, double(placed.box.height) / placed.native.height);
-    cairo_set_source_surface(cr, picture.surface.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), scaled.fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
+    scaled.fine = first || !changed;
+    if (!scaled.fine && gauge.turns) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        const RenderOptions quick{1.0, night, true};
+        for (const ElementView& element : elements) draw_element(cr, element, gauge.bitmaps, quick);
+        ++gauges_drawn_;
+    } else {
+        // Scaled from the gauge's own pixels; the edge pixels reach the box's
+        // edge instead of fading into it.
+        const Cached& picture = picture_of(gauge, night);
+        cairo_set_source_surface(cr, picture.surface.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), scaled.fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(scaled.surface.get());
-    scaled.version = picture.version;
     return true;
 }
 
@@ -210,12 +226,10 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
             }
         }
 
+    if (fresh) repainted_ = {{0, 0, view.size.width, view.size.height}};
+    else repainted_ = std::move(changed);
     cairo_t* cr = cairo_create(composed.surface.get());
-    if (fresh) {
-        paint(cr, view, night, {0, 0, view.size.width, view.size.height});
-    } else {
-        for (const Box& area : changed) paint(cr, view, night, area);
-    }
+    for (const Box& area : repainted_) paint(cr, view, night, area);
     cairo_destroy(cr);
     cairo_surface_flush(composed.surface.get());
     return Surface(cairo_surface_reference(composed.surface.get()), cairo_surface_destroy);

@@ -1,9 +1,13 @@
-// Drawing the composed panel: every gauge drawn in its own pixels, then
-// scaled into its box with smooth filtering; windows on the screen of their
-// view. A gauge is drawn and scaled again only when one of its elements
-// changed since its last picture (value, flags or text), and the composed
-// picture is kept: only the boxes of gauges that changed are painted again,
-// so a panel whose needles rest costs next to nothing.
+// Drawing the composed panel: every gauge in its box, windows on the screen
+// of their view. A gauge is drawn again only when one of its elements changed
+// since its last picture (value, flags or text), and the composed picture is
+// kept: only the boxes of gauges that changed are painted again, so a panel
+// whose needles rest costs next to nothing. A gauge that rests is drawn in
+// its own pixels and scaled into its box with smooth filtering; one that
+// keeps changing, with quicker filtering until it rests again: drawn straight
+// into its box when it turns pictures (needles, sprites), which are filtered
+// either way, else in its own pixels, where its pictures only move, and
+// scaled.
 #pragma once
 
 #include <map>
@@ -34,6 +38,10 @@ public:
     // Gauge pictures drawn since loading, reused ones not counted.
     uint64_t gauges_drawn() const { return gauges_drawn_; }
 
+    // The areas of the view that the last render painted again (the whole
+    // view when it started afresh); the rest of its picture is as before.
+    const std::vector<Box>& repainted() const { return repainted_; }
+
     // The pixels of the composed pictures and the gauges' scaled pictures
     // held now.
     int64_t held_pixels() const;
@@ -56,21 +64,21 @@ private:
     struct Cached {
         Surface surface{nullptr, cairo_surface_destroy};
         std::vector<Drawn> drawn;
-        uint64_t version = 0; // counts the drawings
     };
     struct Gauge {
         const Module* module;
         Size native;
         Bitmaps bitmaps;
         Cached lighting[2]; // day, night
+        bool turns;         // has a needle or a sprite
     };
-    // A gauge's picture scaled into one of its boxes, which drawing it is,
-    // whether it was scaled with the finer filter, and for how many renders
-    // its drawing has not changed.
+    // A gauge in one of its boxes: the elements it shows, whether it was
+    // scaled from the gauge's own pixels with the finer filter, and for how
+    // many renders its elements have not changed.
     struct Scaled {
         Surface surface{nullptr, cairo_surface_destroy};
         Point at{0, 0}; // its top-left corner in its window
-        uint64_t version = 0;
+        std::vector<Drawn> drawn;
         bool fine = false;
         int resting = 0;
     };
@@ -82,11 +90,12 @@ private:
 
     // The gauge's picture in its own pixels, drawn again when it changed.
     Cached& picture_of(Gauge& gauge, bool night);
-    // The gauge's picture scaled into the placed gauge's box: a picture that
-    // keeps changing is scaled with a quick bilinear filter, one that rests
-    // (or is drawn for the first time) with the finer one; only the part
-    // the window shows. True when the scaled picture changed.
+    // The gauge in the placed gauge's box, only the part the window shows,
+    // with the finer filter when it rests or is drawn for the first time, and
+    // with quick filtering when it changed. True when the picture in the box
+    // changed.
     bool rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night);
+    static bool shows(const std::vector<Drawn>& drawn, const std::vector<ElementView>& elements);
     static Box visible_part(const PlacedGauge& placed, const PlacedWindow& window);
     const Scaled* scaled_of(const PlacedGauge& placed, bool night) const;
     Gauge* gauge_of(const PlacedGauge& placed);
@@ -96,6 +105,7 @@ private:
     std::map<std::pair<const PlacedGauge*, bool>, Scaled> scaled_;
     Composed composed_[2];
     std::vector<std::string> messages_;
+    std::vector<Box> repainted_;
     uint64_t gauges_drawn_ = 0;
 };
 

@@ -89,6 +89,7 @@ Surface darkened(cairo_surface_t* day) {
 struct Lighting {
     const Bitmaps& bitmaps;
     bool dark;
+    cairo_filter_t filter; // for a picture turned or scaled
     cairo_surface_t* picture(int32_t id) const { return bitmaps.picture(id, dark); }
     cairo_surface_t* drawn_over(int32_t id) const { return bitmaps.drawn_over(id, dark); }
     // A colour channel (0 to 1) as it shows.
@@ -96,9 +97,10 @@ struct Lighting {
 };
 
 // Paints the picture with its top-left corner at (x, y), where it exists.
-void paint_at(cairo_t* cr, cairo_surface_t* picture, double x, double y) {
+void paint_at(cairo_t* cr, cairo_surface_t* picture, double x, double y, const Lighting& lighting) {
     if (picture == nullptr) return;
     cairo_set_source_surface(cr, picture, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
     cairo_paint(cr);
 }
 
@@ -106,7 +108,7 @@ void paint_at(cairo_t* cr, cairo_surface_t* picture, double x, double y) {
 
 void draw_static_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const ElementHeader& e = *element.record;
-    paint_at(cr, lighting.picture(e.bitmap), e.x, e.y);
+    paint_at(cr, lighting.picture(e.bitmap), e.x, e.y, lighting);
 }
 
 // The bitmap turned about its pivot, placed at the position, so that its +x
@@ -123,7 +125,7 @@ void draw_needle(cairo_t* cr, const ElementView& element, const Lighting& lighti
     cairo_translate(cr, e.x + 0.5, e.y + 0.5); // pixel centres
     cairo_rotate(cr, angle);
     cairo_set_source_surface(cr, picture, -(e.offset_x + 0.5), -(e.offset_y + 0.5));
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
     cairo_paint(cr);
     cairo_restore(cr);
 }
@@ -167,7 +169,7 @@ void draw_slider(cairo_t* cr, const ElementView& element, const Lighting& lighti
     placement::Offset move = placement::slider_offset(s, element.values[0], element.values[1]);
     if (!drawable(move.x) || !drawable(move.y)) return;
     const ElementHeader& e = s.head.header;
-    paint_at(cr, lighting.picture(e.bitmap), e.x + move.x, e.y + move.y);
+    paint_at(cr, lighting.picture(e.bitmap), e.x + move.x, e.y + move.y, lighting);
 }
 
 void draw_icon(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
@@ -177,7 +179,7 @@ void draw_icon(cairo_t* cr, const ElementView& element, const Lighting& lighting
     int32_t frame = truncate_to_int32(value);
     if (frame < 0 || static_cast<uint32_t>(frame) >= i.frame_count) return;
     const ElementHeader& e = i.head.header;
-    paint_at(cr, lighting.picture(e.bitmap + frame), e.x, e.y);
+    paint_at(cr, lighting.picture(e.bitmap + frame), e.x, e.y, lighting);
 }
 
 // The picture moves behind the mask's window; the mask's other non-black
@@ -192,11 +194,12 @@ void draw_moving_image(cairo_t* cr, const ElementView& element, const Lighting& 
     placement::Offset move = placement::moving_image_offset(m, element.values[0], element.values[1],
                                                             {picture->width, picture->height},
                                                             {mask->width, mask->height});
-    cairo_push_group(cr);
-    paint_at(cr, lighting.picture(e.bitmap), e.x + move.x, e.y + move.y);
-    cairo_pop_group_to_source(cr);
+    cairo_surface_t* moved = lighting.picture(e.bitmap);
+    if (moved == nullptr) return;
+    cairo_set_source_surface(cr, moved, e.x + move.x, e.y + move.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
     cairo_mask_surface(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y);
-    paint_at(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y);
+    paint_at(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y, lighting);
 }
 
 // The texture turned about its centre (counter-clockwise for positive
@@ -210,15 +213,17 @@ void draw_sprite(cairo_t* cr, const ElementView& element, const Lighting& lighti
     placement::SpritePlacement p =
         placement::sprite_placement(s, element.values[0], element.values[1], element.values[2]);
     if (!drawable(p)) return;
-    cairo_push_group(cr);
+    // The texture's placement is fixed in its pattern when it becomes the
+    // source; the mask is placed in the gauge's own pixels.
+    cairo_matrix_t gauge;
+    cairo_get_matrix(cr, &gauge);
     cairo_translate(cr, p.centre_x, p.centre_y);
     cairo_rotate(cr, -std::fmod(p.degrees, 360.0) * std::numbers::pi / 180.0);
     cairo_translate(cr, p.shift_x, p.shift_y);
     cairo_scale(cr, p.scale_x, p.scale_y);
     cairo_set_source_surface(cr, lighting.picture(e.bitmap), -texture->width / 2.0, -texture->height / 2.0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_pop_group_to_source(cr);
+    cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
+    cairo_set_matrix(cr, &gauge);
     cairo_mask_surface(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y);
 }
 
@@ -333,7 +338,8 @@ void draw_element(cairo_t* cr, const ElementView& element, const Bitmaps& bitmap
                   const RenderOptions& options) {
     if (element.hidden() || element.kind() >= ELEMENT_KIND_COUNT) return;
     cairo_save(cr);
-    draw_kind[element.kind()](cr, element, Lighting{bitmaps, options.night && !element.bright()});
+    draw_kind[element.kind()](cr, element, Lighting{bitmaps, options.night && !element.bright(),
+                                                    options.quick ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD});
     cairo_restore(cr);
 }
 

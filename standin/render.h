@@ -66,6 +66,9 @@ private:
 struct RenderOptions {
     double scale = 1.0;
     bool night = false;
+    // The quicker filter for pictures turned or scaled: for a gauge drawn
+    // again at every frame, whose next picture soon replaces this one.
+    bool quick = false;
 };
 
 // The text font: "Quartz" where fontconfig has it, else the fourteen-segment

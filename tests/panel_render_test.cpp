@@ -142,6 +142,35 @@ TEST_F(PanelDrawing, DrawsAGaugeAgainOnlyWhenItChanged) {
     EXPECT_EQ(pictures.cached_pictures(), 4u) << "one picture per gauge and lighting";
 }
 
+// A gauge that keeps changing is drawn straight into its box, quickly; once
+// it rests it is drawn again with the finer filter, and the two pictures
+// show the same: the needle where it was, nothing of the gauge moved. Only
+// the changed gauge's box is painted again.
+TEST_F(PanelDrawing, AChangingGaugeShowsWhatItShowsAtRest) {
+    draw();
+    simulation.set_variable(token::engine_rpm_1, 2500.0);
+    panel.run_frame();
+    auto engines = [](cairo_surface_t* picture) {
+        std::vector<Rgb> area;
+        for (int y = 131; y < 300; ++y)
+            for (int x = 0; x < 171; ++x) area.push_back(pixels::at(picture, x, y));
+        return area;
+    };
+    const std::vector<Rgb> quick = engines(draw().get());
+    ASSERT_EQ(pictures.repainted().size(), 1u);
+    EXPECT_EQ(pictures.repainted()[0].x, 0);
+    EXPECT_EQ(pictures.repainted()[0].y, 131);
+    draw();
+    EXPECT_TRUE(pictures.repainted().empty()) << "nothing changed, nothing repainted";
+
+    std::vector<Rgb> fine;
+    for (int i = 0; i < 20; ++i) fine = engines(draw().get());
+    size_t differ = 0;
+    for (size_t i = 0; i < quick.size(); ++i) differ += !pixels::close(quick[i], fine[i], 60);
+    EXPECT_LT(differ, quick.size() / 100) << differ << " of " << quick.size() << " pixels differ";
+    EXPECT_NE(quick, fine) << "resting, the gauge is drawn again with the finer filter";
+}
+
 TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
     InstalledSoundLibrary sound;
     const std::string empty_dir = testing::TempDir() + "/panel-no-artwork/modules";
