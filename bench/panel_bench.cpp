@@ -116,9 +116,10 @@ void BM_FlightGearPacket(benchmark::State& run) {
 BENCHMARK(BM_FlightGearPacket)->Name("flightgear/packet per served frame");
 
 // What the server does for its pages after each frame while flying: the
-// composed picture copied, compared with the last frame in cells and the
-// changed cells encoded as one PNG (live_message), apart from the render
-// above; bytes_per_frame is the message's size.
+// composed picture, copied, compared with the last frame in cells where the
+// renderer painted again, and the changed cells encoded as patches in one PNG
+// (live_message), apart from the render above; bytes_per_frame is the
+// message's size.
 void BM_LiveUpdate(benchmark::State& run) {
     FlyingPanel& p = flying();
     standin::LiveStream stream;
@@ -138,7 +139,8 @@ void BM_LiveUpdate(benchmark::State& run) {
         p.panel.run_frame();
         std::vector<uint32_t> pixels = pixels_now();
         run.ResumeTiming();
-        auto frame = stream.publish(std::move(pixels), p.view.size.width, p.view.size.height, "");
+        auto frame = stream.publish(std::move(pixels), p.view.size.width, p.view.size.height, "",
+                                    &p.pictures.repainted());
         bytes += double(frame->message_since(frame->number - 1)->size());
         frames += 1;
     }

@@ -9,7 +9,7 @@
 namespace standin {
 
 std::shared_ptr<const LiveFrame> LiveStream::publish(std::vector<uint32_t> pixels, int32_t width, int32_t height,
-                                                     std::string status) {
+                                                     std::string status, const std::vector<Box>* repainted) {
     if (width < 1 || height < 1 || width > MAX_LIVE_SIDE || height > MAX_LIVE_SIDE ||
         pixels.size() != size_t(width) * size_t(height))
         throw std::invalid_argument("a live picture of " + std::to_string(width) + " x " + std::to_string(height));
@@ -23,18 +23,34 @@ std::shared_ptr<const LiveFrame> LiveStream::publish(std::vector<uint32_t> pixel
 
     const bool same_size = last && last->width == width && last->height == height;
     frame->resized = same_size ? last->resized : frame->number;
-    frame->changed.assign(size_t(frame->columns()) * size_t(frame->rows()), frame->number);
+    const int32_t columns = frame->columns(), rows = frame->rows();
+    frame->changed.assign(size_t(columns) * size_t(rows), frame->number);
     bool any = !same_size || last->status != frame->status;
     if (same_size) {
+        // The cells to compare: every one, or those the repainted areas touch.
+        std::vector<char> compare(frame->changed.size(), repainted == nullptr);
+        if (repainted != nullptr)
+            for (const Box& area : *repainted) {
+                const int64_t left = std::max<int64_t>(area.x, 0), top = std::max<int64_t>(area.y, 0);
+                const int64_t right = std::min<int64_t>(int64_t{area.x} + area.width, width);
+                const int64_t bottom = std::min<int64_t>(int64_t{area.y} + area.height, height);
+                if (right <= left || bottom <= top) continue;
+                for (int64_t row = top / LiveFrame::CELL; row <= (bottom - 1) / LiveFrame::CELL; ++row)
+                    for (int64_t column = left / LiveFrame::CELL; column <= (right - 1) / LiveFrame::CELL; ++column)
+                        compare[size_t(row) * size_t(columns) + size_t(column)] = 1;
+            }
         // A cell is changed when any of its rows differs from the last frame's.
-        for (int32_t row = 0; row < frame->rows(); ++row)
-            for (int32_t column = 0; column < frame->columns(); ++column) {
-                const size_t cell = size_t(row) * size_t(frame->columns()) + size_t(column);
-                const int32_t x = column * LiveFrame::CELL, cell_width = std::min(LiveFrame::CELL, width - x);
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t column = 0; column < columns; ++column) {
+                const size_t cell = size_t(row) * size_t(columns) + size_t(column);
                 bool differs = false;
-                for (int32_t y = row * LiveFrame::CELL; !differs && y < std::min(height, (row + 1) * LiveFrame::CELL); ++y) {
-                    const size_t at = size_t(y) * size_t(width) + size_t(x);
-                    differs = std::memcmp(&frame->pixels[at], &last->pixels[at], size_t(cell_width) * sizeof(uint32_t)) != 0;
+                if (compare[cell]) {
+                    const int32_t x = column * LiveFrame::CELL, cell_width = std::min(LiveFrame::CELL, width - x);
+                    for (int32_t y = row * LiveFrame::CELL; !differs && y < std::min(height, (row + 1) * LiveFrame::CELL);
+                         ++y) {
+                        const size_t at = size_t(y) * size_t(width) + size_t(x);
+                        differs = std::memcmp(&frame->pixels[at], &last->pixels[at], size_t(cell_width) * sizeof(uint32_t)) != 0;
+                    }
                 }
                 if (!differs) frame->changed[cell] = last->changed[cell];
                 any = any || differs;
@@ -42,8 +58,16 @@ std::shared_ptr<const LiveFrame> LiveStream::publish(std::vector<uint32_t> pixel
     }
     if (!any) return last;
     std::lock_guard lock(mutex_);
-    latest_ = frame;
+    for (const auto& kept : recent_) frame->earlier.push_back(kept);
+    recent_.push_back(frame);
+    if (recent_.size() > KEPT + 1) recent_.pop_front();
     return frame;
+}
+
+std::shared_ptr<const LiveFrame> LiveFrame::earlier_frame(uint64_t wanted) const {
+    for (const auto& weak : earlier)
+        if (auto frame = weak.lock(); frame && frame->number == wanted) return frame;
+    return nullptr;
 }
 
 std::shared_ptr<const std::string> LiveFrame::message_since(uint64_t has) const {
@@ -64,7 +88,7 @@ std::shared_ptr<const std::string> LiveFrame::message_since(uint64_t has) const 
 
 std::shared_ptr<const LiveFrame> LiveStream::latest() const {
     std::lock_guard lock(mutex_);
-    return latest_;
+    return recent_.empty() ? nullptr : recent_.back();
 }
 
 // Runs of changed cells along each row of cells, a run that spans the same
@@ -124,26 +148,58 @@ void put32(std::string& out, uint32_t value) {
 
 } // namespace
 
+namespace {
+
+// Tiles packed in rows of a picture no wider than `width` (or the widest
+// tile), tallest first: where each lies in it and the picture's size.
+struct Packing {
+    std::vector<Point> places; // each tile's, in the tiles' order
+    int32_t width = 0;
+    int64_t height = 0;
+};
+
+Packing pack(const std::vector<Box>& tiles, int32_t width) {
+    Packing packing;
+    packing.places.resize(tiles.size());
+    for (const Box& tile : tiles) width = std::max(width, tile.width);
+    std::vector<size_t> order(tiles.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tiles[a].height > tiles[b].height; });
+    int32_t x = 0;
+    int64_t row_top = 0, row_height = 0;
+    for (size_t i : order) {
+        if (x + tiles[i].width > width) {
+            row_top += row_height;
+            x = 0;
+            row_height = 0;
+        }
+        packing.places[i] = {x, static_cast<int32_t>(std::min<int64_t>(row_top, INT32_MAX))};
+        x += tiles[i].width;
+        row_height = std::max<int64_t>(row_height, tiles[i].height);
+        packing.width = std::max(packing.width, x);
+    }
+    packing.height = row_top + row_height;
+    return packing;
+}
+
+} // namespace
+
 std::string live_message(const LiveFrame& frame, uint64_t has) {
     std::vector<Box> tiles = changed_since(frame, has);
-    // The tiles stacked in one picture, each at its left edge: one PNG to
-    // decode a message. Scattered cells that would stack into more than
-    // twice the picture come as the whole picture instead.
-    int32_t atlas_width = 0;
-    int64_t atlas_height = 0;
-    for (const Box& box : tiles) {
-        atlas_width = std::max(atlas_width, box.width);
-        atlas_height += box.height;
-    }
-    if (tiles.size() > 0xFFFF || int64_t{atlas_width} * atlas_height > 2 * int64_t{frame.width} * frame.height ||
-        atlas_height > MAX_LIVE_SIDE) {
+    std::shared_ptr<const LiveFrame> before = has >= frame.resized ? frame.earlier_frame(has) : nullptr;
+    // The tiles packed in one picture: one PNG to decode a message. Scattered
+    // cells that would pack into more than the picture come as the whole
+    // picture instead.
+    Packing packing = pack(tiles, std::min(frame.width, PACKED_WIDTH));
+    if (tiles.size() > 0xFFFF || int64_t{packing.width} * packing.height > int64_t{frame.width} * frame.height ||
+        packing.height > MAX_LIVE_SIDE) {
         tiles = {{0, 0, frame.width, frame.height}};
-        atlas_width = frame.width;
-        atlas_height = frame.height;
+        packing = pack(tiles, frame.width);
+        before = nullptr;
     }
     const std::string status = frame.status.substr(0, 0xFFFF);
     std::string out;
-    out += static_cast<char>(1);
+    out += static_cast<char>(2);
     out += static_cast<char>(has < frame.resized ? 1 : 0);
     put16(out, static_cast<uint32_t>(frame.width));
     put16(out, static_cast<uint32_t>(frame.height));
@@ -151,24 +207,40 @@ std::string live_message(const LiveFrame& frame, uint64_t has) {
     put16(out, static_cast<uint32_t>(tiles.size()));
     put16(out, static_cast<uint32_t>(status.size()));
     out += status;
-    for (const Box& box : tiles) {
-        put16(out, static_cast<uint32_t>(box.x));
-        put16(out, static_cast<uint32_t>(box.y));
-        put16(out, static_cast<uint32_t>(box.width));
-        put16(out, static_cast<uint32_t>(box.height));
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        put16(out, static_cast<uint32_t>(tiles[i].x));
+        put16(out, static_cast<uint32_t>(tiles[i].y));
+        put16(out, static_cast<uint32_t>(tiles[i].width));
+        put16(out, static_cast<uint32_t>(tiles[i].height));
+        put16(out, static_cast<uint32_t>(packing.places[i].x));
+        put16(out, static_cast<uint32_t>(packing.places[i].y));
     }
     if (tiles.empty()) {
         put32(out, 0);
         return out;
     }
-    std::vector<uint32_t> atlas(size_t(atlas_width) * size_t(atlas_height), 0xFF000000);
-    size_t row = 0;
-    for (const Box& box : tiles)
-        for (int32_t y = 0; y < box.height; ++y, ++row)
-            std::memcpy(&atlas[row * size_t(atlas_width)], &frame.pixels[size_t(box.y + y) * size_t(frame.width) + size_t(box.x)],
-                        size_t(box.width) * sizeof(uint32_t));
-    const std::string png = opaque_png_bytes(reinterpret_cast<const unsigned char*>(atlas.data()), atlas_width * 4,
-                                             atlas_width, static_cast<int32_t>(atlas_height));
+    // A patch leaves clear what the page's frame already shows.
+    const size_t packed_width = size_t(packing.width);
+    std::vector<uint32_t> packed(packed_width * size_t(packing.height), before ? 0u : 0xFF000000u);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const Box& tile = tiles[i];
+        for (int32_t y = 0; y < tile.height; ++y) {
+            const size_t from = size_t(tile.y + y) * size_t(frame.width) + size_t(tile.x);
+            uint32_t* to = &packed[size_t(packing.places[i].y + y) * packed_width + size_t(packing.places[i].x)];
+            if (!before) {
+                std::memcpy(to, &frame.pixels[from], size_t(tile.width) * sizeof(uint32_t));
+                continue;
+            }
+            for (int32_t x = 0; x < tile.width; ++x) {
+                const uint32_t now = frame.pixels[from + size_t(x)];
+                to[x] = now == before->pixels[from + size_t(x)] ? 0u : now;
+            }
+        }
+    }
+    const int32_t packed_height = static_cast<int32_t>(packing.height);
+    const std::string png = before ? patch_png_bytes(packed.data(), packing.width, packed_height)
+                                   : opaque_png_bytes(reinterpret_cast<const unsigned char*>(packed.data()),
+                                                      packing.width * 4, packing.width, packed_height);
     put32(out, static_cast<uint32_t>(png.size()));
     return out + png;
 }

@@ -1,23 +1,28 @@
 // The live picture that the server pushes to its pages. After each frame the
 // composed picture is compared with the one before it in cells of CELL x CELL
-// pixels, and each cell remembers the frame that last changed it. A page that
-// has frame k is brought up to date with the cells changed since k, merged
-// into rectangles, each a PNG tile: a needle that moves costs the few cells
-// it crosses, a resting panel nothing, and a page that joins (k = 0) gets the
-// whole picture.
+// pixels (only where the renderer painted again), and each cell remembers the
+// frame that last changed it. A page that has frame k is brought up to date
+// with the cells changed since k, merged into rectangles, the tiles of one
+// PNG: a needle that moves costs the few cells it crosses, a resting panel
+// nothing, and a page that joins (k = 0) gets the whole picture. While frame
+// k is still at hand, a tile is a patch: the pixels that differ from frame k
+// opaque, the rest clear, to be drawn over what the page shows (a needle's
+// edge that moved half a pixel changes a few pixels of its cells, and clear
+// runs cost next to nothing); else its pixels are all opaque.
 //
 // A message, little-endian:
-//   u8 1, u8 whole (1: the tiles cover the whole picture), u16 width,
+//   u8 2, u8 whole (1: the tiles cover the whole picture), u16 width,
 //   u16 height, u32 frame, u16 tiles, u16 status bytes, the status (UTF-8),
-//   each tile's u16 x, u16 y, u16 width, u16 height, then u32 bytes and one
-//   PNG (none when there are no tiles) that holds the tiles stacked in that
-//   order, each against its left edge.
+//   each tile's u16 x, u16 y, u16 width, u16 height and its place in the
+//   PNG, u16 x, u16 y; then u32 bytes and the PNG (none when there are no
+//   tiles) that holds the tiles, packed in rows.
 // A page answers each message it has drawn with a text message; no more
 // than two go undrawn, so that a page that draws slowly is sent what changed
 // since the frame it has instead of a queue of frames.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,10 +40,15 @@ struct LiveFrame {
     std::vector<uint64_t> changed; // each cell, row after row: the frame that last changed it
     uint64_t resized = 0;          // the frame since which the picture has this size
     std::string status;            // the status line the page shows
+    // The frames published just before this one, while they are kept.
+    std::vector<std::weak_ptr<const LiveFrame>> earlier;
 
     // The message that brings a page holding frame `has` up to this one,
     // encoded once for every page that asks with the same frame.
     std::shared_ptr<const std::string> message_since(uint64_t has) const;
+
+    // Frame `number` of the same size, while it is kept; else nullptr.
+    std::shared_ptr<const LiveFrame> earlier_frame(uint64_t number) const;
 
     int32_t columns() const { return (width + CELL - 1) / CELL; }
     int32_t rows() const { return (height + CELL - 1) / CELL; }
@@ -54,13 +64,18 @@ class LiveStream {
 public:
     // The picture after a frame (width x height pixels, row after row): a
     // new frame when a pixel or the status changed; else the latest one again.
+    // `repainted`, when given, holds every pixel that may differ from the
+    // latest frame's picture of the same size; the rest is not compared.
     std::shared_ptr<const LiveFrame> publish(std::vector<uint32_t> pixels, int32_t width, int32_t height,
-                                             std::string status);
+                                             std::string status, const std::vector<Box>* repainted = nullptr);
     std::shared_ptr<const LiveFrame> latest() const;
+
+    // Frames kept for patches: a page at most this many frames behind.
+    static constexpr size_t KEPT = 3;
 
 private:
     mutable std::mutex mutex_;
-    std::shared_ptr<const LiveFrame> latest_;
+    std::deque<std::shared_ptr<const LiveFrame>> recent_; // the latest last
 };
 
 // The rectangles of the cells changed after frame `has` (0: every cell).
@@ -71,5 +86,7 @@ std::string live_message(const LiveFrame& frame, uint64_t has);
 
 // The largest picture a message can carry, either way.
 inline constexpr int32_t MAX_LIVE_SIDE = 65535;
+// The width the tiles of a message are packed in (or the widest tile's).
+inline constexpr int32_t PACKED_WIDTH = 1024;
 
 } // namespace standin

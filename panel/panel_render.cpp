@@ -226,6 +226,7 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
             }
         }
 
+    ++composed.renders;
     if (fresh) repainted_ = {{0, 0, view.size.width, view.size.height}};
     else repainted_ = std::move(changed);
     cairo_t* cr = cairo_create(composed.surface.get());

@@ -41,6 +41,10 @@ public:
     // The areas of the view that the last render painted again (the whole
     // view when it started afresh); the rest of its picture is as before.
     const std::vector<Box>& repainted() const { return repainted_; }
+    // Renders of the lighting's composed picture so far: the areas above
+    // are all that changed since the last picture of a view only when no
+    // other render of its lighting came between.
+    uint64_t renders(bool night) const { return composed_[night].renders; }
 
     // The pixels of the composed pictures and the gauges' scaled pictures
     // held now.
@@ -86,6 +90,7 @@ private:
     struct Composed {
         std::string layout;
         Surface surface{nullptr, cairo_surface_destroy};
+        uint64_t renders = 0;
     };
 
     // The gauge's picture in its own pixels, drawn again when it changed.

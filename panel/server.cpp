@@ -205,6 +205,9 @@ struct PanelServer::Impl {
     };
     std::mutex live_mutex;
     std::vector<Live> live;
+    // Each view's last picture: the render of its lighting it came from
+    // (the frames' thread alone reads and writes it).
+    std::vector<std::pair<LiveView, uint64_t>> rendered;
 
     void accept();
     void run_frames();
@@ -470,12 +473,13 @@ void PanelServer::Impl::push_frame() {
         LiveView view;
         std::vector<uint32_t> pixels;
         Size size{0, 0};
+        std::optional<std::vector<Box>> repainted; // all that changed since the view's last picture
     };
     std::vector<Drawn> drawn;
     {
         std::lock_guard lock(live_mutex);
         for (Live& l : live) {
-            Drawn d{l.stream, {}, l.view, {}, {}};
+            Drawn d{l.stream, {}, l.view, {}, {}, {}};
             for (auto weak = l.sessions.begin(); weak != l.sessions.end();) {
                 if (auto session = weak->lock()) {
                     d.sessions.push_back(std::move(session));
@@ -493,19 +497,26 @@ void PanelServer::Impl::push_frame() {
         panel.run_frame(options.frame_seconds);
         if (options.status) status = options.status();
         for (Drawn& d : drawn) {
+            auto last = std::find_if(rendered.begin(), rendered.end(), [&](const auto& r) { return r.first == d.view; });
+            if (last == rendered.end()) last = rendered.insert(rendered.end(), {d.view, 0});
             try {
                 Surface picture = pictures.render(panel.view(d.view.window), d.view.night);
                 d.pixels = pixels_of(picture.get());
                 d.size = {cairo_image_surface_get_width(picture.get()), cairo_image_surface_get_height(picture.get())};
+                const uint64_t renders = pictures.renders(d.view.night);
+                if (last->second != 0 && last->second + 1 == renders) d.repainted = pictures.repainted();
+                last->second = renders;
             } catch (const std::exception&) {
                 d.size = {0, 0}; // a view too large to draw shows nothing
+                last->second = 0;
             }
         }
     }
     for (Drawn& d : drawn) {
         if (d.size.width == 0) continue;
         auto before = d.stream->latest();
-        auto frame = d.stream->publish(std::move(d.pixels), d.size.width, d.size.height, status);
+        auto frame = d.stream->publish(std::move(d.pixels), d.size.width, d.size.height, status,
+                                       d.repainted ? &*d.repainted : nullptr);
         if (frame == before) continue;
         for (auto& session : d.sessions) session->post_offer();
     }

@@ -1,6 +1,7 @@
 #include "standin/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -35,10 +36,18 @@ void flush(png_structp) {}
 
 void warn(png_structp, png_const_charp) {}
 
-// The rows of the surface, unpremultiplied, into the encoder (an opaque one
-// as RGB); false with encoding.error set when libpng fails.
+// How the pixels are kept and written.
+enum class Pixels {
+    premultiplied, // any alpha: unpremultiplied, RGBA
+    opaque,        // every alpha 255: RGB
+    patch,         // every alpha 0 or 255, a clear pixel 0: RGBA as it is, unfiltered, in runs
+};
+
+// The rows of the surface into the encoder; false with encoding.error set
+// when libpng fails.
 bool encode(Encoding& encoding, const unsigned char* data, int width, int height, int stride, int level,
-            bool opaque = false) {
+            Pixels kind = Pixels::premultiplied) {
+    const bool opaque = kind == Pixels::opaque;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, fail, warn);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -52,7 +61,12 @@ bool encode(Encoding& encoding, const unsigned char* data, int width, int height
     }
     png_set_write_fn(png, &encoding, append, flush);
     png_set_compression_level(png, level);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, level <= PNG_FAST ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
+    if (kind == Pixels::patch) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_strategy(png, Z_RLE);
+    } else {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, level <= PNG_FAST ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -65,6 +79,16 @@ bool encode(Encoding& encoding, const unsigned char* data, int width, int height
                 row[3 * x + 0] = static_cast<png_byte>(pixels[x] >> 16);
                 row[3 * x + 1] = static_cast<png_byte>(pixels[x] >> 8);
                 row[3 * x + 2] = static_cast<png_byte>(pixels[x]);
+            }
+            png_write_row(png, row);
+            continue;
+        }
+        if (kind == Pixels::patch) {
+            for (int x = 0; x < width; ++x) {
+                row[4 * x + 0] = static_cast<png_byte>(pixels[x] >> 16);
+                row[4 * x + 1] = static_cast<png_byte>(pixels[x] >> 8);
+                row[4 * x + 2] = static_cast<png_byte>(pixels[x]);
+                row[4 * x + 3] = static_cast<png_byte>(pixels[x] >> 24);
             }
             png_write_row(png, row);
             continue;
@@ -104,7 +128,18 @@ std::string opaque_png_bytes(const unsigned char* data, int stride, int width, i
     std::string out;
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     Encoding encoding{&out, &row, {}};
-    if (!encode(encoding, data, width, height, stride, level, true))
+    if (!encode(encoding, data, width, height, stride, level, Pixels::opaque))
+        throw std::runtime_error(std::string("cannot encode the picture as PNG: ") + encoding.error);
+    return out;
+}
+
+std::string patch_png_bytes(const uint32_t* pixels, int width, int height) {
+    if (pixels == nullptr || width <= 0 || height <= 0) throw std::runtime_error("nothing drawn to encode");
+    std::string out;
+    std::vector<png_byte> row(static_cast<size_t>(width) * 4);
+    Encoding encoding{&out, &row, {}};
+    if (!encode(encoding, reinterpret_cast<const unsigned char*>(pixels), width, height, width * 4, PNG_FAST,
+                Pixels::patch))
         throw std::runtime_error(std::string("cannot encode the picture as PNG: ") + encoding.error);
     return out;
 }

@@ -19,6 +19,11 @@ std::string png_bytes(cairo_surface_t* surface, int level = PNG_FAST);
 // from one row to the next.
 std::string opaque_png_bytes(const unsigned char* data, int stride, int width, int height, int level = PNG_FAST);
 
+// A patch over an opaque picture, ARGB32, each pixel either opaque or wholly
+// clear (0), as an RGBA PNG: mostly clear patches (what changed between two
+// frames, the rest left as it was) compress best unfiltered and in runs.
+std::string patch_png_bytes(const uint32_t* pixels, int width, int height);
+
 // Writes the surface to path; throws std::runtime_error naming the file when
 // it cannot.
 void write_png(cairo_surface_t* surface, const std::string& path, int level = PNG_FAST);

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cairo.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -16,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -400,16 +403,18 @@ public:
         std::string data = boost::beast::buffers_to_string(buffer.data());
         auto u16 = [&](size_t at) { return uint32_t(uint8_t(data.at(at))) | uint32_t(uint8_t(data.at(at + 1))) << 8; };
         auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+        EXPECT_EQ(data.at(0), 2);
         Message m{data.at(1) == 1, u16(2), u16(4), u32(6), {}, data.substr(14, u16(12))};
         size_t at = 14 + m.status.size();
-        int32_t atlas_width = 0, atlas_height = 0;
-        for (uint32_t i = 0, tiles = u16(10); i < tiles; ++i, at += 8) {
+        uint32_t packed_width = 0, packed_height = 0;
+        for (uint32_t i = 0, tiles = u16(10); i < tiles; ++i, at += 12) {
             m.tiles.push_back({int32_t(u16(at)), int32_t(u16(at + 2)), int32_t(u16(at + 4)), int32_t(u16(at + 6))});
-            atlas_width = std::max(atlas_width, m.tiles.back().width);
-            atlas_height += m.tiles.back().height;
+            packed_width = std::max(packed_width, u16(at + 8) + u16(at + 4));
+            packed_height = std::max(packed_height, u16(at + 10) + u16(at + 6));
         }
-        // One picture holds the tiles, stacked.
-        EXPECT_EQ(png_size(data.substr(at + 4)), (std::pair<uint32_t, uint32_t>(atlas_width, atlas_height)));
+        // One picture holds the tiles, packed.
+        if (!m.tiles.empty())
+            EXPECT_EQ(png_size(data.substr(at + 4)), (std::pair<uint32_t, uint32_t>(packed_width, packed_height)));
         EXPECT_EQ(at + 4 + u32(at), data.size());
         ws_.write(boost::asio::buffer(std::string("drawn")));
         return m;
@@ -511,6 +516,84 @@ TEST(LivePicture, SendsTheCellsChangedSinceTheFrameAPageHas) {
     auto resized = stream.publish(std::vector<uint32_t>(size_t(20) * 20, 0xFF000000), 20, 20, "");
     EXPECT_EQ(rectangles(standin::changed_since(*resized, 4)), (std::vector<Box>{{0, 0, 20, 20}}));
     EXPECT_THROW(stream.publish(std::vector<uint32_t>(10), 5, 5, ""), std::invalid_argument);
+}
+
+// Areas the renderer says it painted again are all that is compared: a
+// change outside them is not seen (the caller vouches for it), one inside is.
+TEST(LivePicture, ComparesOnlyWhereThePictureWasPaintedAgain) {
+    using Box = std::array<int32_t, 4>;
+    standin::LiveStream stream;
+    std::vector<uint32_t> pixels(size_t(64) * 64, 0xFF102030);
+    stream.publish(pixels, 64, 64, "");
+    pixels[size_t(5) * 64 + 5] = 0xFFFFFFFF;     // cell (0, 0), outside the areas
+    pixels[size_t(40) * 64 + 50] = 0xFFFFFFFF;   // cell (3, 2), inside
+    const std::vector<::Box> repainted{{40, 30, 20, 20}, {-10, 60, 5, 5}};
+    auto frame = stream.publish(pixels, 64, 64, "", &repainted);
+    EXPECT_EQ(rectangles(standin::changed_since(*frame, 1)), (std::vector<Box>{{48, 32, 16, 16}}));
+    const std::vector<::Box> nothing;
+    EXPECT_EQ(stream.publish(pixels, 64, 64, "", &nothing), frame) << "nothing repainted: no frame";
+}
+
+// A page whose frame is still kept gets patches: the pixels that differ from
+// its frame, opaque, and clear ones elsewhere in the tiles; a page further
+// behind gets the tiles whole.
+std::vector<uint32_t> decoded_png(const std::string& png, int32_t& width, int32_t& height) {
+    struct Reading {
+        const std::string& bytes;
+        size_t at = 0;
+    } reading{png};
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto* r = static_cast<Reading*>(closure);
+            if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, r->bytes.data() + r->at, length);
+            r->at += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &reading);
+    width = cairo_image_surface_get_width(surface);
+    height = cairo_image_surface_get_height(surface);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(width)],
+                    cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface)),
+                    size_t(width) * 4);
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+TEST(LivePicture, PatchesCarryOnlyThePixelsThatDiffer) {
+    standin::LiveStream stream;
+    const int32_t width = 40, height = 20;
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFF102030);
+    stream.publish(pixels, width, height, "");
+    for (uint32_t frame = 2; frame <= 2 + standin::LiveStream::KEPT; ++frame) {
+        pixels[size_t(frame) * width + 3] = 0xFF00FF00 + frame; // cell (0, 0)
+        stream.publish(pixels, width, height, "");
+    }
+    const auto latest = stream.latest();
+    ASSERT_EQ(latest->number, 2 + standin::LiveStream::KEPT);
+    // Whole tiles, as the picture after the frame shows them.
+    auto tile_pixels = [&](uint64_t has) {
+        const std::string message = standin::live_message(*latest, has);
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> tile = decoded_png(message.substr(14 + 12 + 4), w, h);
+        EXPECT_EQ(w, 16);
+        EXPECT_EQ(h, 16);
+        return tile;
+    };
+    const std::vector<uint32_t> patch = tile_pixels(latest->number - 1);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const bool differs = x == 3 && y == int32_t(latest->number);
+            EXPECT_EQ(patch[size_t(y) * 16 + x], differs ? pixels[size_t(y) * width + x] : 0u) << x << ", " << y;
+        }
+    const std::vector<uint32_t> older = tile_pixels(latest->number - standin::LiveStream::KEPT);
+    EXPECT_EQ(older[size_t(2) * 16 + 3], 0u) << "the same as the page's frame";
+    EXPECT_EQ(older[size_t(3) * 16 + 3], pixels[size_t(3) * width + 3]);
+    const std::vector<uint32_t> whole = tile_pixels(1); // no longer kept
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) EXPECT_EQ(whole[size_t(y) * 16 + x], pixels[size_t(y) * width + x]);
 }
 
 } // namespace

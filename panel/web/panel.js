@@ -29,22 +29,24 @@ function panelPoint(event) {
            y: Math.floor((event.clientY - r.top) * canvas.height / r.height) };
 }
 
-// One message of the server: its tiles, stacked in one picture, decoded
-// aside, then drawn at once, so that a frame shows whole. Each message drawn
-// is answered, and only then does the server send the next.
+// One message of the server: its tiles, packed in one picture, decoded
+// aside, then drawn at once over what the page shows, so that a frame shows
+// whole (a tile's clear pixels leave the page's own). Each message drawn is
+// answered, and only then does the server send the next.
 let pictures = 0;
 async function draw(data) {
   const bytes = new DataView(data);
-  if (bytes.getUint8(0) !== 1) return;
+  if (bytes.getUint8(0) !== 2) return;
   const width = bytes.getUint16(2, true), height = bytes.getUint16(4, true);
   const frame = bytes.getUint32(6, true);
   const tileCount = bytes.getUint16(10, true), statusBytes = bytes.getUint16(12, true);
   const status = new TextDecoder().decode(new Uint8Array(data, 14, statusBytes));
   let at = 14 + statusBytes;
   const tiles = [];
-  for (let i = 0; i < tileCount; ++i, at += 8)
+  for (let i = 0; i < tileCount; ++i, at += 12)
     tiles.push({ x: bytes.getUint16(at, true), y: bytes.getUint16(at + 2, true),
-                 width: bytes.getUint16(at + 4, true), height: bytes.getUint16(at + 6, true) });
+                 width: bytes.getUint16(at + 4, true), height: bytes.getUint16(at + 6, true),
+                 packedX: bytes.getUint16(at + 8, true), packedY: bytes.getUint16(at + 10, true) });
   const size = bytes.getUint32(at, true);
   const atlas = size > 0 ? await createImageBitmap(new Blob([new Uint8Array(data, at + 4, size)], { type: "image/png" }))
                          : null;
@@ -52,11 +54,8 @@ async function draw(data) {
     canvas.width = width;
     canvas.height = height;
   }
-  let atlasY = 0;
-  for (const tile of tiles) {
-    context.drawImage(atlas, 0, atlasY, tile.width, tile.height, tile.x, tile.y, tile.width, tile.height);
-    atlasY += tile.height;
-  }
+  for (const tile of tiles)
+    context.drawImage(atlas, tile.packedX, tile.packedY, tile.width, tile.height, tile.x, tile.y, tile.width, tile.height);
   if (atlas) atlas.close();
   canvas.dataset.width = width;
   canvas.dataset.height = height;
