@@ -116,31 +116,27 @@ void BM_FlightGearPacket(benchmark::State& run) {
 BENCHMARK(BM_FlightGearPacket)->Name("flightgear/packet per served frame");
 
 // What the server does for its pages after each frame while flying: the
-// composed picture, copied, compared with the last frame in cells where the
-// renderer painted again, and the changed cells encoded as patches in one PNG
+// composed picture compared with the last frame in cells where the renderer
+// painted again, the changed cells copied, and encoded as patches in one PNG
 // (live_message), apart from the render above; bytes_per_frame is the
 // message's size.
 void BM_LiveUpdate(benchmark::State& run) {
     FlyingPanel& p = flying();
     standin::LiveStream stream;
-    auto pixels_now = [&] {
-        standin::Surface picture = p.pictures.render(p.view, false);
-        const int stride = cairo_image_surface_get_stride(picture.get());
-        std::vector<uint32_t> pixels(size_t(p.view.size.width) * p.view.size.height);
-        for (int y = 0; y < p.view.size.height; ++y)
-            std::memcpy(&pixels[size_t(y) * p.view.size.width], cairo_image_surface_get_data(picture.get()) + size_t(y) * stride,
-                        size_t(p.view.size.width) * 4);
-        return pixels;
+    auto publish = [&](const standin::Surface& picture, const std::vector<Box>* repainted) {
+        cairo_surface_t* surface = picture.get();
+        return stream.publish(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)),
+                              size_t(cairo_image_surface_get_stride(surface)) / 4, p.view.size.width,
+                              p.view.size.height, "", repainted);
     };
-    stream.publish(pixels_now(), p.view.size.width, p.view.size.height, "");
+    publish(p.pictures.render(p.view, false), nullptr);
     double bytes = 0, frames = 0;
     for (auto _ : run) {
         run.PauseTiming();
         p.panel.run_frame();
-        std::vector<uint32_t> pixels = pixels_now();
+        standin::Surface picture = p.pictures.render(p.view, false);
         run.ResumeTiming();
-        auto frame = stream.publish(std::move(pixels), p.view.size.width, p.view.size.height, "",
-                                    &p.pictures.repainted());
+        auto frame = publish(picture, &p.pictures.repainted());
         bytes += double(frame->message_since(frame->number - 1)->size());
         frames += 1;
     }

@@ -8,54 +8,70 @@
 
 namespace standin {
 
-std::shared_ptr<const LiveFrame> LiveStream::publish(std::vector<uint32_t> pixels, int32_t width, int32_t height,
-                                                     std::string status, const std::vector<Box>* repainted) {
-    if (width < 1 || height < 1 || width > MAX_LIVE_SIDE || height > MAX_LIVE_SIDE ||
-        pixels.size() != size_t(width) * size_t(height))
+std::shared_ptr<const LiveFrame> LiveStream::publish(const std::vector<uint32_t>& pixels, int32_t width,
+                                                     int32_t height, std::string status,
+                                                     const std::vector<Box>* repainted) {
+    if (width < 1 || height < 1 || pixels.size() != size_t(width) * size_t(height))
+        throw std::invalid_argument("a live picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " in " + std::to_string(pixels.size()) + " pixels");
+    return publish(pixels.data(), size_t(width), width, height, std::move(status), repainted);
+}
+
+std::shared_ptr<const LiveFrame> LiveStream::publish(const uint32_t* pixels, size_t stride, int32_t width,
+                                                     int32_t height, std::string status,
+                                                     const std::vector<Box>* repainted) {
+    if (pixels == nullptr || width < 1 || height < 1 || width > MAX_LIVE_SIDE || height > MAX_LIVE_SIDE ||
+        stride < size_t(width))
         throw std::invalid_argument("a live picture of " + std::to_string(width) + " x " + std::to_string(height));
+    constexpr int32_t CELL = LiveFrame::CELL;
     std::shared_ptr<const LiveFrame> last = latest();
     auto frame = std::make_shared<LiveFrame>();
     frame->number = last ? last->number + 1 : 1;
     frame->width = width;
     frame->height = height;
     frame->status = std::move(status);
-    frame->pixels = std::move(pixels);
 
     const bool same_size = last && last->width == width && last->height == height;
     frame->resized = same_size ? last->resized : frame->number;
     const int32_t columns = frame->columns(), rows = frame->rows();
-    frame->changed.assign(size_t(columns) * size_t(rows), frame->number);
+    const size_t cells = size_t(columns) * size_t(rows);
+    frame->changed.assign(cells, frame->number);
+    frame->cells.resize(cells);
+    // The cells to look at: every one, or those the repainted areas touch.
+    std::vector<char> look(cells, !same_size || repainted == nullptr);
+    if (same_size && repainted != nullptr)
+        for (const Box& area : *repainted) {
+            const int64_t left = std::max<int64_t>(area.x, 0), top = std::max<int64_t>(area.y, 0);
+            const int64_t right = std::min<int64_t>(int64_t{area.x} + area.width, width);
+            const int64_t bottom = std::min<int64_t>(int64_t{area.y} + area.height, height);
+            if (right <= left || bottom <= top) continue;
+            for (int64_t row = top / CELL; row <= (bottom - 1) / CELL; ++row)
+                for (int64_t column = left / CELL; column <= (right - 1) / CELL; ++column)
+                    look[size_t(row) * size_t(columns) + size_t(column)] = 1;
+        }
     bool any = !same_size || last->status != frame->status;
-    if (same_size) {
-        // The cells to compare: every one, or those the repainted areas touch.
-        std::vector<char> compare(frame->changed.size(), repainted == nullptr);
-        if (repainted != nullptr)
-            for (const Box& area : *repainted) {
-                const int64_t left = std::max<int64_t>(area.x, 0), top = std::max<int64_t>(area.y, 0);
-                const int64_t right = std::min<int64_t>(int64_t{area.x} + area.width, width);
-                const int64_t bottom = std::min<int64_t>(int64_t{area.y} + area.height, height);
-                if (right <= left || bottom <= top) continue;
-                for (int64_t row = top / LiveFrame::CELL; row <= (bottom - 1) / LiveFrame::CELL; ++row)
-                    for (int64_t column = left / LiveFrame::CELL; column <= (right - 1) / LiveFrame::CELL; ++column)
-                        compare[size_t(row) * size_t(columns) + size_t(column)] = 1;
+    LiveFrame::Cell fresh;
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column) {
+            const size_t cell = size_t(row) * size_t(columns) + size_t(column);
+            if (!look[cell]) {
+                frame->cells[cell] = last->cells[cell];
+                frame->changed[cell] = last->changed[cell];
+                continue;
             }
-        // A cell is changed when any of its rows differs from the last frame's.
-        for (int32_t row = 0; row < rows; ++row)
-            for (int32_t column = 0; column < columns; ++column) {
-                const size_t cell = size_t(row) * size_t(columns) + size_t(column);
-                bool differs = false;
-                if (compare[cell]) {
-                    const int32_t x = column * LiveFrame::CELL, cell_width = std::min(LiveFrame::CELL, width - x);
-                    for (int32_t y = row * LiveFrame::CELL; !differs && y < std::min(height, (row + 1) * LiveFrame::CELL);
-                         ++y) {
-                        const size_t at = size_t(y) * size_t(width) + size_t(x);
-                        differs = std::memcmp(&frame->pixels[at], &last->pixels[at], size_t(cell_width) * sizeof(uint32_t)) != 0;
-                    }
-                }
-                if (!differs) frame->changed[cell] = last->changed[cell];
-                any = any || differs;
+            fresh.fill(0);
+            const int32_t x = column * CELL, cell_width = std::min(CELL, width - x);
+            for (int32_t y = 0; y < std::min(CELL, height - row * CELL); ++y)
+                std::memcpy(&fresh[size_t(y) * CELL], pixels + size_t(row * CELL + y) * stride + size_t(x),
+                            size_t(cell_width) * sizeof(uint32_t));
+            if (same_size && *last->cells[cell] == fresh) {
+                frame->cells[cell] = last->cells[cell];
+                frame->changed[cell] = last->changed[cell];
+                continue;
             }
-    }
+            frame->cells[cell] = std::make_shared<const LiveFrame::Cell>(fresh);
+            any = true;
+        }
     if (!any) return last;
     std::lock_guard lock(mutex_);
     for (const auto& kept : recent_) frame->earlier.push_back(kept);
@@ -223,17 +239,19 @@ std::string live_message(const LiveFrame& frame, uint64_t has) {
     const size_t packed_width = size_t(packing.width);
     std::vector<uint32_t> packed(packed_width * size_t(packing.height), before ? 0u : 0xFF000000u);
     for (size_t i = 0; i < tiles.size(); ++i) {
-        const Box& tile = tiles[i];
+        const Box& tile = tiles[i]; // whole cells but at the picture's edges
         for (int32_t y = 0; y < tile.height; ++y) {
-            const size_t from = size_t(tile.y + y) * size_t(frame.width) + size_t(tile.x);
             uint32_t* to = &packed[size_t(packing.places[i].y + y) * packed_width + size_t(packing.places[i].x)];
-            if (!before) {
-                std::memcpy(to, &frame.pixels[from], size_t(tile.width) * sizeof(uint32_t));
-                continue;
-            }
-            for (int32_t x = 0; x < tile.width; ++x) {
-                const uint32_t now = frame.pixels[from + size_t(x)];
-                to[x] = now == before->pixels[from + size_t(x)] ? 0u : now;
+            for (int32_t x = tile.x; x < tile.x + tile.width; x += LiveFrame::CELL, to += LiveFrame::CELL) {
+                const int32_t run = std::min(LiveFrame::CELL, tile.x + tile.width - x);
+                const uint32_t* now = frame.at(x, tile.y + y);
+                if (!before) {
+                    std::memcpy(to, now, size_t(run) * sizeof(uint32_t));
+                    continue;
+                }
+                const uint32_t* was = before->at(x, tile.y + y);
+                if (now == was) continue; // the same cell: nothing differs
+                for (int32_t k = 0; k < run; ++k) to[k] = now[k] == was[k] ? 0u : now[k];
             }
         }
     }

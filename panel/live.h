@@ -21,6 +21,7 @@
 // since the frame it has instead of a queue of frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -32,12 +33,16 @@
 
 namespace standin {
 
-// One published frame; never changed once published.
+// One published frame; never changed once published. Its pixels are kept
+// in cells, a cell that did not change shared with the frame before.
 struct LiveFrame {
+    static constexpr int32_t CELL = 16;
+    using Cell = std::array<uint32_t, CELL * CELL>; // ARGB32, opaque, row after row; 0 past the picture's edge
+
     uint64_t number = 0; // from 1
     int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // ARGB32, opaque, row after row
-    std::vector<uint64_t> changed; // each cell, row after row: the frame that last changed it
+    std::vector<std::shared_ptr<const Cell>> cells; // row after row of cells
+    std::vector<uint64_t> changed; // each cell: the frame that last changed it
     uint64_t resized = 0;          // the frame since which the picture has this size
     std::string status;            // the status line the page shows
     // The frames published just before this one, while they are kept.
@@ -52,7 +57,10 @@ struct LiveFrame {
 
     int32_t columns() const { return (width + CELL - 1) / CELL; }
     int32_t rows() const { return (height + CELL - 1) / CELL; }
-    static constexpr int32_t CELL = 16;
+    // The pixels from (x, y) to the end of their cell's row.
+    const uint32_t* at(int32_t x, int32_t y) const {
+        return cells[size_t(y / CELL) * size_t(columns()) + size_t(x / CELL)]->data() + (y % CELL) * CELL + x % CELL;
+    }
 
 private:
     mutable std::mutex messages_mutex_;
@@ -62,11 +70,14 @@ private:
 // The frames of one view and lighting, as the pages that show it see them.
 class LiveStream {
 public:
-    // The picture after a frame (width x height pixels, row after row): a
-    // new frame when a pixel or the status changed; else the latest one again.
-    // `repainted`, when given, holds every pixel that may differ from the
-    // latest frame's picture of the same size; the rest is not compared.
-    std::shared_ptr<const LiveFrame> publish(std::vector<uint32_t> pixels, int32_t width, int32_t height,
+    // The picture after a frame (width x height pixels, row after row,
+    // `stride` pixels from one row to the next), copied: a new frame when a
+    // pixel or the status changed; else the latest one again. `repainted`,
+    // when given, holds every pixel that may differ from the latest frame's
+    // picture of the same size; the rest is not compared.
+    std::shared_ptr<const LiveFrame> publish(const uint32_t* pixels, size_t stride, int32_t width, int32_t height,
+                                             std::string status, const std::vector<Box>* repainted = nullptr);
+    std::shared_ptr<const LiveFrame> publish(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
                                              std::string status, const std::vector<Box>* repainted = nullptr);
     std::shared_ptr<const LiveFrame> latest() const;
 

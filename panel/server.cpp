@@ -465,21 +465,20 @@ void PanelServer::Impl::close_live_sessions() {
 }
 
 // One frame of the panel, then the picture of each view a page shows: drawn
-// under the panel's lock, compared, encoded and pushed outside it.
+// and compared (where it was painted again) under the panel's lock, encoded
+// and pushed outside it.
 void PanelServer::Impl::push_frame() {
     struct Drawn {
         std::shared_ptr<LiveStream> stream;
         std::vector<std::shared_ptr<LiveSession>> sessions;
         LiveView view;
-        std::vector<uint32_t> pixels;
-        Size size{0, 0};
-        std::optional<std::vector<Box>> repainted; // all that changed since the view's last picture
+        bool changed = false;
     };
     std::vector<Drawn> drawn;
     {
         std::lock_guard lock(live_mutex);
         for (Live& l : live) {
-            Drawn d{l.stream, {}, l.view, {}, {}, {}};
+            Drawn d{l.stream, {}, l.view};
             for (auto weak = l.sessions.begin(); weak != l.sessions.end();) {
                 if (auto session = weak->lock()) {
                     d.sessions.push_back(std::move(session));
@@ -501,25 +500,27 @@ void PanelServer::Impl::push_frame() {
             if (last == rendered.end()) last = rendered.insert(rendered.end(), {d.view, 0});
             try {
                 Surface picture = pictures.render(panel.view(d.view.window), d.view.night);
-                d.pixels = pixels_of(picture.get());
-                d.size = {cairo_image_surface_get_width(picture.get()), cairo_image_surface_get_height(picture.get())};
+                // What the render painted again is all that changed since the
+                // view's last picture unless another render came between.
                 const uint64_t renders = pictures.renders(d.view.night);
-                if (last->second != 0 && last->second + 1 == renders) d.repainted = pictures.repainted();
+                const bool follows = last->second != 0 && last->second + 1 == renders;
                 last->second = renders;
+                auto before = d.stream->latest();
+                cairo_surface_t* surface = picture.get();
+                auto frame = d.stream->publish(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)),
+                                               size_t(cairo_image_surface_get_stride(surface)) / 4,
+                                               cairo_image_surface_get_width(surface),
+                                               cairo_image_surface_get_height(surface), status,
+                                               follows ? &pictures.repainted() : nullptr);
+                d.changed = frame != before;
             } catch (const std::exception&) {
-                d.size = {0, 0}; // a view too large to draw shows nothing
-                last->second = 0;
+                last->second = 0; // a view too large to draw shows nothing
             }
         }
     }
-    for (Drawn& d : drawn) {
-        if (d.size.width == 0) continue;
-        auto before = d.stream->latest();
-        auto frame = d.stream->publish(std::move(d.pixels), d.size.width, d.size.height, status,
-                                       d.repainted ? &*d.repainted : nullptr);
-        if (frame == before) continue;
-        for (auto& session : d.sessions) session->post_offer();
-    }
+    for (Drawn& d : drawn)
+        if (d.changed)
+            for (auto& session : d.sessions) session->post_offer();
 }
 
 void PanelServer::Impl::run_frames() {
