@@ -17,3 +17,7 @@ constexpr double inches_of_mercury(double pounds_per_square_foot) { return pound
 constexpr double knots(double metres_per_second) { return metres_per_second * 1.943844; }
 // Metres to feet.
 constexpr double feet(double metres) { return metres * 3.28084; }
+// Metres to nautical miles.
+constexpr double nautical_miles(double metres) { return metres * 0.0005399568; }
+// Radians to degrees: this factor, not 180/pi.
+constexpr double degrees(double radians) { return radians * 57.2978; }
