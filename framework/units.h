@@ -1,8 +1,8 @@
 // The units a gauge shows, from the units its token variables carry: each
 // conversion written once, named by what it gives, so that a rule reads
-// `{&module_vars[OIL_PRESSURE_1], psi}` in every gauge. The factors are the
-// panel's own (rounded as its dials and lights were calibrated), in 64-bit
-// floats.
+// `converted<module_vars[OIL_PRESSURE_1], psi>` in every gauge. The factors
+// are the panel's own (rounded as its dials and lights were calibrated), in
+// 64-bit floats.
 #pragma once
 
 // A value shown in the unit it arrives in.
