@@ -234,73 +234,73 @@ constexpr auto ELEMENTS = in_drawing_order(
     static_image(BACKGROUND, {0, 0}),
     needle(CARD, CARD_CENTRE, CARD_PIVOT, table_copy<CARD_TABLE>, compass_card),
 
-    //                          bitmap       pivot                    shown when        value                                    turns
-    card_pointer<POINTER_TABLE>(HEADING_BUG, HEADING_BUG_PIVOT,    {heading_hold_on, value_of<vars[HEADING_TARGET]>,          Turns::with_card}),
+    //                          bitmap        pivot                   shown when       value                                 turns
+    card_pointer<POINTER_TABLE>(HEADING_BUG,  HEADING_BUG_PIVOT,    {heading_hold_on, value_of<vars[HEADING_TARGET]>,      Turns::with_card}),
     icon(OVERLAY, {0, 0}, 2, display_overlay),
     icon(GLIDESLOPE_SCALE, GLIDESLOPE_SCALE_POSITION, 2, glideslope_scale),
-    card_pointer<BEARING_TABLE>(ADF_POINTER, YELLOW_POINTER_PIVOT, {adf_shown,       value_of<vars[ADF_BEARING]>,             Turns::alone}),
-    card_pointer<BEARING_TABLE>(GPS_POINTER, YELLOW_POINTER_PIVOT, {navigation_gps,  converted<vars[GPS_TRACK], degrees>,     Turns::with_card}),
-    card_pointer<POINTER_TABLE>(VOR2_POINTER, BLUE_POINTER_PIVOT,  {vor2_values,     value_of<vars[VOR2_BEARING]>,            Turns::alone}),
+    card_pointer<BEARING_TABLE>(ADF_POINTER,  YELLOW_POINTER_PIVOT, {adf_shown,       value_of<vars[ADF_BEARING]>,         Turns::alone}),
+    card_pointer<BEARING_TABLE>(GPS_POINTER,  YELLOW_POINTER_PIVOT, {navigation_gps,  converted<vars[GPS_TRACK], degrees>, Turns::with_card}),
+    card_pointer<POINTER_TABLE>(VOR2_POINTER, BLUE_POINTER_PIVOT,   {vor2_values,     value_of<vars[VOR2_BEARING]>,        Turns::alone}),
 
-    //         position    colour    shown when         value                                         held to     format
-    text_field({208, 16},  WHITE,   {navigation,       value_of<vars[HEADING]>,                      UNHELD,     "%03.0f"}),
+    //         position     colour    shown when         value                                           held to     format
+    text_field({208, 16},   WHITE,   {navigation,        value_of<vars[HEADING]>,                        UNHELD,     "%03.0f"}),
     card_pointer<POINTER_TABLE>(COURSE_POINTER, COURSE_POINTER_PIVOT, {navigation, value_of<vars[COURSE]>, Turns::with_card}),
-    text_field({45, 41},   GREEN,   {navigation_radio, value_of<vars[COURSE]>,                       UNHELD,     "CRS %03.0f"}),
-    text_field({45, 41},   GREEN,   {navigation_gps,   value_of<vars[COURSE]>,                       UNHELD,     "DTK %03.0f"}),
+    text_field({45, 41},    GREEN,   {navigation_radio,  value_of<vars[COURSE]>,                         UNHELD,     "CRS %03.0f"}),
+    text_field({45, 41},    GREEN,   {navigation_gps,    value_of<vars[COURSE]>,                         UNHELD,     "DTK %03.0f"}),
 
     //            bitmap     y scale            shown when       deviation                        held to
     deviation_bar(RADIO_BAR, RADIO_BAR_SCALE, {vor1_values,    value_of<vars[VOR1_DEVIATION]>, UNHELD}),
     deviation_bar(GPS_BAR,   GPS_BAR_SCALE,   {navigation_gps, value_of<vars[GPS_DEVIATION]>,  within(-GPS_DEVIATION_LIMIT, GPS_DEVIATION_LIMIT)}),
 
     // Heading-hold legends.
-    text_field({45, 16},   MAGENTA, {heading_hold_on,  value_of<vars[HEADING_TARGET]>,               UNHELD,     "HDG %03.0f"}),
-    text_field({45, 16},   MAGENTA, legend<"HDG OFF", 88, "%0.0f">(heading_hold_off)),
+    text_field({45, 16},    MAGENTA, {heading_hold_on,   value_of<vars[HEADING_TARGET]>,                 UNHELD,     "HDG %03.0f"}),
+    text_field({45, 16},    MAGENTA, legend<"HDG OFF", 88, "%0.0f">(heading_hold_off)),
 
     // The VOR 1 group: the first receiver in the radio presentation, the GPS in the GPS one.
-    text_field({45, 305},  GREEN,   legend<"VOR", 64, "%0.0f">(navigation_radio)),
-    text_field({100, 305}, GREEN,   legend<"1", 51, "%.0f">(navigation_radio)),
-    text_field({45, 305},  GREEN,   legend<"GPS", 62, "%.0f">(navigation_gps)),
-    text_field({45, 330},  GREEN,   legend<"NM", 54, "%.0f">(navigation)),
-    text_field({100, 330}, GREEN,   {vor1_values,      value_of<vars[VOR1_DISTANCE]>,                TENTHS_99,  "%04.1f"}),
-    text_field({100, 330}, GREEN,   {navigation_gps,   converted<vars[GPS_DISTANCE], nautical_miles>, TENTHS_999, "%05.1f"}),
-    text_field({45, 355},  GREEN,   legend<"KT", 48, "%.0f">(navigation)),
-    text_field({100, 355}, GREEN,   {vor1_values,      value_of<vars[VOR1_SPEED]>,                   WHOLE_999,  "%03.0f"}),
-    text_field({100, 355}, GREEN,   {navigation_gps,   converted<vars[GPS_GROUND_SPEED], knots>,     WHOLE_999,  "%03.0f"}),
-    text_field({45, 380},  GREEN,   legend<"MIN", 44, "%.0f">(navigation)),
-    text_field({100, 380}, GREEN,   {vor1_values,      converted<vars[VOR1_DISTANCE], vor1_minutes>, WHOLE_99,   "%02.0f"}),
-    text_field({100, 380}, GREEN,   {navigation_gps,   converted<vars[GPS_DISTANCE], gps_minutes>,   WHOLE_999,  "%03.0f"}),
+    text_field({45, 305},   GREEN,   legend<"VOR", 64, "%0.0f">(navigation_radio)),
+    text_field({100, 305},  GREEN,   legend<"1", 51, "%.0f">(navigation_radio)),
+    text_field({45, 305},   GREEN,   legend<"GPS", 62, "%.0f">(navigation_gps)),
+    text_field({45, 330},   GREEN,   legend<"NM", 54, "%.0f">(navigation)),
+    text_field({100, 330},  GREEN,   {vor1_values,       value_of<vars[VOR1_DISTANCE]>,                  TENTHS_99,  "%04.1f"}),
+    text_field({100, 330},  GREEN,   {navigation_gps,    converted<vars[GPS_DISTANCE], nautical_miles>,  TENTHS_999, "%05.1f"}),
+    text_field({45, 355},   GREEN,   legend<"KT", 48, "%.0f">(navigation)),
+    text_field({100, 355},  GREEN,   {vor1_values,       value_of<vars[VOR1_SPEED]>,                     WHOLE_999,  "%03.0f"}),
+    text_field({100, 355},  GREEN,   {navigation_gps,    converted<vars[GPS_GROUND_SPEED], knots>,       WHOLE_999,  "%03.0f"}),
+    text_field({45, 380},   GREEN,   legend<"MIN", 44, "%.0f">(navigation)),
+    text_field({100, 380},  GREEN,   {vor1_values,       converted<vars[VOR1_DISTANCE], vor1_minutes>,   WHOLE_99,   "%02.0f"}),
+    text_field({100, 380},  GREEN,   {navigation_gps,    converted<vars[GPS_DISTANCE], gps_minutes>,     WHOLE_999,  "%03.0f"}),
 
     // Legends of the yellow pointer.
-    text_field({208, 380}, YELLOW,  legend<"ADF", 41, "%0.0f">(navigation_radio)),
-    text_field({208, 355}, YELLOW,  legend<"GPS", 89, "%.0f">(navigation_gps)),
-    text_field({208, 380}, YELLOW,  legend<"TRK", 42, "%.0f">(navigation_gps)),
+    text_field({208, 380},  YELLOW,  legend<"ADF", 41, "%0.0f">(navigation_radio)),
+    text_field({208, 355},  YELLOW,  legend<"GPS", 89, "%.0f">(navigation_gps)),
+    text_field({208, 380},  YELLOW,  legend<"TRK", 42, "%.0f">(navigation_gps)),
 
     // The VOR 2 group, in both presentations.
-    text_field({300, 305}, BLUE,    legend<"VOR", 44, "%00.0f">(navigation)),
-    text_field({355, 305}, BLUE,    legend<"2", 45, "%0.0f">(navigation)),
-    text_field({300, 330}, BLUE,    legend<"NM", 48, "%.0f">(navigation)),
-    text_field({355, 330}, BLUE,    {vor2_values,      value_of<vars[VOR2_DISTANCE]>,                TENTHS_99,  "%04.1f"}),
-    text_field({300, 355}, BLUE,    legend<"KT", 42, "%.0f">(navigation)),
-    text_field({355, 355}, BLUE,    {vor2_values,      value_of<vars[VOR2_SPEED]>,                   WHOLE_999,  "%03.0f"}),
-    text_field({300, 380}, BLUE,    legend<"MIN", 50, "%.0f">(navigation)),
-    text_field({355, 380}, BLUE,    {vor2_values,      converted<vars[VOR2_DISTANCE], vor2_minutes>, WHOLE_99,   "%02.0f"}),
+    text_field({300, 305},  BLUE,    legend<"VOR", 44, "%00.0f">(navigation)),
+    text_field({355, 305},  BLUE,    legend<"2", 45, "%0.0f">(navigation)),
+    text_field({300, 330},  BLUE,    legend<"NM", 48, "%.0f">(navigation)),
+    text_field({355, 330},  BLUE,    {vor2_values,       value_of<vars[VOR2_DISTANCE]>,                  TENTHS_99,  "%04.1f"}),
+    text_field({300, 355},  BLUE,    legend<"KT", 42, "%.0f">(navigation)),
+    text_field({355, 355},  BLUE,    {vor2_values,       value_of<vars[VOR2_SPEED]>,                     WHOLE_999,  "%03.0f"}),
+    text_field({300, 380},  BLUE,    legend<"MIN", 50, "%.0f">(navigation)),
+    text_field({355, 380},  BLUE,    {vor2_values,       converted<vars[VOR2_DISTANCE], vor2_minutes>,   WHOLE_99,   "%02.0f"}),
 
     icon(MARKER_LAMP, MARKER_LAMP_POSITION, 4, marker_lamp),
 
     // The dashes that stand for a receiver's values while it has no signal.
-    text_field({100, 330}, GREEN,   legend<"--.-", 58, "%.0f">(vor1_dashes)),
-    text_field({100, 355}, GREEN,   legend<"---", 49, "%.0f">(vor1_dashes)),
-    text_field({100, 380}, GREEN,   legend<"--", 50, "%.0f">(vor1_dashes)),
-    text_field({355, 330}, BLUE,    legend<"--.-", 53, "%.0f">(vor2_dashes)),
-    text_field({355, 355}, BLUE,    legend<"---", 45, "%.0f">(vor2_dashes)),
-    text_field({355, 380}, BLUE,    legend<"--", 48, "%.0f">(vor2_dashes)),
+    text_field({100, 330},  GREEN,   legend<"--.-", 58, "%.0f">(vor1_dashes)),
+    text_field({100, 355},  GREEN,   legend<"---", 49, "%.0f">(vor1_dashes)),
+    text_field({100, 380},  GREEN,   legend<"--", 50, "%.0f">(vor1_dashes)),
+    text_field({355, 330},  BLUE,    legend<"--.-", 53, "%.0f">(vor2_dashes)),
+    text_field({355, 355},  BLUE,    legend<"---", 45, "%.0f">(vor2_dashes)),
+    text_field({355, 380},  BLUE,    legend<"--", 48, "%.0f">(vor2_dashes)),
 
     slider(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, 0.0, GLIDESLOPE_DIAMOND_SCALE, diamond_x, diamond_y),
     pointer_needle<WIND_TABLE>(WIND_ARROW, WIND_ARROW_POSITION, WIND_ARROW_PIVOT,
                                {power_is_1, value_of<vars[WIND_DIRECTION]>, Turns::with_card}),
 
     // Wind: direction with a degree sign (0xB0 in Windows-1252) and a slash, then speed.
-    text_field({317, 16},  WHITE,   {power_is_1,       value_of<vars[WIND_DIRECTION]>,               UNHELD,     "%03.0f\xB0" "/"}),
+    text_field({317, 16},   WHITE,   {power_is_1,        value_of<vars[WIND_DIRECTION]>,                 UNHELD,     "%03.0f\xB0" "/"}),
     text_field({382, 16},  WHITE,   {power_is_1,       value_of<vars[WIND_SPEED]>,                   UNHELD,     "%02.0f"}));
 
 constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
