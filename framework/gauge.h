@@ -284,6 +284,51 @@ template <class Rule> const Rule& rule_of(const ElementHeader* element) {
     return reinterpret_cast<const Pair*>(element)->rule;
 }
 
+// ---- chains of elements of any kinds ------------------------------------------
+
+// The elements of a chain, of any kinds, in drawing order: each with the next
+// list that leads to the following one. A gauge lists its records once,
+//     constexpr auto ELEMENTS = in_drawing_order(static_image(...), needle(...), ...);
+//     constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
+// and linked ties each record to the next; the last leads nowhere.
+template <class... Elements> struct ElementChain;
+
+template <class Last> struct ElementChain<Last> {
+    Last element;
+};
+
+template <class First, class... Rest> struct ElementChain<First, Rest...> {
+    First element;
+    NextList next;
+    ElementChain<Rest...> rest;
+};
+
+// The records in drawing order, not yet tied to one another.
+template <class Last> constexpr ElementChain<Last> in_drawing_order(Last last) { return {last}; }
+
+template <class First, class Second, class... Rest>
+constexpr ElementChain<First, Second, Rest...> in_drawing_order(First first, Second second, Rest... rest) {
+    return {first, {}, in_drawing_order(second, rest...)};
+}
+
+template <const auto& elements> using ChainOf = std::remove_cvref_t<decltype(elements)>;
+
+// The records at their place in the chain (self), each leading to the next.
+template <class Last> constexpr ElementChain<Last> linked(ElementChain<Last>&, const ElementChain<Last>& records) {
+    ElementChain<Last> chain = records;
+    header_of(chain.element).next = nullptr;
+    return chain;
+}
+
+template <class First, class Second, class... Rest>
+constexpr ElementChain<First, Second, Rest...> linked(ElementChain<First, Second, Rest...>& self,
+                                                      const ElementChain<First, Second, Rest...>& records) {
+    ElementChain<First, Second, Rest...> chain{records.element, next(self.rest.element),
+                                               linked(self.rest, records.rest)};
+    header_of(chain.element).next = &self.next;
+    return chain;
+}
+
 // The element with its own source variable naming a token, which the host
 // refreshes before calling the element's callbacks.
 template <class Element> constexpr Element with_source(Element element, uint32_t token) {

@@ -1,8 +1,8 @@
 // The units a gauge shows, from the units its token variables carry: each
 // conversion written once, named by what it gives, so that a rule reads
-// `{&module_vars[OIL_PRESSURE_1], psi}` in every gauge. The factors are the
-// panel's own (rounded as its dials and lights were calibrated), in 64-bit
-// floats.
+// `converted<module_vars[OIL_PRESSURE_1], psi>` in every gauge. The factors
+// are the panel's own (rounded as its dials and lights were calibrated), in
+// 64-bit floats.
 #pragma once
 
 // A value shown in the unit it arrives in.
@@ -17,3 +17,7 @@ constexpr double inches_of_mercury(double pounds_per_square_foot) { return pound
 constexpr double knots(double metres_per_second) { return metres_per_second * 1.943844; }
 // Metres to feet.
 constexpr double feet(double metres) { return metres * 3.28084; }
+// Metres to nautical miles.
+constexpr double nautical_miles(double metres) { return metres * 0.0005399568; }
+// Radians to degrees: this factor, not 180/pi.
+constexpr double degrees(double radians) { return radians * 57.2978; }

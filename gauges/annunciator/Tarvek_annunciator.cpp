@@ -1,7 +1,7 @@
 // The annunciator panel: warning, caution and advisory lights in three
 // columns of eight rows, each lit by its condition or by the lamp test that a
 // click on the field switches; a dark mask covers the field while unpowered.
-#include "framework/gauge.h"
+#include "framework/rules.h"
 #include "gauges/annunciator/Tarvek_annunciator.h"
 
 namespace {
@@ -18,7 +18,7 @@ enum : int {
     NAVIGATION_LIGHTS, TAXI_LIGHT, LANDING_LIGHT, PITOT_HEAT, VARIABLE_COUNT
 };
 
-constinit MODULE_VAR module_vars[] = {
+constinit MODULE_VAR vars[] = {
     {token::engine_fire_1}, {token::brakes}, {token::engine_fire_2}, {token::engine_failed_1}, {token::engine_failed_2},
     {token::oil_temperature_1}, {token::oil_temperature_2}, {token::stall_warning}, {token::parking_brake},
     {token::bus_on_battery}, {token::generator_1}, {token::generator_2}, {token::oil_pressure_1},
@@ -28,7 +28,7 @@ constinit MODULE_VAR module_vars[] = {
     {token::beacon_light}, {token::strobe_lights}, {token::prop_deice}, {token::vacuum_low}, {token::navigation_lights},
     {token::taxi_light}, {token::landing_light}, {token::pitot_heat},
 };
-static_assert(std::size(module_vars) == VARIABLE_COUNT);
+static_assert(std::size(vars) == VARIABLE_COUNT);
 
 // A click adds 1; the test is on while the counter is exactly 1, and the
 // service routine puts it back to 0 above 1, so each click switches it.
@@ -49,44 +49,16 @@ bool lamp_test_on() { return lamp_test == 1; }
 
 // ---- the lights' conditions ---------------------------------------------------
 
-// One test of a token's reading: an exact equality or a strict threshold, so
-// a value that is not a number holds none of them.
-enum class Compare { equals, above, below };
-
-struct Test {
-    const MODULE_VAR* token; // nullptr: no test
-    double (*reading)(double);
-    Compare compare;
-    double threshold;
-
-    bool holds() const {
-        if (token == nullptr) return false;
-        double x = reading(token->value);
-        switch (compare) {
-        case Compare::equals: return x == threshold;
-        case Compare::above: return x > threshold;
-        case Compare::below: return x < threshold;
-        }
-        return false;
-    }
-};
-
-constexpr Test is(int var, double value) { return {&module_vars[var], as_is, Compare::equals, value}; }
-constexpr Test above(int var, double threshold, double (*reading)(double) = as_is) {
-    return {&module_vars[var], reading, Compare::above, threshold};
-}
-constexpr Test below(int var, double threshold, double (*reading)(double) = as_is) {
-    return {&module_vars[var], reading, Compare::below, threshold};
-}
-
-// A light is lit while any of its tests holds.
+// A light is lit while any of its conditions holds; each tests one token's
+// reading with an exact equality or a strict threshold (framework/rules.h),
+// so a value that is not a number holds none of them.
 struct LightRule {
     using Record = IconElement;
-    Test any_of[3];
+    ShownWhen any_of[3]; // nullptr: no condition
 
     bool lit() const {
-        for (const Test& test : any_of)
-            if (test.holds()) return true;
+        for (ShownWhen holds : any_of)
+            if (holds != nullptr && holds()) return true;
         return false;
     }
 };
@@ -104,7 +76,7 @@ constexpr double DISCHARGE = -1.0;
 constexpr int32_t AMPS_DELAY = 20;
 
 double GAUGE_CALL amps_light(ElementHeader* legend) {
-    const double load = module_vars[ELECTRICAL_LOAD].value;
+    const double load = vars[ELECTRICAL_LOAD].value;
     if (load < DISCHARGE) ++amps_delay;
     if (load > DISCHARGE) amps_delay = 0;
     if (lamp_test_on()) amps_delay = AMPS_DELAY;
@@ -126,51 +98,51 @@ struct LightRow {
     LightRule rule;
 };
 
-constexpr LightRow lit_while(const Legend& legend, Test a, Test b = {}, Test c = {}) {
+constexpr LightRow lit_while(const Legend& legend, ShownWhen a, ShownWhen b = nullptr, ShownWhen c = nullptr) {
     return {&legend, light, {{a, b, c}}};
 }
 
 // In chain order; the digits of a pair light by their engine, the word by either.
 constexpr LightRow LIGHTS[] = {
     //        legend        lit while any of
-    lit_while(FIRE,         is(ENGINE1_FIRE, 1.0), is(ENGINE2_FIRE, 1.0)),
-    lit_while(FIRE_1,       is(ENGINE1_FIRE, 1.0)),
-    lit_while(FIRE_2,       is(ENGINE2_FIRE, 1.0)),
-    lit_while(FAILURE,      is(ENGINE1_FAILED, 1.0), is(ENGINE2_FAILED, 1.0)),
-    lit_while(FAILURE_1,    is(ENGINE1_FAILED, 1.0)),
-    lit_while(FAILURE_2,    is(ENGINE2_FAILED, 1.0)),
-    lit_while(OIL_TEMP,     above(ENGINE1_OIL_TEMPERATURE, 110.0, rankine_to_celsius), above(ENGINE2_OIL_TEMPERATURE, 110.0, rankine_to_celsius)),
-    lit_while(OIL_TEMP_1,   above(ENGINE1_OIL_TEMPERATURE, 110.0, rankine_to_celsius)),
-    lit_while(OIL_TEMP_2,   above(ENGINE2_OIL_TEMPERATURE, 110.0, rankine_to_celsius)),
-    lit_while(GEN,          is(ENGINE1_GENERATOR, 0.0), is(ENGINE2_GENERATOR, 0.0)),
-    lit_while(GEN_1,        is(ENGINE1_GENERATOR, 0.0)),
-    lit_while(GEN_2,        is(ENGINE2_GENERATOR, 0.0)),
-    lit_while(ENG_OFF,      is(ENGINE1_RUNNING, 0.0), is(ENGINE2_RUNNING, 0.0)),
-    lit_while(ENG_OFF_1,    is(ENGINE1_RUNNING, 0.0)),
-    lit_while(ENG_OFF_2,    is(ENGINE2_RUNNING, 0.0)),
-    lit_while(OIL_PRESS,    below(ENGINE1_OIL_PRESSURE, 20.0, psi), below(ENGINE2_OIL_PRESSURE, 20.0, psi)),
-    lit_while(OIL_PRESS_1,  below(ENGINE1_OIL_PRESSURE, 20.0, psi)),
-    lit_while(OIL_PRESS_2,  below(ENGINE2_OIL_PRESSURE, 20.0, psi)),
-    lit_while(FUEL_LOW,     below(FUEL_TANK_A, 15.0), below(FUEL_TANK_B, 15.0), below(FUEL_TANK_C, 15.0)),
-    lit_while(START,        is(ENGINE1_STARTER, 1.0), is(ENGINE2_STARTER, 1.0)),
-    lit_while(START_1,      is(ENGINE1_STARTER, 1.0)),
-    lit_while(START_2,      is(ENGINE2_STARTER, 1.0)),
-    lit_while(HYDRAULICS,   below(HYDRAULICS_VALUE, 0.5)),
-    lit_while(STALL,        is(STALL_WARNING, 1.0)),
+    lit_while(FIRE,         equals<vars[ENGINE1_FIRE], 1.0>, equals<vars[ENGINE2_FIRE], 1.0>),
+    lit_while(FIRE_1,       equals<vars[ENGINE1_FIRE], 1.0>),
+    lit_while(FIRE_2,       equals<vars[ENGINE2_FIRE], 1.0>),
+    lit_while(FAILURE,      equals<vars[ENGINE1_FAILED], 1.0>, equals<vars[ENGINE2_FAILED], 1.0>),
+    lit_while(FAILURE_1,    equals<vars[ENGINE1_FAILED], 1.0>),
+    lit_while(FAILURE_2,    equals<vars[ENGINE2_FAILED], 1.0>),
+    lit_while(OIL_TEMP,     above<vars[ENGINE1_OIL_TEMPERATURE], 110.0, rankine_to_celsius>, above<vars[ENGINE2_OIL_TEMPERATURE], 110.0, rankine_to_celsius>),
+    lit_while(OIL_TEMP_1,   above<vars[ENGINE1_OIL_TEMPERATURE], 110.0, rankine_to_celsius>),
+    lit_while(OIL_TEMP_2,   above<vars[ENGINE2_OIL_TEMPERATURE], 110.0, rankine_to_celsius>),
+    lit_while(GEN,          equals<vars[ENGINE1_GENERATOR], 0.0>, equals<vars[ENGINE2_GENERATOR], 0.0>),
+    lit_while(GEN_1,        equals<vars[ENGINE1_GENERATOR], 0.0>),
+    lit_while(GEN_2,        equals<vars[ENGINE2_GENERATOR], 0.0>),
+    lit_while(ENG_OFF,      equals<vars[ENGINE1_RUNNING], 0.0>, equals<vars[ENGINE2_RUNNING], 0.0>),
+    lit_while(ENG_OFF_1,    equals<vars[ENGINE1_RUNNING], 0.0>),
+    lit_while(ENG_OFF_2,    equals<vars[ENGINE2_RUNNING], 0.0>),
+    lit_while(OIL_PRESS,    below<vars[ENGINE1_OIL_PRESSURE], 20.0, psi>, below<vars[ENGINE2_OIL_PRESSURE], 20.0, psi>),
+    lit_while(OIL_PRESS_1,  below<vars[ENGINE1_OIL_PRESSURE], 20.0, psi>),
+    lit_while(OIL_PRESS_2,  below<vars[ENGINE2_OIL_PRESSURE], 20.0, psi>),
+    lit_while(FUEL_LOW,     below<vars[FUEL_TANK_A], 15.0>, below<vars[FUEL_TANK_B], 15.0>, below<vars[FUEL_TANK_C], 15.0>),
+    lit_while(START,        equals<vars[ENGINE1_STARTER], 1.0>, equals<vars[ENGINE2_STARTER], 1.0>),
+    lit_while(START_1,      equals<vars[ENGINE1_STARTER], 1.0>),
+    lit_while(START_2,      equals<vars[ENGINE2_STARTER], 1.0>),
+    lit_while(HYDRAULICS,   below<vars[HYDRAULICS_VALUE], 0.5>),
+    lit_while(STALL,        equals<vars[STALL_WARNING], 1.0>),
     {&AMPS, amps_light, {}},
-    lit_while(BEACON,       is(BEACON_LIGHT, 1.0)),
-    lit_while(OVERSPEED,    is(OVERSPEED_WARNING, 1.0)),
-    lit_while(VOLTS,        below(BUS_VOLTAGE, 22.0), is(VOLTS_WARNING, 1.0)),
-    lit_while(STROBE,       is(STROBE_LIGHTS, 1.0)),
-    lit_while(PARK_BRAKE,   above(PARKING_BRAKE, 30000.0)),
-    lit_while(VACUUM,       is(VACUUM_WARNING, 1.0)),
-    lit_while(NAVIGATION,   is(NAVIGATION_LIGHTS, 1.0)),
-    lit_while(BRAKES,       above(BRAKE_VALUE, 20.0)),
-    lit_while(PROP_DEICE,   is(PROPELLER_DEICE, 1.0)),
-    lit_while(TAXI,         is(TAXI_LIGHT, 1.0)),
-    lit_while(DOOR_OPEN,    is(DOOR, 1.0)),
-    lit_while(PITOT,        is(PITOT_HEAT, 1.0)),
-    lit_while(LANDING,      is(LANDING_LIGHT, 1.0)),
+    lit_while(BEACON,       equals<vars[BEACON_LIGHT], 1.0>),
+    lit_while(OVERSPEED,    equals<vars[OVERSPEED_WARNING], 1.0>),
+    lit_while(VOLTS,        below<vars[BUS_VOLTAGE], 22.0>, equals<vars[VOLTS_WARNING], 1.0>),
+    lit_while(STROBE,       equals<vars[STROBE_LIGHTS], 1.0>),
+    lit_while(PARK_BRAKE,   above<vars[PARKING_BRAKE], 30000.0>),
+    lit_while(VACUUM,       equals<vars[VACUUM_WARNING], 1.0>),
+    lit_while(NAVIGATION,   equals<vars[NAVIGATION_LIGHTS], 1.0>),
+    lit_while(BRAKES,       above<vars[BRAKE_VALUE], 20.0>),
+    lit_while(PROP_DEICE,   equals<vars[PROPELLER_DEICE], 1.0>),
+    lit_while(TAXI,         equals<vars[TAXI_LIGHT], 1.0>),
+    lit_while(DOOR_OPEN,    equals<vars[DOOR], 1.0>),
+    lit_while(PITOT,        equals<vars[PITOT_HEAT], 1.0>),
+    lit_while(LANDING,      equals<vars[LANDING_LIGHT], 1.0>),
 };
 static_assert(in_order(LIGHTS, &LightRow::legend, LEGENDS), "the lights follow the legends' chain order");
 
@@ -178,24 +150,19 @@ static_assert(in_order(LIGHTS, &LightRow::legend, LEGENDS), "the lights follow t
 // the dark cover over the field, at 1 the small patch in its corner.
 double GAUGE_CALL power_mask(ElementHeader* mask) { return own_source_value(mask); }
 
-struct LightLink {
-    LightIcon light;
-    NextList  next;
-};
-
 struct Chain {
     StaticImageElement face;                     NextList to_lights;
-    LightLink          lights[LEGEND_COUNT];     // the last one leads to the mask
+    Link<LightIcon>    lights[LEGEND_COUNT];     // the last one leads to the mask
     IconElement        mask;
 };
 
 constexpr Chain panel(Chain& self) {
-    Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_lights), next(self.lights[0].light), {},
+    Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_lights), next(self.lights[0].element), {},
                 with_source(icon(POWER_MASK, {FIELD.x, FIELD.y}, 2, power_mask), token::electrical_power)};
     for (std::size_t i = 0; i < LEGEND_COUNT; ++i) {
         const LightRow& row = LIGHTS[i];
         chain.lights[i] = {ruled(icon(row.legend->bitmap, row.legend->position, 2, row.update, &self.lights[i].next), row.rule),
-                           i + 1 < LEGEND_COUNT ? next(self.lights[i + 1].light) : next(self.mask)};
+                           i + 1 < LEGEND_COUNT ? next(self.lights[i + 1].element) : next(self.mask)};
     }
     return chain;
 }
@@ -221,4 +188,4 @@ constinit MouseArea mouse_areas[] = {
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.face, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.face, mouse_areas, vars, computed_slots);

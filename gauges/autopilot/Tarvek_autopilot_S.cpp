@@ -3,7 +3,7 @@
 // lower and raise those targets. Every lamp and figure is a token shown as it
 // comes; every click is one key event with the value 0, sent whether or not
 // the panel has power.
-#include "framework/gauge.h"
+#include "framework/rules.h"
 #include "gauges/autopilot/Tarvek_autopilot_S.h"
 
 namespace {
@@ -38,7 +38,7 @@ using Lamp = Ruled<IconElement, LampRule>;
 // The mode's token as the button's frame (0 unlit, 1 lit); hidden while the
 // panel is dark.
 double GAUGE_CALL lamp(ElementHeader* button) {
-    show_when(button, power_flag != 0);
+    show_when(button, power_not_0());
     return rule_of<LampRule>(button).mode->value;
 }
 
@@ -46,38 +46,11 @@ double GAUGE_CALL lamp(ElementHeader* button) {
 
 // The vertical-speed target has two readouts in one place: zero and climb,
 // and descents of 50 and more, which print their sign where the other has
-// its blank. Targets between them show none.
-enum class Shown { always, not_below_zero, not_above_minus_50 };
-
-struct Readout {
-    using Record = StringElement;
-    const MODULE_VAR* target;
-    const char* format;
-    Shown shown;
-
-    // On the single-precision value, against single-precision constants.
-    bool shows(double narrowed) const {
-        switch (shown) {
-        case Shown::always: return true;
-        case Shown::not_below_zero: return !(narrowed < 0.0);
-        case Shown::not_above_minus_50: return !(narrowed > double{-50.0f});
-        }
-        return false;
-    }
-};
-
-using Text = Ruled<StringElement, Readout>;
-
-// The target narrowed to single precision, tested, lit and printed; the text
-// is written whether the readout shows or not.
-double GAUGE_CALL readout(ElementHeader* text) {
-    const Readout& rule = rule_of<Readout>(text);
-    const double narrowed = narrow_to_float(rule.target->value);
-    show_when(text, power_flag != 0 && rule.shows(narrowed));
-    set_bright(text);
-    write_text(text, rule.format, narrowed);
-    return 0.0;
-}
+// its blank. Targets between them show none. Each tests the target as it
+// prints it, narrowed to single precision, against single-precision constants.
+double vertical_speed_target() { return narrow_to_float(module_vars[VERTICAL_SPEED_TARGET].value); }
+bool climb_shown() { return power_not_0() && !(vertical_speed_target() < 0.0); }
+bool descent_shown() { return power_not_0() && !(vertical_speed_target() > double{-50.0f}); }
 
 // ---- the chain, built from its tables ----------------------------------------------
 
@@ -103,39 +76,39 @@ constexpr LampRow LAMPS[] = {
 constexpr std::size_t LAMP_COUNT = std::size(LAMPS);
 static_assert(in_order(LAMPS, &LampRow::button, BUTTONS), "the lamps follow the buttons' chain order");
 
-// Each readout, in chain order.
+// Each readout, in chain order: every target printed as it comes, never held.
 struct ReadoutRow {
     const TextPlace* place;
-    int target;
+    ShownWhen shown;
+    Reading target;
     const char* format;
-    Shown shown;
 };
 
 constexpr ReadoutRow READOUTS[] = {
-    //  place         target                 format        shown
-    {&IAS_WINDOW,  AIRSPEED_TARGET,       "%03.0f",     Shown::always},
-    {&HDG_WINDOW,  HEADING_TARGET,        "%03.0f",     Shown::always},
-    {&NAV_WINDOW,  COURSE,                "%03.0f",     Shown::always},
-    {&ALT_READOUT, ALTITUDE_TARGET,       "ALT %05.0f", Shown::always},
-    {&VSI_READOUT, VERTICAL_SPEED_TARGET, "VSI %05.0f", Shown::not_below_zero},
-    {&VSI_READOUT, VERTICAL_SPEED_TARGET, "VSI%06.0f",  Shown::not_above_minus_50},
+    //  place         shown when     target                                       format
+    {&IAS_WINDOW,  power_not_0,   value_of<module_vars[AIRSPEED_TARGET]>,       "%03.0f"},
+    {&HDG_WINDOW,  power_not_0,   value_of<module_vars[HEADING_TARGET]>,        "%03.0f"},
+    {&NAV_WINDOW,  power_not_0,   value_of<module_vars[COURSE]>,                "%03.0f"},
+    {&ALT_READOUT, power_not_0,   value_of<module_vars[ALTITUDE_TARGET]>,       "ALT %05.0f"},
+    {&VSI_READOUT, climb_shown,   value_of<module_vars[VERTICAL_SPEED_TARGET]>, "VSI %05.0f"},
+    {&VSI_READOUT, descent_shown, value_of<module_vars[VERTICAL_SPEED_TARGET]>, "VSI%06.0f"},
 };
 constexpr std::size_t READOUT_COUNT = std::size(READOUTS);
 
 struct Chain {
     StaticImageElement face;                          NextList to_lamps;
     Link<Lamp>         lamps[LAMP_COUNT];             // the last one leads to the readouts
-    Link<Text>         readouts[READOUT_COUNT - 1];   // the last one leads to the last readout
-    Text               last_readout;
+    Link<PrintedText>  readouts[READOUT_COUNT - 1];   // the last one leads to the last readout
+    PrintedText        last_readout;
 };
 
 constexpr Lamp lamp_of(const LampRow& row, NextList* next_list) {
     return ruled(icon(row.button->bitmap, row.button->position, 2, lamp, next_list), LampRule{&module_vars[row.mode]});
 }
 
-constexpr Text text_of(const ReadoutRow& row, NextList* next_list) {
-    return ruled(text(row.place->position, row.place->box, READOUT_COLOUR, readout, next_list),
-                 Readout{&module_vars[row.target], row.format, row.shown});
+constexpr PrintedText text_of(const ReadoutRow& row, NextList* next_list) {
+    return printed_text(row.place->position, row.place->box, READOUT_COLOUR,
+                        {row.shown, row.target, UNHELD, row.format}, next_list);
 }
 
 constexpr Chain panel(Chain& self) {

@@ -26,9 +26,9 @@ constinit Chain chain = {
     static_image(DIAL, {0, 0}, &chain.to_loads),
     next(chain.loads),
     needle_pair<LOAD>(chain.loads, LOAD_NEEDLES, NEEDLE_POSITION,
-                      {&module_vars[ENGINE1_LOAD], as_is}, {&module_vars[ENGINE2_LOAD], as_is}, &chain.to_voltage),
+                      value_of<module_vars[ENGINE1_LOAD]>, value_of<module_vars[ENGINE2_LOAD]>, &chain.to_voltage),
     next(chain.voltage),
-    round_needle<VOLTAGE>(VOLTAGE_NEEDLE, NEEDLE_POSITION, VOLTAGE_NEEDLE_PIVOT, {&module_vars[BUS_VOLTAGE], as_is}),
+    round_needle<VOLTAGE>(VOLTAGE_NEEDLE, NEEDLE_POSITION, VOLTAGE_NEEDLE_PIVOT, value_of<module_vars[BUS_VOLTAGE]>),
 };
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);

@@ -16,8 +16,8 @@ constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 double percent(double fraction) { return fraction * 100.0; }
 
 constinit DialAndPair chain = dial_and_pair<BOOST>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
-                                                   {&module_vars[ENGINE1_BOOST], percent},
-                                                   {&module_vars[ENGINE2_BOOST], percent});
+                                                   converted<module_vars[ENGINE1_BOOST], percent>,
+                                                   converted<module_vars[ENGINE2_BOOST], percent>);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

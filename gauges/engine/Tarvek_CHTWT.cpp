@@ -18,9 +18,9 @@ constinit MODULE_VAR module_vars[] = {
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
 constinit DialAndTwoPairs chain = dial_and_two_pairs<COOLANT, CHT>(chain, DIAL, NEEDLE_POSITION,
-    // bitmaps          engine 1                                             engine 2
-    {COOLANT_NEEDLES, {&module_vars[ENGINE1_COOLANT], rankine_to_celsius}, {&module_vars[ENGINE2_COOLANT], rankine_to_celsius}},
-    {CHT_NEEDLES,     {&module_vars[ENGINE1_CHT], rankine_to_celsius},     {&module_vars[ENGINE2_CHT], rankine_to_celsius}});
+    // bitmaps         engine 1                                                     engine 2
+    {COOLANT_NEEDLES, converted<module_vars[ENGINE1_COOLANT], rankine_to_celsius>, converted<module_vars[ENGINE2_COOLANT], rankine_to_celsius>},
+    {CHT_NEEDLES,     converted<module_vars[ENGINE1_CHT], rankine_to_celsius>,     converted<module_vars[ENGINE2_CHT], rankine_to_celsius>});
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

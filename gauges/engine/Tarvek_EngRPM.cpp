@@ -14,8 +14,8 @@ constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::engine_
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
 constinit DialAndPair chain = dial_and_pair<RPM>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
-                                                 {&module_vars[ENGINE1_RPM], as_is},
-                                                 {&module_vars[ENGINE2_RPM], as_is});
+                                                 value_of<module_vars[ENGINE1_RPM]>,
+                                                 value_of<module_vars[ENGINE2_RPM]>);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

@@ -24,7 +24,7 @@ struct Chain {
 constinit Chain chain = {
     static_image(DIAL, {0, 0}, &chain.to_needle),
     next(chain.needle),
-    round_needle<G>(NEEDLE, NEEDLE_POSITION, NEEDLE_PIVOT, {&module_vars[LOAD_FACTOR], g}),
+    round_needle<G>(NEEDLE, NEEDLE_POSITION, NEEDLE_PIVOT, converted<module_vars[LOAD_FACTOR], g>),
 };
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);

@@ -26,11 +26,11 @@ constinit ComputedSlot computed_slots[] = {
 
 // The slot plus -2000 (a single-precision constant): the negated engine-1
 // speed in whole RPM.
-double negated_engine1_speed(double) { return propeller_slot + double{-2000.0f}; }
+double negated_engine1_speed(ElementHeader*) { return propeller_slot + double{-2000.0f}; }
 
 constinit DialAndPair chain = dial_and_pair<RPM>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
-                                                 {nullptr, negated_engine1_speed},
-                                                 {&module_vars[ENGINE2_PROPELLER], as_is});
+                                                 negated_engine1_speed,
+                                                 value_of<module_vars[ENGINE2_PROPELLER]>);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

@@ -14,8 +14,8 @@ constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::torque_
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
 constinit DialAndPair chain = dial_and_pair<TORQUE>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
-                                                    {&module_vars[ENGINE1_TORQUE], as_is},
-                                                    {&module_vars[ENGINE2_TORQUE], as_is});
+                                                    value_of<module_vars[ENGINE1_TORQUE]>,
+                                                    value_of<module_vars[ENGINE2_TORQUE]>);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 

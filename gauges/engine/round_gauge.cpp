@@ -2,8 +2,6 @@
 
 double GAUGE_CALL ruled_needle(ElementHeader* needle) {
     const NeedleRule& rule = rule_of<NeedleRule>(needle);
-    double x = rule.convert(rule.token != nullptr ? rule.token->value : 0.0);
-    if (x > rule.top) x = rule.top;
-    if (x < rule.bottom) x = rule.bottom;
+    const double x = held(rule.value(needle), rule.held_to);
     return power_flag == 0 ? 0.0 : x;
 }

@@ -3,40 +3,31 @@
 // engines on one scale.
 #pragma once
 
-#include "framework/gauge.h"
+#include "framework/rules.h"
 #include "gauges/engine/dial.h"
 
-// Where a needle's value comes from and the scale it is held to. A rule
-// without a token converts nothing: its conversion reads a gauge slot.
+// What a needle reads (a token converted, or a gauge slot) and the scale's
+// range it is held to.
 struct NeedleRule {
     using Record = NeedleElement;
-    const MODULE_VAR* token;
-    double (*convert)(double token_value);
-    double bottom;
-    double top;
+    Reading value;
+    HeldTo held_to;
 };
 
 using RuledNeedle = Ruled<NeedleElement, NeedleRule>;
 
-// The converted token value held to [bottom, top], 0 while the power flag is
-// 0. Every scale holds 0, so dropping to 0 before or after the hold gives
-// the same value.
+// The reading held to the scale, 0 while the power flag is 0. Every scale
+// holds 0, so dropping to 0 before or after the hold gives the same value.
 double GAUGE_CALL ruled_needle(ElementHeader* needle);
 
-// Where a needle's value comes from: a token (or none) and its conversion.
-struct NeedleSource {
-    const MODULE_VAR* token;
-    double (*convert)(double token_value);
-};
-
 // A needle turned by ruled_needle over the scale: the module's own copy of the
-// scale's table, held to the scale's range.
+// scale's table, held within the scale's range.
 template <const round_gauge::NeedleScale& scale>
-constexpr RuledNeedle round_needle(int32_t bitmap, Point position, Point pivot, NeedleSource source,
+constexpr RuledNeedle round_needle(int32_t bitmap, Point position, Point pivot, Reading value,
                                    NextList* next_list = nullptr) {
     std::span<NonlinearityEntry, std::size(scale.table)> table(table_copy<scale.table>);
     return ruled(needle(bitmap, position, pivot, table, ruled_needle, next_list),
-                 NeedleRule{source.token, source.convert, scale.bottom, scale.top});
+                 NeedleRule{value, within(scale.bottom, scale.top)});
 }
 
 // The L/R needles of both engines on one scale: engine 2's drawn over engine 1's.
@@ -51,7 +42,7 @@ constexpr ElementHeader& header_of(NeedlePair& pair) { return header_of(pair.lef
 // dial's pivot, followed by next_list.
 template <const round_gauge::NeedleScale& scale>
 constexpr NeedlePair needle_pair(NeedlePair& self, round_gauge::PairBitmaps bitmaps, Point position,
-                                 NeedleSource engine1, NeedleSource engine2, NextList* next_list = nullptr) {
+                                 Reading engine1, Reading engine2, NextList* next_list = nullptr) {
     using round_gauge::LR_NEEDLE_PIVOT;
     return {round_needle<scale>(bitmaps.left, position, LR_NEEDLE_PIVOT, engine1, &self.to_right),
             next(self.right),
@@ -66,17 +57,17 @@ struct DialAndPair {
 
 template <const round_gauge::NeedleScale& scale>
 constexpr DialAndPair dial_and_pair(DialAndPair& self, int32_t dial, round_gauge::PairBitmaps bitmaps,
-                                    Point position, NeedleSource engine1, NeedleSource engine2) {
+                                    Point position, Reading engine1, Reading engine2) {
     return {static_image(dial, {0, 0}, &self.to_needles), next(self.needles),
             needle_pair<scale>(self.needles, bitmaps, position, engine1, engine2)};
 }
 
-// One pair of a two-scale gauge: its bitmaps and where each engine's needle
-// reads from.
+// One pair of a two-scale gauge: its bitmaps and what each engine's needle
+// reads.
 struct PairRow {
     round_gauge::PairBitmaps bitmaps;
-    NeedleSource engine1;
-    NeedleSource engine2;
+    Reading engine1;
+    Reading engine2;
 };
 
 // The chain of a round gauge of two scales: the dial, then a pair on each,

@@ -55,47 +55,31 @@ double vs_value(ElementHeader*) { return vertical_speed; }
 
 // The readouts' upper hold, a single-precision constant.
 constexpr double HIGHEST_READOUT = double{99999.0f};
-// OFF, pushed left by two blanks; 45 blanks push the number out of the box.
-constexpr const char* OFF_LEGEND = label_and_blanks<"  OFF", 45, "%.0f">;
 
-struct Chain {
-    StaticImageElement background;        NextList to_tape;
-    RuledTape          tape;              NextList to_ground_marker;
-    RuledTape          ground_marker;     NextList to_target_marker;
-    RuledTape          target_marker;     NextList to_altitude;
-    RuledText          altitude;          NextList to_negative_altitude;
-    RuledText          negative_altitude; NextList to_target;
-    RuledText          target;            NextList to_off;
-    RuledText          off;               NextList to_barometric;
-    RuledText          barometric;        NextList to_vs_scale;
-    RuledIcon          vs_scale;          NextList to_climb_bar;
-    RuledTape          climb_bar;         NextList to_descent_bar;
-    RuledTape          descent_bar;       NextList to_vs_target;
-    RuledSlider        vs_target;
-};
+constexpr auto ELEMENTS = in_drawing_order(
+    static_image(BACKGROUND, {0, 0}),
+    //     picture          shown when      value          held to
+    moving(TAPE,          {power_is_1,    tape_value,    held_to(-1570.0, 70200.0)}),
+    moving(GROUND_MARKER, {power_not_0,   ground_value,  held_to(0.0, 560.0)}),
+    moving(TARGET_MARKER, {hold_marked,   target_value,  held_to(0.0, 1120.0)}),
+    //           position            box           colour    shown when                value                                   held to                         format
+    printed_text(ALTITUDE_READOUT,   ALTITUDE_BOX, GREEN,   {altitude_shown,          value_of<module_vars[ALTITUDE]>,        at_most(HIGHEST_READOUT),       " %05.0f"}),
+    printed_text(ALTITUDE_READOUT,   ALTITUDE_BOX, GREEN,   {negative_altitude_shown, value_of<module_vars[ALTITUDE]>,        UNHELD,                         " %05.0f"}),
+    printed_text(TARGET_READOUT,     SMALL_BOX,    MAGENTA, {target_shown,            value_of<module_vars[TARGET_ALTITUDE]>, held_to(0.0, HIGHEST_READOUT),  "%05.0f"}),
+    // OFF, pushed left by two blanks; 45 blanks push the number out of the box.
+    printed_text(TARGET_READOUT,     SMALL_BOX,    MAGENTA, legend<"  OFF", 45, "%.0f">(off_shown)),
+    printed_text(BAROMETRIC_READOUT, SMALL_BOX,    WHITE,   {power_not_0,             value_of<module_vars[BAROMETRIC]>,      UNHELD,                         "%05.2f"}),
+    picture_or_blank(VS_SCALE, VS_SCALE_POSITION, power_is_1),
+    //     picture          shown when      value          held to
+    moving(CLIMB_BAR,     {climb_shown,   vs_value,      at_most(VS_LIMIT)}),
+    moving(DESCENT_BAR,   {descent_shown, vs_value,      at_least(-VS_LIMIT)}),
+    slider_y(VS_TARGET_MARKER, VS_TARGET_POSITION, VS_TARGET_SCALE, {hold_marked, value_of<module_vars[TARGET_VS]>, held_to(-VS_LIMIT, VS_LIMIT)}));
 
-constinit Chain chain = {
-    static_image(BACKGROUND, {0, 0}, &chain.to_tape), next(chain.tape),
-    //     picture          shown           value          hold
-    moving(TAPE,          {power_is_1,    tape_value,    held_to(-1570.0, 70200.0)}, &chain.to_ground_marker), next(chain.ground_marker),
-    moving(GROUND_MARKER, {power_not_0,   ground_value,  held_to(0.0, 560.0)},       &chain.to_target_marker), next(chain.target_marker),
-    moving(TARGET_MARKER, {hold_marked,   target_value,  held_to(0.0, 1120.0)},      &chain.to_altitude),      next(chain.altitude),
-    //           position            box           colour    shown                     value                                   hold                            format
-    text_readout(ALTITUDE_READOUT,   ALTITUDE_BOX, GREEN,   {altitude_shown,          value_of<module_vars[ALTITUDE]>,        at_most(HIGHEST_READOUT),       " %05.0f"}, &chain.to_negative_altitude), next(chain.negative_altitude),
-    text_readout(ALTITUDE_READOUT,   ALTITUDE_BOX, GREEN,   {negative_altitude_shown, value_of<module_vars[ALTITUDE]>,        NO_HOLD,                        " %05.0f"}, &chain.to_target),            next(chain.target),
-    text_readout(TARGET_READOUT,     SMALL_BOX,    MAGENTA, {target_shown,            value_of<module_vars[TARGET_ALTITUDE]>, held_to(0.0, HIGHEST_READOUT),  "%05.0f"},  &chain.to_off),               next(chain.off),
-    text_readout(TARGET_READOUT,     SMALL_BOX,    MAGENTA, {off_shown,               own_source_value,                       NO_HOLD,                        OFF_LEGEND}, &chain.to_barometric),       next(chain.barometric),
-    text_readout(BAROMETRIC_READOUT, SMALL_BOX,    WHITE,   {power_not_0,             value_of<module_vars[BAROMETRIC]>,      NO_HOLD,                        "%05.2f"},  &chain.to_vs_scale),          next(chain.vs_scale),
-    picture_or_blank(VS_SCALE, VS_SCALE_POSITION, power_is_1, &chain.to_climb_bar), next(chain.climb_bar),
-    //     picture          shown           value          hold
-    moving(CLIMB_BAR,     {climb_shown,   vs_value,      at_most(VS_LIMIT)},         &chain.to_descent_bar),   next(chain.descent_bar),
-    moving(DESCENT_BAR,   {descent_shown, vs_value,      at_least(-VS_LIMIT)},       &chain.to_vs_target),     next(chain.vs_target),
-    slider_y(VS_TARGET_MARKER, VS_TARGET_POSITION, VS_TARGET_SCALE, {hold_marked, value_of<module_vars[TARGET_VS]>, held_to(-VS_LIMIT, VS_LIMIT)}),
-};
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.background, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

@@ -57,55 +57,33 @@ double height_feet(ElementHeader*) { return feet(module_vars[GROUND_HEIGHT].valu
 // Percent of the band: 0 at 32767 (the pointer at rest), 100 at 0; not held.
 double band_percent(ElementHeader*) { return (1.0 - module_vars[BAND_VALUE].value / 32767.0) * 100.0; }
 
-struct Chain {
-    StaticImageElement background;         NextList to_horizon;
-    RuledSprite        horizon;            NextList to_command_bars;
-    RuledSprite        command_bars;       NextList to_bank_pointer;
-    RuledNeedle        bank_pointer;       NextList to_ball;
-    RuledSlider        ball;               NextList to_overlay;
-    RuledIcon          overlay;            NextList to_lateral_scale;
-    RuledIcon          lateral_scale;      NextList to_glideslope_scale;
-    RuledIcon          glideslope_scale;   NextList to_glideslope_diamond;
-    RuledSlider        glideslope_diamond; NextList to_localizer_diamond;
-    RuledSlider        localizer_diamond;  NextList to_gps_diamond;
-    RuledSlider        gps_diamond;        NextList to_height;
-    RuledText          height;             NextList to_band_pointer;
-    RuledSlider        band_pointer;
-};
-
-constinit Chain chain = {
-    static_image(BACKGROUND, {0, 0}, &chain.to_horizon), next(chain.horizon),
-    //      bitmap        texture centre       y scale              rotation       shown           shift                                 rotation
-    turning(HORIZON,      HORIZON_CENTRE,      PITCH_SCALE,         HORIZON_TURN, {power_not_0,    value_of<module_vars[PITCH]>,         value_of<module_vars[BANK]>},
-            &chain.to_command_bars), next(chain.command_bars),
-    turning(COMMAND_BARS, COMMAND_BARS_CENTRE, COMMAND_PITCH_SCALE, COMMAND_TURN, {director_shown, value_of<module_vars[COMMAND_PITCH]>, value_of<module_vars[COMMAND_BANK]>},
-            &chain.to_bank_pointer), next(chain.bank_pointer),
+constexpr auto ELEMENTS = in_drawing_order(
+    static_image(BACKGROUND, {0, 0}),
+    //      bitmap        texture centre       y scale              rotation       shown when      shift                                 rotation
+    turning(HORIZON,      HORIZON_CENTRE,      PITCH_SCALE,         HORIZON_TURN, {power_not_0,    value_of<module_vars[PITCH]>,         value_of<module_vars[BANK]>}),
+    turning(COMMAND_BARS, COMMAND_BARS_CENTRE, COMMAND_PITCH_SCALE, COMMAND_TURN, {director_shown, value_of<module_vars[COMMAND_PITCH]>, value_of<module_vars[COMMAND_BANK]>}),
     pointer<BANK_TABLE>(BANK_POINTER, BANK_POINTER_POSITION, BANK_POINTER_PIVOT,
-                        {power_not_0, value_of<module_vars[BANK]>, held_to(-BANK_LIMIT, BANK_LIMIT)}, &chain.to_ball), next(chain.ball),
-    //       bitmap              position                     scale                shown                       value                                       hold
-    slider_x(BALL,               BALL_POSITION,               BALL_SCALE,         {power_is_1,                value_of<module_vars[BALL_POSITION_UNITS]>},
-             &chain.to_overlay), next(chain.overlay),
+                        {power_not_0, value_of<module_vars[BANK]>, held_to(-BANK_LIMIT, BANK_LIMIT)}),
+    //       bitmap              position                     scale                shown when                  value                                       held to
+    slider_x(BALL,               BALL_POSITION,               BALL_SCALE,         {power_is_1,                value_of<module_vars[BALL_POSITION_UNITS]>}),
     //               bitmap            position                   frame 0 while
-    picture_or_blank(OVERLAY,          {0, 0},                    power_not_0,            &chain.to_lateral_scale),      next(chain.lateral_scale),
-    picture_or_blank(LATERAL_SCALE,    LATERAL_SCALE_POSITION,    lateral_scale_shown,    &chain.to_glideslope_scale),   next(chain.glideslope_scale),
-    picture_or_blank(GLIDESLOPE_SCALE, GLIDESLOPE_SCALE_POSITION, glideslope_scale_shown, &chain.to_glideslope_diamond), next(chain.glideslope_diamond),
-    //       bitmap              position                     scale                shown                       value                                       hold
-    slider_y(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, GLIDESLOPE_SCALE_Y, {glideslope_diamond_shown,  value_of<module_vars[GLIDESLOPE_DEVIATION]>},
-             &chain.to_localizer_diamond), next(chain.localizer_diamond),
-    slider_x(LOCALIZER_DIAMOND,  LATERAL_DIAMOND_POSITION,    LOCALIZER_SCALE,    {localizer_diamond_shown,   value_of<module_vars[LOCALIZER_DEVIATION]>},
-             &chain.to_gps_diamond), next(chain.gps_diamond),
-    slider_x(GPS_DIAMOND,        LATERAL_DIAMOND_POSITION,    GPS_SCALE,          {gps_diamond_shown,         value_of<module_vars[CROSS_TRACK]>,         held_to(-GPS_LIMIT, GPS_LIMIT)},
-             &chain.to_height), next(chain.height),
-    //           position        box         colour          shown         value        hold           format
-    text_readout(HEIGHT_READOUT, HEIGHT_BOX, HEIGHT_COLOUR, {power_not_0, height_feet, at_least(0.0), "%05.0f"},
-                 &chain.to_band_pointer), next(chain.band_pointer),
-    //       bitmap              position                     scale                shown                       value
-    slider_y(BAND_POINTER,       BAND_POINTER_POSITION,       BAND_POINTER_SCALE, {power_not_0,               band_percent}),
-};
+    picture_or_blank(OVERLAY,          {0, 0},                    power_not_0),
+    picture_or_blank(LATERAL_SCALE,    LATERAL_SCALE_POSITION,    lateral_scale_shown),
+    picture_or_blank(GLIDESLOPE_SCALE, GLIDESLOPE_SCALE_POSITION, glideslope_scale_shown),
+    //       bitmap              position                     scale                shown when                  value                                       held to
+    slider_y(GLIDESLOPE_DIAMOND, GLIDESLOPE_DIAMOND_POSITION, GLIDESLOPE_SCALE_Y, {glideslope_diamond_shown,  value_of<module_vars[GLIDESLOPE_DEVIATION]>}),
+    slider_x(LOCALIZER_DIAMOND,  LATERAL_DIAMOND_POSITION,    LOCALIZER_SCALE,    {localizer_diamond_shown,   value_of<module_vars[LOCALIZER_DEVIATION]>}),
+    slider_x(GPS_DIAMOND,        LATERAL_DIAMOND_POSITION,    GPS_SCALE,          {gps_diamond_shown,         value_of<module_vars[CROSS_TRACK]>,         held_to(-GPS_LIMIT, GPS_LIMIT)}),
+    //           position        box         colour          shown when   value        held to        format
+    printed_text(HEIGHT_READOUT, HEIGHT_BOX, HEIGHT_COLOUR, {power_not_0, height_feet, at_least(0.0), "%05.0f"}),
+    //       bitmap              position                     scale                shown when                  value
+    slider_y(BAND_POINTER,       BAND_POINTER_POSITION,       BAND_POINTER_SCALE, {power_not_0,               band_percent}));
+
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = no_mouse_areas();
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.background, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);
