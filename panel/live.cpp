@@ -174,6 +174,13 @@ struct Packing {
     int64_t height = 0;
 };
 
+// Each colour channel of `now` less that of `was`, modulo 256.
+uint32_t difference(uint32_t now, uint32_t was) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) out |= (((now >> shift) - (was >> shift)) & 0xFFu) << shift;
+    return out;
+}
+
 Packing pack(const std::vector<Box>& tiles, int32_t width) {
     Packing packing;
     packing.places.resize(tiles.size());
@@ -215,8 +222,8 @@ std::string live_message(const LiveFrame& frame, uint64_t has) {
     }
     const std::string status = frame.status.substr(0, 0xFFFF);
     std::string out;
-    out += static_cast<char>(2);
-    out += static_cast<char>(has < frame.resized ? 1 : 0);
+    out += static_cast<char>(LIVE_MESSAGE_VERSION);
+    out += static_cast<char>((has < frame.resized ? LIVE_WHOLE : 0) | (before ? LIVE_DIFFERENCES : 0));
     put16(out, static_cast<uint32_t>(frame.width));
     put16(out, static_cast<uint32_t>(frame.height));
     put32(out, static_cast<uint32_t>(frame.number));
@@ -235,7 +242,6 @@ std::string live_message(const LiveFrame& frame, uint64_t has) {
         put32(out, 0);
         return out;
     }
-    // A patch leaves clear what the page's frame already shows.
     const size_t packed_width = size_t(packing.width);
     std::vector<uint32_t> packed(packed_width * size_t(packing.height), before ? 0u : 0xFF000000u);
     for (size_t i = 0; i < tiles.size(); ++i) {
@@ -251,12 +257,12 @@ std::string live_message(const LiveFrame& frame, uint64_t has) {
                 }
                 const uint32_t* was = before->at(x, tile.y + y);
                 if (now == was) continue; // the same cell: nothing differs
-                for (int32_t k = 0; k < run; ++k) to[k] = now[k] == was[k] ? 0u : now[k];
+                for (int32_t k = 0; k < run; ++k) to[k] = difference(now[k], was[k]);
             }
         }
     }
     const int32_t packed_height = static_cast<int32_t>(packing.height);
-    const std::string png = before ? patch_png_bytes(packed.data(), packing.width, packed_height)
+    const std::string png = before ? differences_png_bytes(packed.data(), packing.width, packed_height)
                                    : opaque_png_bytes(reinterpret_cast<const unsigned char*>(packed.data()),
                                                       packing.width * 4, packing.width, packed_height);
     put32(out, static_cast<uint32_t>(png.size()));

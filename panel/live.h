@@ -5,17 +5,20 @@
 // with the cells changed since k, merged into rectangles, the tiles of one
 // PNG: a needle that moves costs the few cells it crosses, a resting panel
 // nothing, and a page that joins (k = 0) gets the whole picture. While frame
-// k is still at hand, a tile is a patch: the pixels that differ from frame k
-// opaque, the rest clear, to be drawn over what the page shows (a needle's
-// edge that moved half a pixel changes a few pixels of its cells, and clear
-// runs cost next to nothing); else its pixels are all opaque.
+// k is still at hand, the tiles hold differences: each channel of a pixel
+// the new value less frame k's, modulo 256, which the page adds to what it
+// shows. Most are zero (a needle's edge that moved half a pixel changes a
+// few pixels of its cells) and the rest small (the same edge a little
+// further on), so they compress far better than the pixels. A page further
+// behind gets the tiles' pixels.
 //
 // A message, little-endian:
-//   u8 2, u8 whole (1: the tiles cover the whole picture), u16 width,
+//   u8 LIVE_MESSAGE_VERSION, u8 flags (LIVE_WHOLE: the tiles cover the whole
+//   picture; LIVE_DIFFERENCES: the tiles hold differences), u16 width,
 //   u16 height, u32 frame, u16 tiles, u16 status bytes, the status (UTF-8),
 //   each tile's u16 x, u16 y, u16 width, u16 height and its place in the
-//   PNG, u16 x, u16 y; then u32 bytes and the PNG (none when there are no
-//   tiles) that holds the tiles, packed in rows.
+//   PNG, u16 x, u16 y; then u32 bytes and the PNG (RGB; none when there are
+//   no tiles) that holds the tiles, packed in rows.
 // A page answers each message it has drawn with a text message; no more
 // than two go undrawn, so that a page that draws slowly is sent what changed
 // since the frame it has instead of a queue of frames.
@@ -94,6 +97,9 @@ std::vector<Box> changed_since(const LiveFrame& frame, uint64_t has);
 
 // The message that brings a page holding frame `has` up to `frame`.
 std::string live_message(const LiveFrame& frame, uint64_t has);
+
+inline constexpr uint8_t LIVE_MESSAGE_VERSION = 3;
+inline constexpr uint8_t LIVE_WHOLE = 1, LIVE_DIFFERENCES = 2;
 
 // The largest picture a message can carry, either way.
 inline constexpr int32_t MAX_LIVE_SIDE = 65535;

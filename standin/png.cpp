@@ -40,14 +40,14 @@ void warn(png_structp, png_const_charp) {}
 enum class Pixels {
     premultiplied, // any alpha: unpremultiplied, RGBA
     opaque,        // every alpha 255: RGB
-    patch,         // every alpha 0 or 255, a clear pixel 0: RGBA as it is, unfiltered, in runs
+    differences,   // alpha ignored: RGB, unfiltered, in runs
 };
 
 // The rows of the surface into the encoder; false with encoding.error set
 // when libpng fails.
 bool encode(Encoding& encoding, const unsigned char* data, int width, int height, int stride, int level,
             Pixels kind = Pixels::premultiplied) {
-    const bool opaque = kind == Pixels::opaque;
+    const bool opaque = kind != Pixels::premultiplied;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, fail, warn);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -61,7 +61,7 @@ bool encode(Encoding& encoding, const unsigned char* data, int width, int height
     }
     png_set_write_fn(png, &encoding, append, flush);
     png_set_compression_level(png, level);
-    if (kind == Pixels::patch) {
+    if (kind == Pixels::differences) {
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_compression_strategy(png, Z_RLE);
     } else {
@@ -83,7 +83,7 @@ bool encode(Encoding& encoding, const unsigned char* data, int width, int height
             png_write_row(png, row);
             continue;
         }
-        if (kind == Pixels::patch) {
+        if (kind == Pixels::differences) {
             for (int x = 0; x < width; ++x) {
                 row[4 * x + 0] = static_cast<png_byte>(pixels[x] >> 16);
                 row[4 * x + 1] = static_cast<png_byte>(pixels[x] >> 8);
@@ -133,13 +133,13 @@ std::string opaque_png_bytes(const unsigned char* data, int stride, int width, i
     return out;
 }
 
-std::string patch_png_bytes(const uint32_t* pixels, int width, int height) {
-    if (pixels == nullptr || width <= 0 || height <= 0) throw std::runtime_error("nothing drawn to encode");
+std::string differences_png_bytes(const uint32_t* differences, int width, int height) {
+    if (differences == nullptr || width <= 0 || height <= 0) throw std::runtime_error("nothing drawn to encode");
     std::string out;
-    std::vector<png_byte> row(static_cast<size_t>(width) * 4);
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     Encoding encoding{&out, &row, {}};
-    if (!encode(encoding, reinterpret_cast<const unsigned char*>(pixels), width, height, width * 4, PNG_FAST,
-                Pixels::patch))
+    if (!encode(encoding, reinterpret_cast<const unsigned char*>(differences), width, height, width * 4, PNG_FAST,
+                Pixels::differences))
         throw std::runtime_error(std::string("cannot encode the picture as PNG: ") + encoding.error);
     return out;
 }

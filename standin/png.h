@@ -19,10 +19,10 @@ std::string png_bytes(cairo_surface_t* surface, int level = PNG_FAST);
 // from one row to the next.
 std::string opaque_png_bytes(const unsigned char* data, int stride, int width, int height, int level = PNG_FAST);
 
-// A patch over an opaque picture, ARGB32, each pixel either opaque or wholly
-// clear (0), as an RGBA PNG: mostly clear patches (what changed between two
-// frames, the rest left as it was) compress best unfiltered and in runs.
-std::string patch_png_bytes(const uint32_t* pixels, int width, int height);
+// Differences between two pictures, each channel of a pixel the new value
+// less the old (modulo 256; alpha ignored), row after row, as an RGB PNG:
+// mostly zero, they compress best unfiltered and in runs.
+std::string differences_png_bytes(const uint32_t* differences, int width, int height);
 
 // Writes the surface to path; throws std::runtime_error naming the file when
 // it cannot.

@@ -403,8 +403,8 @@ public:
         std::string data = boost::beast::buffers_to_string(buffer.data());
         auto u16 = [&](size_t at) { return uint32_t(uint8_t(data.at(at))) | uint32_t(uint8_t(data.at(at + 1))) << 8; };
         auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-        EXPECT_EQ(data.at(0), 2);
-        Message m{data.at(1) == 1, u16(2), u16(4), u32(6), {}, data.substr(14, u16(12))};
+        EXPECT_EQ(data.at(0), standin::LIVE_MESSAGE_VERSION);
+        Message m{(data.at(1) & standin::LIVE_WHOLE) != 0, u16(2), u16(4), u32(6), {}, data.substr(14, u16(12))};
         size_t at = 14 + m.status.size();
         uint32_t packed_width = 0, packed_height = 0;
         for (uint32_t i = 0, tiles = u16(10); i < tiles; ++i, at += 12) {
@@ -534,9 +534,9 @@ TEST(LivePicture, ComparesOnlyWhereThePictureWasPaintedAgain) {
     EXPECT_EQ(stream.publish(pixels, 64, 64, "", &nothing), frame) << "nothing repainted: no frame";
 }
 
-// A page whose frame is still kept gets patches: the pixels that differ from
-// its frame, opaque, and clear ones elsewhere in the tiles; a page further
-// behind gets the tiles whole.
+// A page whose frame is still kept gets the differences from its frame, which
+// added to it give the new picture and are zero where nothing changed; a
+// page further behind gets the tiles' pixels.
 std::vector<uint32_t> decoded_png(const std::string& png, int32_t& width, int32_t& height) {
     struct Reading {
         const std::string& bytes;
@@ -562,36 +562,45 @@ std::vector<uint32_t> decoded_png(const std::string& png, int32_t& width, int32_
     return pixels;
 }
 
-TEST(LivePicture, PatchesCarryOnlyThePixelsThatDiffer) {
+TEST(LivePicture, SendsDifferencesFromTheFrameAPageHas) {
     standin::LiveStream stream;
     const int32_t width = 40, height = 20;
     std::vector<uint32_t> pixels(size_t(width) * height, 0xFF102030);
     stream.publish(pixels, width, height, "");
+    std::vector<std::vector<uint32_t>> published{pixels};
     for (uint32_t frame = 2; frame <= 2 + standin::LiveStream::KEPT; ++frame) {
-        pixels[size_t(frame) * width + 3] = 0xFF00FF00 + frame; // cell (0, 0)
+        pixels[size_t(frame) * width + 3] = 0xFF00F000 + frame;  // cell (0, 0): a channel up, one down
+        pixels[size_t(frame + 1) * width + 4] = 0xFF0F3050 - frame;
         stream.publish(pixels, width, height, "");
+        published.push_back(pixels);
     }
     const auto latest = stream.latest();
     ASSERT_EQ(latest->number, 2 + standin::LiveStream::KEPT);
-    // Whole tiles, as the picture after the frame shows them.
-    auto tile_pixels = [&](uint64_t has) {
+    auto tile_of = [&](uint64_t has, bool differences) {
         const std::string message = standin::live_message(*latest, has);
+        EXPECT_EQ((message.at(1) & standin::LIVE_DIFFERENCES) != 0, differences);
         int32_t w = 0, h = 0;
         std::vector<uint32_t> tile = decoded_png(message.substr(14 + 12 + 4), w, h);
         EXPECT_EQ(w, 16);
         EXPECT_EQ(h, 16);
         return tile;
     };
-    const std::vector<uint32_t> patch = tile_pixels(latest->number - 1);
-    for (int32_t y = 0; y < 16; ++y)
-        for (int32_t x = 0; x < 16; ++x) {
-            const bool differs = x == 3 && y == int32_t(latest->number);
-            EXPECT_EQ(patch[size_t(y) * 16 + x], differs ? pixels[size_t(y) * width + x] : 0u) << x << ", " << y;
-        }
-    const std::vector<uint32_t> older = tile_pixels(latest->number - standin::LiveStream::KEPT);
-    EXPECT_EQ(older[size_t(2) * 16 + 3], 0u) << "the same as the page's frame";
-    EXPECT_EQ(older[size_t(3) * 16 + 3], pixels[size_t(3) * width + 3]);
-    const std::vector<uint32_t> whole = tile_pixels(1); // no longer kept
+    for (uint64_t has = latest->number - standin::LiveStream::KEPT; has < latest->number; ++has) {
+        SCOPED_TRACE(has);
+        const std::vector<uint32_t>& page = published[has - 1];
+        const std::vector<uint32_t> differences = tile_of(has, true);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                const uint32_t was = page[size_t(y) * width + x], now = pixels[size_t(y) * width + x];
+                const uint32_t difference = differences[size_t(y) * 16 + x] & 0xFFFFFF;
+                uint32_t added = 0xFF000000;
+                for (int shift = 0; shift < 24; shift += 8)
+                    added |= (((was >> shift) + (difference >> shift)) & 0xFF) << shift;
+                EXPECT_EQ(added, now) << x << ", " << y;
+                if (was == now) EXPECT_EQ(difference, 0u) << x << ", " << y;
+            }
+    }
+    const std::vector<uint32_t> whole = tile_of(1, false); // no longer kept
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 16; ++x) EXPECT_EQ(whole[size_t(y) * 16 + x], pixels[size_t(y) * width + x]);
 }

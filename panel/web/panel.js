@@ -8,7 +8,8 @@
 // panel pixels.
 "use strict";
 const canvas = document.getElementById("panel");
-const context = canvas.getContext("2d");
+// Read back at every message that holds differences: kept in memory.
+const context = canvas.getContext("2d", { willReadFrequently: true });
 const tip = document.getElementById("tooltip");
 const night = document.getElementById("night");
 const viewSelect = document.getElementById("view");
@@ -29,14 +30,46 @@ function panelPoint(event) {
            y: Math.floor((event.clientY - r.top) * canvas.height / r.height) };
 }
 
-// One message of the server: its tiles, packed in one picture, decoded
-// aside, then drawn at once over what the page shows, so that a frame shows
-// whole (a tile's clear pixels leave the page's own). Each message drawn is
-// answered, and only then does the server send the next.
+// The tiles' pixels in the picture that holds them, decoded as they are.
+const scratch = new OffscreenCanvas(1, 1);
+const scratchContext = scratch.getContext("2d", { willReadFrequently: true });
+function packedPixels(atlas) {
+  scratch.width = atlas.width;
+  scratch.height = atlas.height;
+  scratchContext.drawImage(atlas, 0, 0);
+  return scratchContext.getImageData(0, 0, atlas.width, atlas.height).data;
+}
+
+// Differences added to the tiles of the picture shown, each channel modulo
+// 256: what the frame the page has becomes the frame of the message.
+function addDifferences(atlas, tiles) {
+  const differences = packedPixels(atlas);
+  for (const tile of tiles) {
+    const shown = context.getImageData(tile.x, tile.y, tile.width, tile.height);
+    const pixels = shown.data;
+    for (let y = 0; y < tile.height; ++y) {
+      let from = ((tile.packedY + y) * atlas.width + tile.packedX) * 4;
+      let to = y * tile.width * 4;
+      for (let x = 0; x < tile.width; ++x, from += 4, to += 4) {
+        pixels[to] = (pixels[to] + differences[from]) & 255;
+        pixels[to + 1] = (pixels[to + 1] + differences[from + 1]) & 255;
+        pixels[to + 2] = (pixels[to + 2] + differences[from + 2]) & 255;
+      }
+    }
+    context.putImageData(shown, tile.x, tile.y);
+  }
+}
+
+// One message of the server (panel/live.h): its tiles, packed in one
+// picture, decoded aside, then drawn at once, so that a frame shows whole.
+// Each message drawn is answered, and only then does the server send the
+// next.
+const MESSAGE_VERSION = 3, DIFFERENCES = 2;
 let pictures = 0;
 async function draw(data) {
   const bytes = new DataView(data);
-  if (bytes.getUint8(0) !== 2) return;
+  if (bytes.getUint8(0) !== MESSAGE_VERSION) return;
+  const differences = (bytes.getUint8(1) & DIFFERENCES) !== 0;
   const width = bytes.getUint16(2, true), height = bytes.getUint16(4, true);
   const frame = bytes.getUint32(6, true);
   const tileCount = bytes.getUint16(10, true), statusBytes = bytes.getUint16(12, true);
@@ -48,14 +81,19 @@ async function draw(data) {
                  width: bytes.getUint16(at + 4, true), height: bytes.getUint16(at + 6, true),
                  packedX: bytes.getUint16(at + 8, true), packedY: bytes.getUint16(at + 10, true) });
   const size = bytes.getUint32(at, true);
-  const atlas = size > 0 ? await createImageBitmap(new Blob([new Uint8Array(data, at + 4, size)], { type: "image/png" }))
+  const atlas = size > 0 ? await createImageBitmap(new Blob([new Uint8Array(data, at + 4, size)], { type: "image/png" }),
+                                                  { colorSpaceConversion: "none", premultiplyAlpha: "none" })
                          : null;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
   }
-  for (const tile of tiles)
-    context.drawImage(atlas, tile.packedX, tile.packedY, tile.width, tile.height, tile.x, tile.y, tile.width, tile.height);
+  if (atlas && differences) {
+    addDifferences(atlas, tiles);
+  } else {
+    for (const tile of tiles)
+      context.drawImage(atlas, tile.packedX, tile.packedY, tile.width, tile.height, tile.x, tile.y, tile.width, tile.height);
+  }
   if (atlas) atlas.close();
   canvas.dataset.width = width;
   canvas.dataset.height = height;

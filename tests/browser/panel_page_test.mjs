@@ -67,6 +67,27 @@ async function pixelBecomes(page, x, y, wanted) {
   }, { timeout: 10000, polling: 50 }, x, y, wanted);
 }
 
+// Pixels of the picture the page shows that differ from the server's own
+// picture of the panel now (the day view of every window).
+async function pixelsUnlikeServers(page, url) {
+  const png = Buffer.from(await (await fetch(url + "api/panel.png")).arrayBuffer()).toString("base64");
+  return page.evaluate(async (png) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                            { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const canvas = document.getElementById("panel");
+    if (picture.width !== canvas.width || picture.height !== canvas.height) return -1;
+    const scratch = new OffscreenCanvas(picture.width, picture.height).getContext("2d");
+    scratch.drawImage(picture, 0, 0);
+    const wanted = scratch.getImageData(0, 0, picture.width, picture.height).data;
+    const shown = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let differ = 0;
+    for (let i = 0; i < wanted.length; i += 4)
+      differ += wanted[i] !== shown[i] || wanted[i + 1] !== shown[i + 1] || wanted[i + 2] !== shown[i + 2];
+    return differ;
+  }, png);
+}
+
 async function pictureCount(page) {
   return page.$eval("#panel", (canvas) => Number(canvas.dataset.pictures || 0));
 }
@@ -156,6 +177,15 @@ try {
   await eventsShown(page, "0x13 value 50");
   const count = await page.$eval("#event-count", (e) => Number(e.textContent));
   assert.ok(count >= 2, "the click's and the drag's events are counted");
+
+  // What the page shows, built from the differences pushed to it since it
+  // joined, is the server's picture pixel for pixel once the panel rests.
+  let differ = -1;
+  for (let i = 0; i < 50 && differ !== 0; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    differ = await pixelsUnlikeServers(page, url);
+  }
+  assert.equal(differ, 0, "pixels of the page unlike the server's picture");
 
   // Night: a live picture of its own, darker.
   const day = brightness(await pixel(page, 260, 60));
