@@ -38,14 +38,17 @@ const median = (values) => {
 };
 
 // Counts what the page draws; `lit` becomes the time the annunciator's box
-// first shows brighter than `threshold` after `armed`.
+// first shows brighter than `threshold` after `armed`. The box is read back
+// only while `sampling` (the clicks), so that counting pictures costs the
+// page nothing.
 function watch(box) {
   const canvas = document.getElementById("panel");
   const context = canvas.getContext("2d");
-  window.live = { pictures: 0, bytes: 0, brightness: 0, threshold: Infinity, armed: 0, lit: 0 };
+  window.live = { pictures: 0, bytes: 0, sampling: false, brightness: 0, threshold: Infinity, armed: 0, lit: 0 };
   canvas.addEventListener("panelframe", (event) => {
     live.pictures += 1;
     live.bytes += event.detail.bytes;
+    if (!live.sampling) return;
     const data = context.getImageData(box.x, box.y, box.width, box.height).data;
     let sum = 0;
     for (let i = 0; i < data.length; i += 4) sum += data[i] + data[i + 1] + data[i + 2];
@@ -113,6 +116,8 @@ try {
 
     // Click-to-visible on the first page: the lamp test on, then off again.
     const page = pages[0];
+    await page.evaluate(() => { live.sampling = true; live.brightness = 0; });
+    await waitFor(page, () => live.brightness > 0);
     const dark = await page.evaluate(() => live.brightness);
     await clickLampTest(page, lampTest);
     await new Promise((resolve) => setTimeout(resolve, 500));
@@ -129,6 +134,7 @@ try {
       delays.push(await page.evaluate(() => live.lit - live.armed));
     }
     await clickLampTest(page, lampTest); // off, as it began
+    await page.evaluate(() => { live.sampling = false; });
     const range = (values, digits) => values.length > 1
       ? `${Math.min(...values).toFixed(digits)}-${Math.max(...values).toFixed(digits)}`
       : values[0].toFixed(digits);

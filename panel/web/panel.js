@@ -8,7 +8,7 @@
 // panel pixels.
 "use strict";
 const canvas = document.getElementById("panel");
-// Read back at every message that holds differences: kept in memory.
+// Pixels are put onto it at every message: kept in memory.
 const context = canvas.getContext("2d", { willReadFrequently: true });
 const tip = document.getElementById("tooltip");
 const night = document.getElementById("night");
@@ -30,33 +30,41 @@ function panelPoint(event) {
            y: Math.floor((event.clientY - r.top) * canvas.height / r.height) };
 }
 
-// The tiles' pixels in the picture that holds them, decoded as they are.
+// The tiles' pixels in the picture that holds them, decoded as they are
+// (opaque, it covers what the scratch canvas held; the canvas only grows).
 const scratch = new OffscreenCanvas(1, 1);
 const scratchContext = scratch.getContext("2d", { willReadFrequently: true });
 function packedPixels(atlas) {
-  scratch.width = atlas.width;
-  scratch.height = atlas.height;
+  if (scratch.width < atlas.width || scratch.height < atlas.height) {
+    scratch.width = Math.max(scratch.width, atlas.width);
+    scratch.height = Math.max(scratch.height, atlas.height);
+  }
   scratchContext.drawImage(atlas, 0, 0);
   return scratchContext.getImageData(0, 0, atlas.width, atlas.height).data;
 }
 
-// Differences added to the tiles of the picture shown, each channel modulo
-// 256: what the frame the page has becomes the frame of the message.
-function addDifferences(atlas, tiles) {
-  const differences = packedPixels(atlas);
+// The picture the page shows, kept as pixels: a message's tiles are written
+// (or their differences added, each channel modulo 256) here, then put onto
+// the canvas, which is never read back.
+let shown = null;
+function drawTiles(atlas, tiles, differences) {
+  const packed = packedPixels(atlas);
+  const pixels = shown.data, row = shown.width * 4, packedRow = atlas.width * 4;
   for (const tile of tiles) {
-    const shown = context.getImageData(tile.x, tile.y, tile.width, tile.height);
-    const pixels = shown.data;
     for (let y = 0; y < tile.height; ++y) {
-      let from = ((tile.packedY + y) * atlas.width + tile.packedX) * 4;
-      let to = y * tile.width * 4;
+      let from = (tile.packedY + y) * packedRow + tile.packedX * 4;
+      let to = (tile.y + y) * row + tile.x * 4;
+      if (!differences) {
+        pixels.set(packed.subarray(from, from + tile.width * 4), to);
+        continue;
+      }
       for (let x = 0; x < tile.width; ++x, from += 4, to += 4) {
-        pixels[to] = (pixels[to] + differences[from]) & 255;
-        pixels[to + 1] = (pixels[to + 1] + differences[from + 1]) & 255;
-        pixels[to + 2] = (pixels[to + 2] + differences[from + 2]) & 255;
+        pixels[to] = (pixels[to] + packed[from]) & 255;
+        pixels[to + 1] = (pixels[to + 1] + packed[from + 1]) & 255;
+        pixels[to + 2] = (pixels[to + 2] + packed[from + 2]) & 255;
       }
     }
-    context.putImageData(shown, tile.x, tile.y);
+    context.putImageData(shown, 0, 0, tile.x, tile.y, tile.width, tile.height);
   }
 }
 
@@ -88,19 +96,19 @@ async function draw(data) {
     canvas.width = width;
     canvas.height = height;
   }
-  if (atlas && differences) {
-    addDifferences(atlas, tiles);
-  } else {
-    for (const tile of tiles)
-      context.drawImage(atlas, tile.packedX, tile.packedY, tile.width, tile.height, tile.x, tile.y, tile.width, tile.height);
+  if (!shown || shown.width !== width || shown.height !== height) shown = new ImageData(width, height);
+  if (atlas) {
+    drawTiles(atlas, tiles, differences);
+    atlas.close();
   }
-  if (atlas) atlas.close();
   canvas.dataset.width = width;
   canvas.dataset.height = height;
   canvas.dataset.frame = frame;
   canvas.dataset.pictures = ++pictures;
-  panelStatus.textContent = status;
-  panelStatus.hidden = status === "";
+  if (panelStatus.textContent !== status) { // no layout at every frame
+    panelStatus.textContent = status;
+    panelStatus.hidden = status === "";
+  }
   canvas.dispatchEvent(new CustomEvent("panelframe", { detail: { frame, bytes: data.byteLength, tiles: tileCount } }));
 }
 
