@@ -30,9 +30,13 @@ void fill(cairo_t* cr, const double (&colour)[3], bool night, double x, double y
 PanelPictures::PanelPictures(const Panel& panel) {
     gauges_.reserve(panel.modules().size());
     for (const Panel::Loaded& loaded : panel.modules()) {
-        Gauge gauge{loaded.module.get(), loaded.native, {}, {}, false};
-        for (const ElementView& e : loaded.module->elements())
+        Gauge gauge{loaded.module.get(), loaded.native, {}, {}, false, 0};
+        const std::vector<ElementView>& elements = loaded.module->elements();
+        for (const ElementView& e : elements)
             gauge.turns = gauge.turns || e.kind() == ELEMENT_NEEDLE || e.kind() == ELEMENT_SPRITE;
+        gauge.underneath = size_t(std::find_if(elements.begin(), elements.end(), [](const ElementView& e) {
+                                      return e.kind() != ELEMENT_STATIC_IMAGE;
+                                  }) - elements.begin());
         std::string directory = artwork_directory(loaded.path, loaded.module->name());
         if (!gauge.bitmaps.load_directory(directory))
             messages_.push_back(loaded.name + ": no pictures in " + directory + "; the gauge is not drawn");
@@ -47,7 +51,7 @@ int64_t PanelPictures::held_pixels() const {
                                         cairo_image_surface_get_height(surface.get());
     };
     int64_t pixels = 0;
-    for (const auto& [key, scaled] : scaled_) pixels += pixels_of(scaled.surface);
+    for (const auto& [key, scaled] : scaled_) pixels += pixels_of(scaled.surface) + pixels_of(scaled.underneath);
     for (const Composed& composed : composed_) pixels += pixels_of(composed.surface);
     return pixels;
 }
@@ -65,7 +69,7 @@ PanelPictures::Drawn PanelPictures::drawn_of(const ElementView& element) {
     return drawn;
 }
 
-bool PanelPictures::shows(const std::vector<Drawn>& drawn, const std::vector<ElementView>& elements) {
+bool PanelPictures::shows(const std::vector<Drawn>& drawn, std::span<const ElementView> elements) {
     if (drawn.size() != elements.size()) return false;
     for (size_t i = 0; i < elements.size(); ++i)
         if (!(drawn[i] == drawn_of(elements[i]))) return false;
@@ -131,11 +135,7 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     cairo_scale(cr, double(placed.box.width) / placed.native.width, double(placed.box.height) / placed.native.height);
     scaled.fine = first || !changed;
     if (!scaled.fine && gauge.turns) {
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        const RenderOptions quick{1.0, night, true};
-        for (const ElementView& element : elements) draw_element(cr, element, gauge.bitmaps, quick);
+        draw_quickly(cr, scaled, gauge, night);
         ++gauges_drawn_;
     } else {
         // Scaled from the gauge's own pixels; the edge pixels reach the box's
@@ -149,6 +149,42 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     cairo_destroy(cr);
     cairo_surface_flush(scaled.surface.get());
     return true;
+}
+
+void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night) {
+    const RenderOptions quick{1.0, night, true};
+    std::span<const ElementView> elements = gauge.module->elements();
+    std::span<const ElementView> beneath = elements.first(gauge.underneath);
+    if (!beneath.empty() && (scaled.underneath == nullptr || !shows(scaled.underneath_drawn, beneath))) {
+        if (scaled.underneath == nullptr)
+            scaled.underneath = Surface(cairo_surface_create_similar_image(scaled.surface.get(), CAIRO_FORMAT_ARGB32,
+                                                                           cairo_image_surface_get_width(scaled.surface.get()),
+                                                                           cairo_image_surface_get_height(scaled.surface.get())),
+                                        cairo_surface_destroy);
+        cairo_t* under = cairo_create(scaled.underneath.get());
+        cairo_matrix_t box;
+        cairo_get_matrix(cr, &box);
+        cairo_set_matrix(under, &box);
+        for (const ElementView& element : beneath) draw_element(under, element, gauge.bitmaps, quick);
+        cairo_destroy(under);
+        cairo_surface_flush(scaled.underneath.get());
+        scaled.underneath_drawn.clear();
+        for (const ElementView& e : beneath) scaled.underneath_drawn.push_back(drawn_of(e));
+    }
+    // What lies beneath, or nothing, in place of what the box held.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (beneath.empty()) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+    } else {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, scaled.underneath.get(), 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    for (const ElementView& element : elements.subspan(beneath.size())) draw_element(cr, element, gauge.bitmaps, quick);
 }
 
 const PanelPictures::Scaled* PanelPictures::scaled_of(const PlacedGauge& placed, bool night) const {
@@ -191,12 +227,14 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
         view.size.height > 32767)
         throw std::runtime_error("the panel is too large to draw (" + std::to_string(view.size.width) + " x " +
                                  std::to_string(view.size.height) + " pixels)");
-    // The pictures it takes: the composed one and each gauge's visible part.
+    // The pictures it takes: the composed one and each gauge's visible part
+    // (twice for one drawn quickly over the static pictures beneath).
     int64_t pixels = int64_t{view.size.width} * view.size.height;
     for (const PanelView::Shown& shown : view.windows)
         for (const PlacedGauge& placed : shown.window->gauges) {
             Box part = visible_part(placed, *shown.window);
-            pixels += int64_t{part.width} * part.height;
+            const Gauge* gauge = gauge_of(placed);
+            pixels += int64_t{part.width} * part.height * (gauge && gauge->turns && gauge->underneath > 0 ? 2 : 1);
         }
     if (pixels > MAX_PIXELS)
         throw std::runtime_error("the panel takes too many pixels to draw (" + std::to_string(pixels) +

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,7 @@ private:
         Bitmaps bitmaps;
         Cached lighting[2]; // day, night
         bool turns;         // has a needle or a sprite
+        size_t underneath;  // how many static pictures it begins with
     };
     // A gauge in one of its boxes: the elements it shows, whether it was
     // scaled from the gauge's own pixels with the finer filter, and for how
@@ -83,6 +85,10 @@ private:
         Surface surface{nullptr, cairo_surface_destroy};
         Point at{0, 0}; // its top-left corner in its window
         std::vector<Drawn> drawn;
+        // The static pictures it begins with, drawn quickly in the box, as
+        // they were: what a quick drawing starts from.
+        Surface underneath{nullptr, cairo_surface_destroy};
+        std::vector<Drawn> underneath_drawn;
         bool fine = false;
         int resting = 0;
     };
@@ -100,7 +106,10 @@ private:
     // with quick filtering when it changed. True when the picture in the box
     // changed.
     bool rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night);
-    static bool shows(const std::vector<Drawn>& drawn, const std::vector<ElementView>& elements);
+    static bool shows(const std::vector<Drawn>& drawn, std::span<const ElementView> elements);
+    // Draws the elements into the box quickly: from the static pictures
+    // beneath, drawn once, up.
+    void draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night);
     static Box visible_part(const PlacedGauge& placed, const PlacedWindow& window);
     const Scaled* scaled_of(const PlacedGauge& placed, bool night) const;
     Gauge* gauge_of(const PlacedGauge& placed);
