@@ -50,26 +50,24 @@ std::shared_ptr<const LiveFrame> LiveStream::publish(const uint32_t* pixels, siz
                     look[size_t(row) * size_t(columns) + size_t(column)] = 1;
         }
     bool any = !same_size || last->status != frame->status;
-    LiveFrame::Cell fresh;
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t column = 0; column < columns; ++column) {
             const size_t cell = size_t(row) * size_t(columns) + size_t(column);
-            if (!look[cell]) {
-                frame->cells[cell] = last->cells[cell];
-                frame->changed[cell] = last->changed[cell];
-                continue;
-            }
-            fresh.fill(0);
             const int32_t x = column * CELL, cell_width = std::min(CELL, width - x);
-            for (int32_t y = 0; y < std::min(CELL, height - row * CELL); ++y)
-                std::memcpy(&fresh[size_t(y) * CELL], pixels + size_t(row * CELL + y) * stride + size_t(x),
-                            size_t(cell_width) * sizeof(uint32_t));
-            if (same_size && *last->cells[cell] == fresh) {
+            const int32_t cell_height = std::min(CELL, height - row * CELL);
+            auto from = [&](int32_t y) { return pixels + size_t(row * CELL + y) * stride + size_t(x); };
+            bool differs = !same_size;
+            for (int32_t y = 0; look[cell] && !differs && y < cell_height; ++y)
+                differs = std::memcmp(from(y), &(*last->cells[cell])[size_t(y) * CELL], size_t(cell_width) * sizeof(uint32_t)) != 0;
+            if (!differs) {
                 frame->cells[cell] = last->cells[cell];
                 frame->changed[cell] = last->changed[cell];
                 continue;
             }
-            frame->cells[cell] = std::make_shared<const LiveFrame::Cell>(fresh);
+            auto fresh = std::make_shared<LiveFrame::Cell>(); // 0 past the picture's edges
+            for (int32_t y = 0; y < cell_height; ++y)
+                std::memcpy(&(*fresh)[size_t(y) * CELL], from(y), size_t(cell_width) * sizeof(uint32_t));
+            frame->cells[cell] = std::move(fresh);
             any = true;
         }
     if (!any) return last;
