@@ -195,6 +195,7 @@ struct PanelServer::Impl {
     std::mutex stop_mutex;
     std::condition_variable stop_signal;
     std::atomic<bool> stopping{false};
+    bool frame_soon = false; // a mouse event waits to be seen (under stop_mutex)
     std::atomic<int> connections{0};
 
     // The views that live pages show, each with its frames and its pages.
@@ -212,6 +213,7 @@ struct PanelServer::Impl {
     void accept();
     void run_frames();
     void push_frame();
+    void show_soon(); // a frame now for what a mouse event changed
     std::shared_ptr<LiveStream> attach(const std::shared_ptr<LiveSession>& session, const LiveView& view);
     void close_live_sessions();
 
@@ -523,18 +525,33 @@ void PanelServer::Impl::push_frame() {
             for (auto& session : d.sessions) session->post_offer();
 }
 
+// Frames at their period; after a mouse event, the next one at once (but no
+// sooner than half a period after the last), so that the pages see what it
+// changed without waiting for the next tick.
 void PanelServer::Impl::run_frames() {
-    auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(options.frame_seconds));
-    auto next = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.frame_seconds));
+    auto next = Clock::now();
     std::unique_lock lock(stop_mutex);
     while (!stopping) {
         lock.unlock();
+        const auto started = Clock::now();
         push_frame();
         lock.lock();
-        next = std::max(next + period, std::chrono::steady_clock::now() - 10 * period);
-        stop_signal.wait_until(lock, next, [this] { return stopping.load(); });
+        next = std::max(next + period, Clock::now() - 10 * period);
+        stop_signal.wait_until(lock, next, [this] { return stopping || frame_soon; });
+        if (frame_soon) {
+            frame_soon = false;
+            stop_signal.wait_until(lock, started + period / 2, [this] { return stopping.load(); });
+            next = std::min(next, Clock::now());
+        }
     }
+}
+
+void PanelServer::Impl::show_soon() {
+    std::lock_guard lock(stop_mutex);
+    frame_soon = true;
+    stop_signal.notify_all();
 }
 
 std::optional<std::pair<http::status, std::string>> PanelServer::Impl::refusal(const Request& request) const {
@@ -673,6 +690,7 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, Res
             const MousePosition step[] = {{p.x, p.y}};
             calls = panel.drag(view, {start->x, start->y}, step);
         }
+        if (calls > 0) show_soon();
         return json("{\"calls\": " + std::to_string(calls) + "}");
     }
 
