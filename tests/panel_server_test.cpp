@@ -457,6 +457,33 @@ TEST_F(PanelServing, PushesTheWholePictureThenWhatChanged) {
     EXPECT_THROW(LiveClient(port, "/api/live?window=7"), boost::system::system_error);
 }
 
+// A click is seen at once, not at the next tick: with frames four seconds
+// apart, the lamp it lights is pushed about two seconds after the frame
+// before (half a period), well before the next tick.
+TEST(PanelServerClicks, AreShownWithoutWaitingForTheNextFrame) {
+    install_sound_library();
+    sim::State simulation;
+    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    standin::PanelPictures pictures(panel);
+    PanelServer server(panel, pictures, {"127.0.0.1", 0, std::nullopt, 4.0});
+    const int port = server.bind();
+    std::thread running([&] { server.run(); });
+    {
+        LiveClient live(port, "/api/live");
+        live.next(); // the frame just drawn
+        const auto clicked = std::chrono::steady_clock::now();
+        httplib::Client c("127.0.0.1", port);
+        ASSERT_TRUE(c.Post("/api/click?x=231&y=70", "", "text/plain"));
+        bool lamp = false;
+        while (!lamp)
+            for (const ::Box& tile : live.next().tiles) lamp = lamp || standin::contains(tile, 370, 50);
+        EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(3400));
+    }
+    server.stop();
+    running.join();
+    remove_sound_library();
+}
+
 std::vector<std::array<int32_t, 4>> rectangles(const std::vector<::Box>& boxes) {
     std::vector<std::array<int32_t, 4>> out;
     for (const ::Box& b : boxes) out.push_back({b.x, b.y, b.width, b.height});
