@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <stdexcept>
+
+#include "drawing/needle_geometry.h"
 
 namespace standin {
 
@@ -76,6 +79,32 @@ bool PanelPictures::shows(const std::vector<Drawn>& drawn, std::span<const Eleme
     return true;
 }
 
+bool PanelPictures::looks_the_same(const std::vector<Drawn>& drawn, const Gauge& gauge, double scale) const {
+    const std::vector<ElementView>& elements = gauge.module->elements();
+    if (drawn.size() != elements.size()) return false;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Drawn now = drawn_of(elements[i]);
+        if (now == drawn[i]) continue;
+        if (elements[i].kind() != ELEMENT_NEEDLE || now.flags != drawn[i].flags || now.text != drawn[i].text ||
+            now.values[1] != drawn[i].values[1] || now.values[2] != drawn[i].values[2])
+            return false;
+        const auto& needle = *reinterpret_cast<const NeedleElement*>(elements[i].record);
+        const ElementHeader& e = needle.head.header;
+        const DecodedBitmap* picture = gauge.bitmaps.decoded(e.bitmap);
+        if (needle.table == nullptr || picture == nullptr) return false;
+        const std::span<const NonlinearityEntry> table(needle.table, std::min<uint32_t>(needle.table_entries, 16));
+        const double before = needle_geometry::angle_of(table, e.x, e.y, std::bit_cast<double>(drawn[i].values[0]));
+        const double after = needle_geometry::angle_of(table, e.x, e.y, elements[i].values[0]);
+        if (!std::isfinite(before) || !std::isfinite(after)) return false;
+        // The farthest corner of the needle's picture from its pivot.
+        double reach = 0.0;
+        for (double x : {0.0, double(picture->width)})
+            for (double y : {0.0, double(picture->height)}) reach = std::max(reach, std::hypot(x - e.offset_x, y - e.offset_y));
+        if (std::fabs(std::remainder(after - before, needle_geometry::FULL_TURN)) * reach * scale > UNSEEN_MOVE) return false;
+    }
+    return true;
+}
+
 // The gauge in its own pixels, transparent where nothing is drawn; drawn
 // again only when an element changed.
 PanelPictures::Cached& PanelPictures::picture_of(Gauge& gauge, bool night) {
@@ -116,9 +145,14 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     Scaled& scaled = scaled_[{&placed, night}];
     const std::vector<ElementView>& elements = gauge.module->elements();
     const bool first = scaled.surface == nullptr;
-    const bool changed = first || !shows(scaled.drawn, elements);
-    if (!changed && (scaled.fine || ++scaled.resting < RESTING_RENDERS)) return false;
-    if (changed) {
+    const double scale = std::max(double(placed.box.width) / placed.native.width,
+                                  double(placed.box.height) / placed.native.height);
+    const bool changed = first || !looks_the_same(scaled.drawn, gauge, scale);
+    const bool rested = scaled.resting >= RESTING_RENDERS;
+    if (!changed) {
+        if (!rested) ++scaled.resting;
+        if (scaled.fine || scaled.resting < RESTING_RENDERS) return false;
+    } else {
         scaled.resting = 0;
         scaled.drawn.clear();
         for (const ElementView& e : elements) scaled.drawn.push_back(drawn_of(e));
@@ -133,7 +167,9 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_translate(cr, placed.box.x - shown.x, placed.box.y - shown.y);
     cairo_scale(cr, double(placed.box.width) / placed.native.width, double(placed.box.height) / placed.native.height);
-    scaled.fine = first || !changed;
+    // Finely when it rests, and at the first change after a rest (a needle
+    // that creeps is drawn so every few seconds); quickly while it moves on.
+    scaled.fine = first || !changed || rested;
     if (!scaled.fine && gauge.turns) {
         draw_quickly(cr, scaled, gauge, night);
         ++gauges_drawn_;

@@ -3,11 +3,12 @@
 // since its last picture (value, flags or text), and the composed picture is
 // kept: only the boxes of gauges that changed are painted again, so a panel
 // whose needles rest costs next to nothing. A gauge that rests is drawn in
-// its own pixels and scaled into its box with smooth filtering; one that
-// keeps changing, with quicker filtering until it rests again: drawn straight
-// into its box when it turns pictures (needles, sprites), which are filtered
-// either way, else in its own pixels, where its pictures only move, and
-// scaled.
+// its own pixels and scaled into its box with smooth filtering, as is the
+// first change after a rest; one that keeps changing, with quicker filtering
+// until it rests again: drawn straight into its box when it turns pictures
+// (needles, sprites), which are filtered either way, else in its own pixels,
+// where its pictures only move, and scaled. A needle that creeps less than
+// UNSEEN_MOVE of a pixel is not drawn again until it has gone further.
 #pragma once
 
 #include <map>
@@ -107,6 +108,12 @@ private:
     // changed.
     bool rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night);
     static bool shows(const std::vector<Drawn>& drawn, std::span<const ElementView> elements);
+    // The same as drawn to the eye, in a box `scale` times the gauge's size:
+    // the same, or a needle whose farthest pixel moved less than
+    // UNSEEN_MOVE (a needle that creeps is drawn again when it has gone
+    // further, and exactly once it rests).
+    bool looks_the_same(const std::vector<Drawn>& drawn, const Gauge& gauge, double scale) const;
+    static constexpr double UNSEEN_MOVE = 1.0 / 64; // pixels of the box
     // Draws the elements into the box quickly: from the static pictures
     // beneath, drawn once, up.
     void draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night);

@@ -171,6 +171,37 @@ TEST_F(PanelDrawing, AChangingGaugeShowsWhatItShowsAtRest) {
     EXPECT_NE(quick, fine) << "resting, the gauge is drawn again with the finer filter";
 }
 
+// A needle that creeps less than a sixty-fourth of a pixel is not drawn
+// again (a slowly warming engine would redraw its gauge at every frame for
+// nothing); once it has gone further it is, and the first change after a
+// rest is drawn with the finer filter, as at rest.
+TEST_F(PanelDrawing, ANeedleThatCreepsIsDrawnWhenItHasMovedAPixelsFraction) {
+    simulation.set_variable(token::engine_rpm_1, 2500.0);
+    for (int i = 0; i < 20; ++i) {
+        panel.run_frame();
+        draw();
+    }
+    const uint64_t resting = pictures.gauges_drawn();
+    simulation.set_variable(token::engine_rpm_1, 2500.001);
+    panel.run_frame();
+    draw();
+    EXPECT_EQ(pictures.gauges_drawn(), resting) << "a thousandth of a turn a minute moves no pixel";
+    EXPECT_TRUE(pictures.repainted().empty());
+
+    simulation.set_variable(token::engine_rpm_1, 2600.0);
+    panel.run_frame();
+    const Surface moved = draw();
+    EXPECT_EQ(pictures.gauges_drawn(), resting + 1);
+    std::vector<Rgb> first_change, at_rest;
+    for (int y = 131; y < 300; ++y)
+        for (int x = 0; x < 171; ++x) first_change.push_back(pixels::at(moved.get(), x, y));
+    for (int i = 0; i < 20; ++i) draw();
+    const Surface rested = draw();
+    for (int y = 131; y < 300; ++y)
+        for (int x = 0; x < 171; ++x) at_rest.push_back(pixels::at(rested.get(), x, y));
+    EXPECT_EQ(first_change, at_rest) << "drawn as finely as at rest";
+}
+
 TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
     InstalledSoundLibrary sound;
     const std::string empty_dir = testing::TempDir() + "/panel-no-artwork/modules";
