@@ -104,6 +104,6 @@ inline constexpr uint8_t LIVE_WHOLE = 1, LIVE_DIFFERENCES = 2;
 // The largest picture a message can carry, either way.
 inline constexpr int32_t MAX_LIVE_SIDE = 65535;
 // The width the tiles of a message are packed in (or the widest tile's).
-inline constexpr int32_t PACKED_WIDTH = 1024;
+inline constexpr int32_t PACKED_WIDTH = 512;
 
 } // namespace standin
