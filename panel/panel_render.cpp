@@ -28,6 +28,23 @@ void fill(cairo_t* cr, const double (&colour)[3], bool night, double x, double y
     cairo_fill(cr);
 }
 
+// Every pixel's alpha is full.
+bool is_opaque(cairo_surface_t* surface) {
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    uint32_t all = 0xFFFFFFFFu;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(cairo_image_surface_get_stride(surface)));
+        for (int x = 0; x < width; ++x) all &= row[x];
+    }
+    return all >> 24 == 0xFF;
+}
+
+bool covers(const Box& outer, const Box& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && int64_t{inner.x} + inner.width <= int64_t{outer.x} + outer.width &&
+           int64_t{inner.y} + inner.height <= int64_t{outer.y} + outer.height;
+}
+
 } // namespace
 
 PanelPictures::PanelPictures(const Panel& panel) {
@@ -170,7 +187,8 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     // Finely when it rests, and at the first change after a rest (a needle
     // that creeps is drawn so every few seconds); quickly while it moves on.
     scaled.fine = first || !changed || rested;
-    if (!scaled.fine && gauge.turns) {
+    const bool quick = !scaled.fine && gauge.turns;
+    if (quick) {
         draw_quickly(cr, scaled, gauge, night);
         ++gauges_drawn_;
     } else {
@@ -184,6 +202,8 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     }
     cairo_destroy(cr);
     cairo_surface_flush(scaled.surface.get());
+    // Drawn quickly over an opaque picture beneath, it stays opaque.
+    scaled.opaque = quick ? scaled.underneath_opaque : is_opaque(scaled.surface.get());
     return true;
 }
 
@@ -204,6 +224,7 @@ void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge
         for (const ElementView& element : beneath) draw_element(under, element, gauge.bitmaps, quick);
         cairo_destroy(under);
         cairo_surface_flush(scaled.underneath.get());
+        scaled.underneath_opaque = is_opaque(scaled.underneath.get());
         scaled.underneath_drawn.clear();
         for (const ElementView& e : beneath) scaled.underneath_drawn.push_back(drawn_of(e));
     }
@@ -233,21 +254,44 @@ PanelPictures::Gauge* PanelPictures::gauge_of(const PlacedGauge& placed) {
     return gauge == gauges_.end() ? nullptr : &*gauge;
 }
 
-// Everything of the view that lies in the area, from the screen up.
+// What of the view lies in the area, from the screen up, beginning with the
+// last opaque picture that covers it all (a window's own colour or a gauge).
 void PanelPictures::paint(cairo_t* cr, const PanelView& view, bool night, const Box& area) {
+    size_t first_window = view.windows.size(), first_gauge = 0; // the screen's colour
+    for (size_t w = 0; w < view.windows.size(); ++w) {
+        const PanelView::Shown& shown = view.windows[w];
+        const PlacedWindow& window = *shown.window;
+        if (covers({shown.origin.x, shown.origin.y, window.size.width, window.size.height}, area))
+            first_window = w, first_gauge = 0;
+        for (size_t g = 0; g < window.gauges.size(); ++g) {
+            const Scaled* scaled = scaled_of(window.gauges[g], night);
+            if (scaled != nullptr && scaled->opaque &&
+                covers({shown.origin.x + scaled->at.x, shown.origin.y + scaled->at.y,
+                        cairo_image_surface_get_width(scaled->surface.get()),
+                        cairo_image_surface_get_height(scaled->surface.get())},
+                       area))
+                first_window = w, first_gauge = g + 1;
+        }
+    }
     cairo_save(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
-    fill(cr, SCREEN, night, area.x, area.y, area.width, area.height);
-    for (const PanelView::Shown& shown : view.windows) {
+    if (first_window == view.windows.size()) {
+        fill(cr, SCREEN, night, area.x, area.y, area.width, area.height);
+        first_window = 0;
+    }
+    for (size_t w = first_window; w < view.windows.size(); ++w) {
+        const PanelView::Shown& shown = view.windows[w];
         const PlacedWindow& window = *shown.window;
+        // From the window's colour (0) or from a gauge (its place + 1).
+        const size_t from = w == first_window ? first_gauge : 0;
         cairo_save(cr);
         cairo_translate(cr, shown.origin.x, shown.origin.y);
         cairo_rectangle(cr, 0, 0, window.size.width, window.size.height);
         cairo_clip(cr);
-        fill(cr, WINDOW, night, 0, 0, window.size.width, window.size.height);
-        for (const PlacedGauge& placed : window.gauges) {
-            const Scaled* scaled = scaled_of(placed, night);
+        if (from == 0) fill(cr, WINDOW, night, 0, 0, window.size.width, window.size.height);
+        for (size_t g = from == 0 ? 0 : from - 1; g < window.gauges.size(); ++g) {
+            const Scaled* scaled = scaled_of(window.gauges[g], night);
             if (scaled == nullptr) continue;
             cairo_set_source_surface(cr, scaled->surface.get(), scaled->at.x, scaled->at.y);
             cairo_paint(cr);

@@ -90,6 +90,8 @@ private:
         // they were: what a quick drawing starts from.
         Surface underneath{nullptr, cairo_surface_destroy};
         std::vector<Drawn> underneath_drawn;
+        bool underneath_opaque = false;
+        bool opaque = false; // every pixel: what lies beneath it does not show
         bool fine = false;
         int resting = 0;
     };
@@ -120,6 +122,7 @@ private:
     static Box visible_part(const PlacedGauge& placed, const PlacedWindow& window);
     const Scaled* scaled_of(const PlacedGauge& placed, bool night) const;
     Gauge* gauge_of(const PlacedGauge& placed);
+    // Paints the area from the last opaque picture that covers it up.
     void paint(cairo_t* cr, const PanelView& view, bool night, const Box& area);
 
     std::vector<Gauge> gauges_;

@@ -202,6 +202,38 @@ TEST_F(PanelDrawing, ANeedleThatCreepsIsDrawnWhenItHasMovedAPixelsFraction) {
     EXPECT_EQ(first_change, at_rest) << "drawn as finely as at rest";
 }
 
+// The picture composed piece by piece, as gauges change and rest, is the
+// picture composed afresh, pixel for pixel: what an opaque gauge covers is
+// left unpainted, what lies over a changed gauge is painted again.
+TEST(PanelComposing, PieceByPieceIsAsAfresh) {
+    InstalledSoundLibrary sound;
+    sim::State simulation;
+    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\nWindow01=V\n"
+                                            "[Window00]\nsize_mm=300,300\n"
+                                            "gauge00=Fixture_AllKinds, 0, 0, 150, 150\n"
+                                            "gauge01=Fixture_AllKinds, 100, 100, 150, 150\n"
+                                            "gauge02=Tarvek_EngRPM, 50, 50, 100, 100\n"
+                                            "[Window01]\nsize_mm=120,120\nposition=8\n"
+                                            "gauge00=Tarvek_EngRPM, 0, 0, 120, 120\n"),
+                simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    simulation.set_variable(token::electrical_power, 1.0);
+    PanelPictures pictures(panel);
+    auto pixels_of = [](const Surface& picture) {
+        std::vector<Rgb> all;
+        for (int y = 0; y < cairo_image_surface_get_height(picture.get()); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(picture.get()); ++x) all.push_back(pixels::at(picture.get(), x, y));
+        return all;
+    };
+    for (int i = 0; i < 60; ++i) {
+        if (i < 30) simulation.set_variable(1002, 3.0 * i);                     // the test gauges' sprites turn
+        if (i < 20) simulation.set_variable(token::engine_rpm_1, 1000.0 + 90.0 * i); // the engines' needles move
+        panel.run_frame();
+        pictures.render(panel.view(), false);
+    }
+    PanelPictures afresh(panel);
+    EXPECT_EQ(pixels_of(pictures.render(panel.view(), false)), pixels_of(afresh.render(panel.view(), false)));
+}
+
 TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
     InstalledSoundLibrary sound;
     const std::string empty_dir = testing::TempDir() + "/panel-no-artwork/modules";
