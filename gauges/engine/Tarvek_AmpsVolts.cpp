@@ -16,24 +16,17 @@ constinit MODULE_VAR module_vars[] = {
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-struct Chain {
-    StaticImageElement dial;     NextList to_loads;
-    NeedlePair         loads;    NextList to_voltage;
-    RuledNeedle        voltage;
-};
+constexpr auto ELEMENTS = in_drawing_order(
+    static_image(DIAL, {0, 0}),
+    left_needle<LOAD>(LOAD_NEEDLES, NEEDLE_POSITION, value_of<module_vars[ENGINE1_LOAD]>),
+    right_needle<LOAD>(LOAD_NEEDLES, NEEDLE_POSITION, value_of<module_vars[ENGINE2_LOAD]>),
+    round_needle<VOLTAGE>(VOLTAGE_NEEDLE, NEEDLE_POSITION, VOLTAGE_NEEDLE_PIVOT, value_of<module_vars[BUS_VOLTAGE]>));
 
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_loads),
-    next(chain.loads),
-    needle_pair<LOAD>(chain.loads, LOAD_NEEDLES, NEEDLE_POSITION,
-                      value_of<module_vars[ENGINE1_LOAD]>, value_of<module_vars[ENGINE2_LOAD]>, &chain.to_voltage),
-    next(chain.voltage),
-    round_needle<VOLTAGE>(VOLTAGE_NEEDLE, NEEDLE_POSITION, VOLTAGE_NEEDLE_PIVOT, value_of<module_vars[BUS_VOLTAGE]>),
-};
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

@@ -15,13 +15,15 @@ constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
 double percent(double fraction) { return fraction * 100.0; }
 
-constinit DialAndPair chain = dial_and_pair<BOOST>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
-                                                   converted<module_vars[ENGINE1_BOOST], percent>,
-                                                   converted<module_vars[ENGINE2_BOOST], percent>);
+constexpr auto ELEMENTS = dial_and_pair<BOOST>(DIAL, NEEDLES, NEEDLE_POSITION,
+                                               converted<module_vars[ENGINE1_BOOST], percent>,
+                                               converted<module_vars[ENGINE2_BOOST], percent>);
+
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

@@ -17,14 +17,16 @@ constinit MODULE_VAR module_vars[] = {
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-constinit DialAndTwoPairs chain = dial_and_two_pairs<EXHAUST, MANIFOLD>(chain, DIAL, NEEDLE_POSITION,
+constexpr auto ELEMENTS = dial_and_two_pairs<EXHAUST, MANIFOLD>(DIAL, NEEDLE_POSITION,
     // bitmaps          engine 1                                                     engine 2
     {EXHAUST_NEEDLES,  converted<module_vars[ENGINE1_EXHAUST], rankine_to_celsius>, converted<module_vars[ENGINE2_EXHAUST], rankine_to_celsius>},
     {MANIFOLD_NEEDLES, converted<module_vars[ENGINE1_MANIFOLD], inches_of_mercury>, converted<module_vars[ENGINE2_MANIFOLD], inches_of_mercury>});
+
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

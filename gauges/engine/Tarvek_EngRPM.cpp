@@ -13,13 +13,15 @@ constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::engine_
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-constinit DialAndPair chain = dial_and_pair<RPM>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
-                                                 value_of<module_vars[ENGINE1_RPM]>,
-                                                 value_of<module_vars[ENGINE2_RPM]>);
+constexpr auto ELEMENTS = dial_and_pair<RPM>(DIAL, NEEDLES, NEEDLE_POSITION,
+                                             value_of<module_vars[ENGINE1_RPM]>,
+                                             value_of<module_vars[ENGINE2_RPM]>);
+
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

@@ -16,20 +16,15 @@ constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 // The token counts 1/624 g.
 double g(double load_factor) { return load_factor / 624.0; }
 
-struct Chain {
-    StaticImageElement dial;  NextList to_needle;
-    RuledNeedle        needle;
-};
+constexpr auto ELEMENTS = in_drawing_order(
+    static_image(DIAL, {0, 0}),
+    round_needle<G>(NEEDLE, NEEDLE_POSITION, NEEDLE_PIVOT, converted<module_vars[LOAD_FACTOR], g>));
 
-constinit Chain chain = {
-    static_image(DIAL, {0, 0}, &chain.to_needle),
-    next(chain.needle),
-    round_needle<G>(NEEDLE, NEEDLE_POSITION, NEEDLE_PIVOT, converted<module_vars[LOAD_FACTOR], g>),
-};
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

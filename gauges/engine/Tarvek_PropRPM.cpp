@@ -28,13 +28,15 @@ constinit ComputedSlot computed_slots[] = {
 // speed in whole RPM.
 double negated_engine1_speed(ElementHeader*) { return propeller_slot + double{-2000.0f}; }
 
-constinit DialAndPair chain = dial_and_pair<RPM>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
-                                                 negated_engine1_speed,
-                                                 value_of<module_vars[ENGINE2_PROPELLER]>);
+constexpr auto ELEMENTS = dial_and_pair<RPM>(DIAL, NEEDLES, NEEDLE_POSITION,
+                                             negated_engine1_speed,
+                                             value_of<module_vars[ENGINE2_PROPELLER]>);
+
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

@@ -13,13 +13,15 @@ constinit MODULE_VAR module_vars[] = {{token::electrical_power}, {token::torque_
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-constinit DialAndPair chain = dial_and_pair<TORQUE>(chain, DIAL, NEEDLES, NEEDLE_POSITION,
-                                                    value_of<module_vars[ENGINE1_TORQUE]>,
-                                                    value_of<module_vars[ENGINE2_TORQUE]>);
+constexpr auto ELEMENTS = dial_and_pair<TORQUE>(DIAL, NEEDLES, NEEDLE_POSITION,
+                                                value_of<module_vars[ENGINE1_TORQUE]>,
+                                                value_of<module_vars[ENGINE2_TORQUE]>);
+
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

@@ -18,14 +18,16 @@ constinit MODULE_VAR module_vars[] = {
 
 constinit ComputedSlot computed_slots[] = {power_flag_from(module_vars[POWER])};
 
-constinit DialAndTwoPairs chain = dial_and_two_pairs<TEMPERATURE, PRESSURE>(chain, DIAL, NEEDLE_POSITION,
+constexpr auto ELEMENTS = dial_and_two_pairs<TEMPERATURE, PRESSURE>(DIAL, NEEDLE_POSITION,
     // bitmaps             engine 1                                                         engine 2
     {TEMPERATURE_NEEDLES, converted<module_vars[ENGINE1_TEMPERATURE], rankine_to_celsius>, converted<module_vars[ENGINE2_TEMPERATURE], rankine_to_celsius>},
     {PRESSURE_NEEDLES,    converted<module_vars[ENGINE1_PRESSURE], psi>,                   converted<module_vars[ENGINE2_PRESSURE], psi>});
+
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 constinit auto mouse_areas = tooltip_only(MODULE.tooltip);
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.dial, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

@@ -1,6 +1,7 @@
 // What the round engine gauges share in their modules: one needle callback
-// that reads its rule beside its record, and the L/R needle pair of both
-// engines on one scale.
+// that reads its rule beside its record, the L/R needles of both engines on
+// one scale, and the elements of a dial with one or two such pairs, in
+// drawing order for linked().
 #pragma once
 
 #include "framework/rules.h"
@@ -23,43 +24,29 @@ double GAUGE_CALL ruled_needle(ElementHeader* needle);
 // A needle turned by ruled_needle over the scale: the module's own copy of the
 // scale's table, held within the scale's range.
 template <const round_gauge::NeedleScale& scale>
-constexpr RuledNeedle round_needle(int32_t bitmap, Point position, Point pivot, Reading value,
-                                   NextList* next_list = nullptr) {
+constexpr RuledNeedle round_needle(int32_t bitmap, Point position, Point pivot, Reading value) {
     std::span<NonlinearityEntry, std::size(scale.table)> table(table_copy<scale.table>);
-    return ruled(needle(bitmap, position, pivot, table, ruled_needle, next_list),
-                 NeedleRule{value, within(scale.bottom, scale.top)});
+    return ruled(needle(bitmap, position, pivot, table, ruled_needle), NeedleRule{value, within(scale.bottom, scale.top)});
 }
 
-// The L/R needles of both engines on one scale: engine 2's drawn over engine 1's.
-struct NeedlePair {
-    RuledNeedle left;  NextList to_right;
-    RuledNeedle right;
-};
-
-constexpr ElementHeader& header_of(NeedlePair& pair) { return header_of(pair.left); }
-
-// The pair at its place in a chain (self), both needles over one scale at the
-// dial's pivot, followed by next_list.
+// One engine's needle of an L/R pair on a scale, at the dial's pivot.
 template <const round_gauge::NeedleScale& scale>
-constexpr NeedlePair needle_pair(NeedlePair& self, round_gauge::PairBitmaps bitmaps, Point position,
-                                 Reading engine1, Reading engine2, NextList* next_list = nullptr) {
-    using round_gauge::LR_NEEDLE_PIVOT;
-    return {round_needle<scale>(bitmaps.left, position, LR_NEEDLE_PIVOT, engine1, &self.to_right),
-            next(self.right),
-            round_needle<scale>(bitmaps.right, position, LR_NEEDLE_PIVOT, engine2, next_list)};
+constexpr RuledNeedle left_needle(round_gauge::PairBitmaps bitmaps, Point position, Reading engine1) {
+    return round_needle<scale>(bitmaps.left, position, round_gauge::LR_NEEDLE_PIVOT, engine1);
+}
+template <const round_gauge::NeedleScale& scale>
+constexpr RuledNeedle right_needle(round_gauge::PairBitmaps bitmaps, Point position, Reading engine2) {
+    return round_needle<scale>(bitmaps.right, position, round_gauge::LR_NEEDLE_PIVOT, engine2);
 }
 
-// The chain of a round gauge of one scale: the dial, then the pair.
-struct DialAndPair {
-    StaticImageElement dial;  NextList to_needles;
-    NeedlePair         needles;
-};
-
+// The elements of a round gauge of one scale in drawing order, for linked():
+// the dial, then engine 1's needle, then engine 2's drawn over it.
 template <const round_gauge::NeedleScale& scale>
-constexpr DialAndPair dial_and_pair(DialAndPair& self, int32_t dial, round_gauge::PairBitmaps bitmaps,
-                                    Point position, Reading engine1, Reading engine2) {
-    return {static_image(dial, {0, 0}, &self.to_needles), next(self.needles),
-            needle_pair<scale>(self.needles, bitmaps, position, engine1, engine2)};
+constexpr auto dial_and_pair(int32_t dial, round_gauge::PairBitmaps bitmaps, Point position, Reading engine1,
+                             Reading engine2) {
+    return in_drawing_order(static_image(dial, {0, 0}),
+                            left_needle<scale>(bitmaps, position, engine1),
+                            right_needle<scale>(bitmaps, position, engine2));
 }
 
 // One pair of a two-scale gauge: its bitmaps and what each engine's needle
@@ -70,20 +57,13 @@ struct PairRow {
     Reading engine2;
 };
 
-// The chain of a round gauge of two scales: the dial, then a pair on each,
-// the first scale's drawn under the second's.
-struct DialAndTwoPairs {
-    StaticImageElement dial;    NextList to_first;
-    NeedlePair         first;   NextList to_second;
-    NeedlePair         second;
-};
-
+// The elements of a round gauge of two scales in drawing order: the dial,
+// then a pair on each, the first scale's drawn under the second's.
 template <const round_gauge::NeedleScale& first_scale, const round_gauge::NeedleScale& second_scale>
-constexpr DialAndTwoPairs dial_and_two_pairs(DialAndTwoPairs& self, int32_t dial, Point position, PairRow first,
-                                             PairRow second) {
-    return {static_image(dial, {0, 0}, &self.to_first), next(self.first),
-            needle_pair<first_scale>(self.first, first.bitmaps, position, first.engine1, first.engine2,
-                                     &self.to_second),
-            next(self.second),
-            needle_pair<second_scale>(self.second, second.bitmaps, position, second.engine1, second.engine2)};
+constexpr auto dial_and_two_pairs(int32_t dial, Point position, PairRow first, PairRow second) {
+    return in_drawing_order(static_image(dial, {0, 0}),
+                            left_needle<first_scale>(first.bitmaps, position, first.engine1),
+                            right_needle<first_scale>(first.bitmaps, position, first.engine2),
+                            left_needle<second_scale>(second.bitmaps, position, second.engine1),
+                            right_needle<second_scale>(second.bitmaps, position, second.engine2));
 }
