@@ -443,6 +443,11 @@ void PanelServer::Impl::accept() {
             if (connections >= MAX_CONNECTIONS) {
                 socket.close(error);
             } else {
+                // Every message goes out as soon as it is written: a frame's
+                // last segment must not wait for the page's delayed
+                // acknowledgement of the one before (a picture every other
+                // frame), nor an answer to a click.
+                socket.set_option(tcp::no_delay(true), error);
                 std::make_shared<HttpSession>(std::move(socket), *this)->start();
             }
         }
