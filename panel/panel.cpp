@@ -127,6 +127,20 @@ void Panel::place(const PanelConfig& config, sim::State& simulation, const Panel
                                          " x " + std::to_string(window.size.height) + " and is cut there"});
         windows_.push_back(std::move(window));
     }
+    // Each module alone, where panel.cfg first places it.
+    for (const Loaded& loaded : modules_) {
+        const PlacedGauge* first = nullptr;
+        for (const PlacedWindow& w : windows_)
+            for (const PlacedGauge& g : w.gauges)
+                if (first == nullptr && g.module == loaded.module.get()) first = &g;
+        if (first == nullptr) continue;
+        const int32_t scale = std::max(1, GAUGE_VIEW_SIDE / std::max(loaded.native.width, loaded.native.height));
+        const Size size{std::min(loaded.native.width * scale, MAX_DESIGN_SIZE),
+                        std::min(loaded.native.height * scale, MAX_DESIGN_SIZE)};
+        PlacedWindow alone{GAUGE_VIEW_NUMBERS + static_cast<int>(gauge_views_.size()), loaded.name, 0, true, size, {}};
+        alone.gauges.push_back({first->line, first->module, first->native, {0, 0, size.width, size.height}});
+        gauge_views_.push_back(std::move(alone));
+    }
 }
 
 Module* Panel::load(const GaugeLine& line, sim::State& simulation, const PanelOptions& options, Size& native) {
@@ -187,6 +201,17 @@ PanelView Panel::view(std::optional<int> window) const {
     throw std::invalid_argument("the panel has no window " + std::to_string(*window));
 }
 
+PanelView Panel::view(std::string_view name) const {
+    if (name.empty()) return screen_of(windows_);
+    auto named = [&](const PlacedWindow& w) {
+        return w.title.size() == name.size() && strncasecmp(w.title.c_str(), name.data(), name.size()) == 0;
+    };
+    for (const std::vector<PlacedWindow>* list : {&windows_, &gauge_views_})
+        for (const PlacedWindow& w : *list)
+            if (named(w)) return {w.size, {{&w, {0, 0}}}};
+    throw std::invalid_argument("the panel has no window or gauge named " + std::string(name));
+}
+
 void Panel::run_frame(double seconds) {
     if (frame_hook_) frame_hook_(seconds);
     for (Loaded& loaded : modules_) loaded.module->run_frame();
@@ -227,20 +252,62 @@ const char* Panel::tooltip_at(const PanelView& view, int32_t x, int32_t y) const
     return found ? found->gauge->module->tooltip() : nullptr;
 }
 
-int Panel::click(const PanelView& view, int32_t x, int32_t y) {
-    auto hit = gauge_at(view, x, y);
+std::optional<Panel::Found> Panel::find_reached(const PanelView& view, int32_t x, int32_t y, double reach,
+                                               uint32_t event, Point& at) const {
+    auto takes = [event](const MouseArea& area) { return (area.flags & event) == event; };
+    auto under = find(view, x, y);
+    if (under) {
+        at = to_gauge(under->origin, *under->gauge, x, y);
+        for (const MouseArea* area : under->gauge->module->child_areas())
+            if (takes(*area) && contains({area->x, area->y, area->width, area->height}, at.x, at.y)) return under;
+    }
+    if (reach > 0) {
+        // The areas' pixels nearest the point's centre, in panel pixels.
+        std::optional<Found> nearest;
+        double best = reach;
+        for (const PanelView::Shown& shown : view.windows)
+            for (const PlacedGauge& g : shown.window->gauges) {
+                const double sx = double(g.box.width) / g.native.width, sy = double(g.box.height) / g.native.height;
+                const double gx = (double(x) + 0.5 - shown.origin.x - g.box.x) / sx;
+                const double gy = (double(y) + 0.5 - shown.origin.y - g.box.y) / sy;
+                for (const MouseArea* area : g.module->child_areas()) {
+                    if (!takes(*area) || area->width < 1 || area->height < 1) continue;
+                    const double px = std::clamp(std::floor(gx), double(area->x), double(area->x) + area->width - 1);
+                    const double py = std::clamp(std::floor(gy), double(area->y), double(area->y) + area->height - 1);
+                    const double distance = std::hypot((px + 0.5 - gx) * sx, (py + 0.5 - gy) * sy);
+                    if (distance > best) continue;
+                    best = distance;
+                    nearest = Found{&g, shown.origin};
+                    at = {truncate_to_int32(px), truncate_to_int32(py)};
+                }
+            }
+        if (nearest) return nearest;
+    }
+    if (under) at = to_gauge(under->origin, *under->gauge, x, y);
+    return under;
+}
+
+std::optional<GaugeHit> Panel::reached(const PanelView& view, int32_t x, int32_t y, double reach, uint32_t event) const {
+    Point at{0, 0};
+    auto found = find_reached(view, x, y, reach, event, at);
+    if (!found) return std::nullopt;
+    return GaugeHit{found->gauge, at};
+}
+
+int Panel::click(const PanelView& view, int32_t x, int32_t y, double reach) {
+    auto hit = reached(view, x, y, reach, MOUSE_LEFT_SINGLE);
     return hit ? hit->gauge->module->click(hit->at.x, hit->at.y) : 0;
 }
 
-int Panel::repeat(const PanelView& view, int32_t x, int32_t y) {
-    auto hit = gauge_at(view, x, y);
+int Panel::repeat(const PanelView& view, int32_t x, int32_t y, double reach) {
+    auto hit = reached(view, x, y, reach, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
     return hit ? hit->gauge->module->repeat(hit->at.x, hit->at.y) : 0;
 }
 
-int Panel::drag(const PanelView& view, MousePosition start, std::span<const MousePosition> steps) {
-    auto found = find(view, start.x, start.y);
+int Panel::drag(const PanelView& view, MousePosition start, std::span<const MousePosition> steps, double reach) {
+    Point from{0, 0};
+    auto found = find_reached(view, start.x, start.y, reach, MOUSE_LEFT_DRAG, from);
     if (!found) return 0;
-    Point from = to_gauge(found->origin, *found->gauge, start.x, start.y);
     std::vector<MousePosition> in_gauge;
     in_gauge.reserve(steps.size());
     for (const MousePosition& step : steps) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standin/host.h"
@@ -93,6 +94,19 @@ public:
     // The visible windows on one screen, or window N alone (visible or not).
     // Throws std::invalid_argument for a window the panel does not have.
     PanelView view(std::optional<int> window = std::nullopt) const;
+    // A view by its name: "" the visible windows on one screen, a window's
+    // title, or a gauge's module name (where panel.cfg first places it): the
+    // gauge alone, GAUGE_VIEW_SCALE times its own pixels, so that a screen it
+    // fills shows it sharp. Names compare without regard to case. Throws
+    // std::invalid_argument for a name the panel does not have.
+    PanelView view(std::string_view name) const;
+    // The windows of the gauges alone, one per module, in loading order:
+    // numbered from GAUGE_VIEW_NUMBERS, titled with the module's name.
+    const std::vector<PlacedWindow>& gauge_views() const { return gauge_views_; }
+    static constexpr int GAUGE_VIEW_NUMBERS = 1000;
+    // A gauge alone is drawn about this many pixels along its longer side
+    // (a whole multiple of its own pixels, at least one).
+    static constexpr int32_t GAUGE_VIEW_SIDE = 1024;
 
     // Called before each frame with its length in seconds: where a
     // simulation model or a replay advances the state the gauges read.
@@ -108,13 +122,21 @@ public:
     // The tooltip of the gauge under the point, nullptr when it has none.
     const char* tooltip_at(const PanelView& view, int32_t x, int32_t y) const;
 
-    // Mouse events in panel pixels; each returns the number of callback calls.
-    int click(const PanelView& view, int32_t x, int32_t y);
+    // The gauge and its pixel that a press at the point reaches: the mouse
+    // area under it that takes the event, else the nearest such area of any
+    // gauge of the view whose edge lies within `reach` panel pixels (a
+    // fingertip covers more than the pixel under its centre), at its pixel
+    // nearest the point; else the gauge under the point, if any.
+    std::optional<GaugeHit> reached(const PanelView& view, int32_t x, int32_t y, double reach, uint32_t event) const;
+
+    // Mouse events in panel pixels, reaching as above; each returns the
+    // number of callback calls.
+    int click(const PanelView& view, int32_t x, int32_t y, double reach = 0);
     // One repeat of a button held down: reaches only an area that repeats.
-    int repeat(const PanelView& view, int32_t x, int32_t y);
+    int repeat(const PanelView& view, int32_t x, int32_t y, double reach = 0);
     // A drag that starts over a gauge stays with that gauge: every step goes
     // to it in its pixels, wherever the pointer is by then.
-    int drag(const PanelView& view, MousePosition start, std::span<const MousePosition> steps);
+    int drag(const PanelView& view, MousePosition start, std::span<const MousePosition> steps, double reach = 0);
 
 private:
     void place(const PanelConfig& config, sim::State& simulation, const PanelOptions& options);
@@ -127,11 +149,15 @@ private:
         Point origin;
     };
     std::optional<Found> find(const PanelView& view, int32_t x, int32_t y) const;
+    // What reached() finds, with the gauge's window origin; `at` in its pixels.
+    std::optional<Found> find_reached(const PanelView& view, int32_t x, int32_t y, double reach, uint32_t event,
+                                      Point& at) const;
 
     sim::State& simulation_;
     std::vector<PanelMessage> messages_;
     std::vector<Loaded> modules_;
     std::vector<PlacedWindow> windows_;
+    std::vector<PlacedWindow> gauge_views_;
     FrameHook frame_hook_;
     uint64_t frames_ = 0;
 };

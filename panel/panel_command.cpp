@@ -21,6 +21,7 @@
 #include "sim/simulation.h"
 #include "standin/cli.h"
 #if STANDIN_RENDERS
+#include "panel/access.h"
 #include "panel/panel_render.h"
 #include "panel/server.h"
 #include "standin/png.h"
@@ -33,9 +34,9 @@ const char PANEL_USAGE[] =
     "       standin panel <panel.cfg> click X Y [-o out.png]\n"
     "       standin panel <panel.cfg> drag X Y X1 Y1 [X2 Y2 ...] [-o out.png]\n"
     "       standin panel <panel.cfg> list\n"
-    "       standin panel <panel.cfg> serve [--port N] [--bind ADDR]\n"
-    "         each also [--window N] [--modules DIR ...] [--var ID=VALUE ...] [--frames N]\n"
-    "         and the simulation: [--model ground|cruise] [--nav1 AID] [--nav2 AID] [--record FILE.csv]\n"
+    "       standin panel <panel.cfg> serve [--port N] [--bind ADDR | --lan]\n"
+    "         each also [--window N | --view NAME] [--modules DIR ...] [--var ID=VALUE ...] [--frames N]\n"
+    "         and the simulation: [--model ground|cruise|none] [--nav1 AID] [--nav2 AID] [--record FILE.csv]\n"
     "                             [--replay FILE [--start SECONDS] [--speed N]] [--flightgear PORT]\n"
     "         (AID: vor:LAT,LON[,ELEV] or loc:LAT,LON,COURSE[,ELEV[,GLIDE]])\n";
 
@@ -49,12 +50,16 @@ struct PanelOptionsFromArgs {
     std::vector<std::pair<uint32_t, double>> variables;
     int frames = 1;
     std::optional<int> window;
+    std::string view; // a view by its name (a window's title, a gauge's name)
     bool night = false;
+    bool lan = false; // serve on the machine's addresses, with a pairing key
     std::string output;
     std::string bind = "127.0.0.1";
     int port = 8470;
     // The simulation: a model answering the panel, a replay driving it.
     std::optional<sim::Model::Start> model;
+    bool no_model = false; // --model none: the panel shows what --var sets, nothing flies
+    bool model_by_default = false; // serve without a source: the model, on the ground
     std::array<std::optional<sim::NavAid>, 2> nav_aids;
     std::string replay;
     double start = 0.0; // seconds into the replay
@@ -103,20 +108,30 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
             o.night = true;
             continue;
         }
+        if (arg == "--lan") {
+            o.lan = true;
+            continue;
+        }
         if (!arg.starts_with("-") || is_negative_number(arg)) {
             o.numbers.push_back(parse_integer<int32_t>(arg, "coordinate"));
             continue;
         }
         static const char* const WITH_VALUE[] = {"--modules", "--var",   "--frames", "--window", "-o",
                                                  "--port",    "--bind",  "--model",  "--nav1",   "--nav2",
-                                                 "--replay",  "--start", "--speed",  "--record", "--flightgear"};
+                                                 "--replay",  "--start", "--speed",  "--record", "--flightgear",
+                                                 "--view"};
         if (std::find(std::begin(WITH_VALUE), std::end(WITH_VALUE), arg) == std::end(WITH_VALUE))
             throw UsageError("unknown option '" + arg + "'");
         if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
         const std::string& value = args[++i];
         if (arg == "--model") {
-            if (value != "ground" && value != "cruise") throw UsageError("--model wants ground or cruise, not '" + value + "'");
-            o.model = value == "ground" ? sim::Model::Start::ground_idle : sim::Model::Start::cruise;
+            if (value != "ground" && value != "cruise" && value != "none")
+                throw UsageError("--model wants ground, cruise or none, not '" + value + "'");
+            o.no_model = value == "none";
+            if (!o.no_model) o.model = value == "ground" ? sim::Model::Start::ground_idle : sim::Model::Start::cruise;
+            else o.model.reset();
+        } else if (arg == "--view") {
+            o.view = value;
         } else if (arg == "--nav1" || arg == "--nav2") {
             o.nav_aids[arg == "--nav1" ? 0 : 1] = nav_aid_of(value);
         } else if (arg == "--replay") {
@@ -166,12 +181,22 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
     if (o.command == "render" && o.output.empty()) throw UsageError("render needs -o out.png");
     if ((o.command == "list" || o.command == "serve") && !o.output.empty())
         throw UsageError(o.command + " writes no picture (-o)");
-    if (o.command != "serve" && (port_given || bind_given)) throw UsageError("--port and --bind are for serve");
+    if (o.command != "serve" && (port_given || bind_given || o.lan)) throw UsageError("--port, --bind and --lan are for serve");
+    if (o.lan && bind_given) throw UsageError("--lan listens on every address of the machine: no --bind");
+    if (o.lan) o.bind = "0.0.0.0";
+    if (o.window && !o.view.empty()) throw UsageError("--window or --view: one view at a time");
     if ((o.command == "list" || o.command == "serve") && o.night) throw UsageError(o.command + " does not take --night");
     if (o.command == "serve" && frames_given) throw UsageError("serve runs its frames itself: no --frames");
     if (o.replay.empty() && (o.start != 0.0 || o.speed != 1.0)) throw UsageError("--start and --speed are for --replay");
     if (!o.replay.empty() && o.flightgear) throw UsageError("--replay and --flightgear: one flight at a time");
+    if (o.no_model && (!o.replay.empty() || o.flightgear)) throw UsageError("--model none flies nothing: no --replay or --flightgear");
     if ((!o.replay.empty() || o.flightgear) && !o.model) o.model = sim::Model::Start::cruise;
+    // A panel served with nothing behind it would only stand still: the
+    // model flies it, from the ground.
+    if (o.command == "serve" && !o.model && !o.no_model) {
+        o.model = sim::Model::Start::ground_idle;
+        o.model_by_default = true;
+    }
     if (!o.model && (o.nav_aids[0] || o.nav_aids[1] || !o.record.empty()))
         throw UsageError("--nav1, --nav2 and --record need the simulation (--model or --replay)");
     if (o.module_dirs.empty()) o.module_dirs.push_back(default_module_dir());
@@ -190,7 +215,8 @@ void print_key_events(const sim::State& simulation, uint64_t before) {
     std::vector<sim::KeyEvent> events = simulation.key_events();
     uint64_t fresh = simulation.key_event_count() - before;
     for (size_t i = events.size() - std::min<uint64_t>(fresh, events.size()); i < events.size(); ++i)
-        std::printf("key event 0x%X value %u\n", events[i].id, events[i].value);
+        std::printf("key event 0x%X value %u%s%s\n", events[i].id, events[i].value, sim::find_key_event(events[i].id) ? ": " : "",
+                    sim::find_key_event(events[i].id) ? sim::describe_key_event(events[i].id, events[i].value).c_str() : "");
 }
 
 std::string where(const GaugeHit& hit) {
@@ -224,7 +250,7 @@ void write_png(Panel& panel, const PanelView& view, bool night, const std::strin
 // Serves until SIGINT or SIGTERM, which a thread of its own waits for, so
 // that the server stops cleanly: requests finish, modules are unloaded.
 void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& replay_summary_json,
-           std::function<std::string()> status) {
+           std::function<std::string()> status, const std::string& source) {
     PanelPictures pictures(panel);
     for (const std::string& message : pictures.messages()) std::fprintf(stderr, "standin: %s\n", message.c_str());
     sigset_t stop_signals;
@@ -232,14 +258,40 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& repla
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    PanelServer server(panel, pictures,
-                       {o.bind, o.port, o.window, Panel::FRAME_SECONDS, replay_summary_json, std::move(status)});
+    ServerOptions options;
+    options.bind = o.bind;
+    options.port = o.port;
+    options.window = o.window;
+    options.view = o.view;
+    options.replay_summary_json = replay_summary_json;
+    options.status = std::move(status);
+    options.source = source;
+    PanelServer server(panel, pictures, std::move(options));
     int port = server.bind();
-    if (!server.listens_on_loopback())
-        std::fprintf(stderr, "standin: listening on %s: whoever reaches this address can see and click the panel\n",
-                     o.bind.c_str());
-    std::printf("serving the panel on http://%s:%d/ (Ctrl-C stops)\n",
-                o.bind.find(':') != std::string::npos ? ("[" + o.bind + "]").c_str() : o.bind.c_str(), port);
+    auto url = [&](const std::string& host) {
+        return "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port) +
+               "/" + (server.key().empty() ? "" : "?key=" + server.key());
+    };
+    if (server.listens_on_loopback()) {
+        std::printf("serving the panel on %s (Ctrl-C stops)\n", url(o.bind).c_str());
+    } else {
+        // The key goes to whoever reads this terminal, and no one else.
+        const bool everywhere = o.bind == "0.0.0.0" || o.bind == "::";
+        std::vector<std::string> addresses = everywhere ? network_addresses() : std::vector<std::string>{o.bind};
+        std::printf("serving the panel on the network, port %d (Ctrl-C stops); a page needs the pairing key, "
+                    "new at each start\n", port);
+        if (addresses.empty()) std::printf("this machine has no network address yet\n");
+        for (const std::string& address : addresses)
+            std::printf("open on the tablet: %s\n", url(address).c_str());
+        if (!addresses.empty()) {
+            try {
+                std::printf("%s", qr_code(url(addresses.front()), isatty(STDOUT_FILENO) == 1).c_str());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "standin: %s\n", e.what());
+            }
+        }
+        if (everywhere) std::printf("on this machine: %s\n", url("127.0.0.1").c_str());
+    }
     std::fflush(stdout);
     std::thread waiter([&] {
         int signal = 0;
@@ -254,7 +306,8 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& repla
 [[noreturn]] void write_png(Panel&, const PanelView&, bool, const std::string&) {
     throw std::runtime_error("this build does not draw (render is in the dev build)");
 }
-[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&, const std::string&, std::function<std::string()>) {
+[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&, const std::string&, std::function<std::string()>,
+                        const std::string&) {
     throw std::runtime_error("this build does not serve (serve is in the dev build)");
 }
 #endif
@@ -306,7 +359,7 @@ int run_panel_command(const std::vector<std::string>& args) {
     for (const PanelMessage& message : panel.messages())
         std::fprintf(stderr, "standin: %s\n", describe(message, o.config).c_str());
     if (config.windows.empty()) throw std::runtime_error(o.config + ": the panel has no window");
-    PanelView view = panel.view(o.window);
+    PanelView view = o.view.empty() ? panel.view(o.window) : panel.view(std::string_view(o.view));
 
     if (o.command == "list") {
         list(panel, view);
@@ -314,7 +367,14 @@ int run_panel_command(const std::vector<std::string>& args) {
         // The page's status line: where the data comes from (FlightGear, live or stale).
         std::function<std::string()> status;
         if (flight && flight->flightgear()) status = [&flight] { return flight->status(); };
-        serve(panel, o, flight && flight->replay() ? sim::summary_json(*flight->replay()) : "", std::move(status));
+        std::string source;
+        if (o.model_by_default) {
+            source = "the model, on the ground with its engines idling";
+            std::fprintf(stderr, "standin: nothing given to fly (--model, --replay, --flightgear): %s "
+                                 "(--model none for a still panel)\n", source.c_str());
+        }
+        serve(panel, o, flight && flight->replay() ? sim::summary_json(*flight->replay()) : "", std::move(status),
+              source);
     } else {
         for (int i = 0; i < o.frames; ++i) panel.run_frame();
         if (o.command == "click" || o.command == "drag") {

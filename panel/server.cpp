@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "host/quoted.h"
+#include "panel/access.h"
 #include "panel/live.h"
 #include "panel/web_files.h"
+#include "sim/tokens.h"
 #include "standin/png.h"
 
 namespace standin {
@@ -89,20 +91,34 @@ std::string url_decoded(std::string_view text) {
 struct Target {
     std::string path;
     std::map<std::string, std::string> params;
+    std::string without_key; // the target as it came, less its key= parameters
 
     explicit Target(std::string_view target) {
         auto question = target.find('?');
         path = url_decoded(target.substr(0, question));
+        without_key = std::string(target.substr(0, question));
         if (question == std::string_view::npos) return;
         std::string_view query = target.substr(question + 1);
+        char separator = '?';
         while (!query.empty()) {
             auto amp = query.find('&');
             std::string_view pair = query.substr(0, amp);
             auto equals = pair.find('=');
-            params.try_emplace(url_decoded(pair.substr(0, equals)),
+            std::string name = url_decoded(pair.substr(0, equals));
+            if (name != "key") {
+                without_key += separator;
+                without_key += pair;
+                separator = '&';
+            }
+            params.try_emplace(std::move(name),
                                equals == std::string_view::npos ? "" : url_decoded(pair.substr(equals + 1)));
             query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
         }
+    }
+
+    const std::string* text(const char* name) const {
+        auto found = params.find(name);
+        return found == params.end() ? nullptr : &found->second;
     }
 
     // A whole-number parameter within the limits, or nothing when it is absent.
@@ -168,17 +184,45 @@ std::vector<uint32_t> pixels_of(cairo_surface_t* surface) {
     return pixels;
 }
 
+// The pixels of a published frame, row after row.
+std::vector<uint32_t> pixels_of(const LiveFrame& frame) {
+    std::vector<uint32_t> pixels(size_t(frame.width) * size_t(frame.height));
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; x += LiveFrame::CELL)
+            std::memcpy(&pixels[size_t(y) * size_t(frame.width) + size_t(x)], frame.at(x, y),
+                        size_t(std::min(LiveFrame::CELL, frame.width - x)) * sizeof(uint32_t));
+    return pixels;
+}
+
+// Which windows a view shows where: what tells two views apart.
+std::string layout_of(const PanelView& view) {
+    std::string layout = std::to_string(view.size.width) + "x" + std::to_string(view.size.height);
+    for (const PanelView::Shown& shown : view.windows)
+        layout += " " + std::to_string(shown.window->number) + "@" + std::to_string(shown.origin.x) + "," +
+                  std::to_string(shown.origin.y);
+    return layout;
+}
+
+// A key event as the page lists it: its name, and a lever's setting.
+std::string key_event_json(const sim::KeyEvent& event) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%X", event.id);
+    return "{\"id\": \"" + std::string(id) + "\", \"value\": " + std::to_string(event.value) +
+           ", \"text\": " + json_string(sim::describe_key_event(event.id, event.value)) + "}";
+}
+
 } // namespace
 
 // ---- the server's state ---------------------------------------------------------
 
 class LiveSession;
 
-// What a live page shows.
+// What a live page shows: a view, told apart by its layout, and its lighting.
 struct LiveView {
-    std::optional<int> window;
+    PanelView view;
+    std::string layout;
     bool night = false;
-    bool operator==(const LiveView&) const = default;
+    bool operator==(const LiveView& other) const { return layout == other.layout && night == other.night; }
 };
 
 struct PanelServer::Impl {
@@ -188,6 +232,13 @@ struct PanelServer::Impl {
     Panel& panel;
     PanelPictures& pictures;
     ServerOptions options;
+    // Before the connections' io: a connection's end counts itself out here.
+    std::atomic<int> connections{0};
+    std::mutex clients_mutex;
+    std::map<std::string, int> per_client;          // open connections of each client address
+    // The pictures (/api/panel.png) sent to each client address in the
+    // current second: the second, and how many.
+    std::map<std::string, std::pair<int64_t, int>> pictures_per_client;
     net::io_context io;
     tcp::acceptor acceptor{net::make_strand(io)};
     bool loopback = true;
@@ -196,7 +247,15 @@ struct PanelServer::Impl {
     std::condition_variable stop_signal;
     std::atomic<bool> stopping{false};
     bool frame_soon = false; // a mouse event waits to be seen (under stop_mutex)
-    std::atomic<int> connections{0};
+    std::string key;                 // empty: no key asked (loopback)
+    std::vector<std::string> names;  // what the Host header may name off loopback
+    bool picture_allowed(const std::string& client);
+    // The last picture encoded: its view and lighting, frame and bytes.
+    std::mutex picture_mutex;
+    std::string picture_layout;
+    bool picture_night = false;
+    uint64_t picture_frame = 0;
+    std::shared_ptr<const std::string> picture_bytes;
 
     // The views that live pages show, each with its frames and its pages.
     struct Live {
@@ -218,23 +277,42 @@ struct PanelServer::Impl {
     void close_live_sessions();
 
     // Why a request is refused, or nothing.
-    std::optional<std::pair<http::status, std::string>> refusal(const Request& request) const;
+    std::optional<std::pair<http::status, std::string>> refusal(const Request& request, const Target& target) const;
     PanelView view_of(const Target& target) const;
-    Response answer(const Request& request);
-    void routes(const Request& request, const Target& target, Response& response);
+    PanelView default_view() const;
+    Response answer(const Request& request, const std::string& client);
+    void routes(const Request& request, const Target& target, const std::string& client, Response& response);
     bool answers_to(const std::string& name) const {
-        return name == "localhost" || literal_loopback(name) || name == host_name(options.bind);
+        return name == "localhost" || literal_loopback(name) || name == host_name(options.bind) ||
+               std::find(names.begin(), names.end(), name) != names.end();
     }
+    // The page that has been quiet longest gives way, of the client when one
+    // is named, else of any (false when there is none to close).
+    bool make_room(const std::string* client = nullptr);
+    int pages_of(const std::string& client);
+    // The last frame pushed of the view, drawn if no page shows it, as a PNG.
+    std::string picture_png(const PanelView& view, bool night);
 };
 
-// Counts an open connection while it lives.
+// Counts an open connection while it lives, in all and by client address.
 struct Connection {
-    explicit Connection(PanelServer::Impl& server) : server(server) { ++server.connections; }
-    ~Connection() { --server.connections; }
+    Connection(PanelServer::Impl& server, std::string client) : server(server), client(std::move(client)) {
+        ++server.connections;
+        std::lock_guard lock(server.clients_mutex);
+        ++server.per_client[this->client];
+    }
+    ~Connection() {
+        --server.connections;
+        std::lock_guard lock(server.clients_mutex);
+        if (--server.per_client[client] <= 0) server.per_client.erase(client);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     PanelServer::Impl& server;
+    std::string client;
 };
+
+
 
 // ---- a page's live picture --------------------------------------------------------
 
@@ -276,12 +354,19 @@ public:
 
     void post_offer() { net::post(ws_.get_executor(), [self = shared_from_this()] { self->offer(); }); }
     void post_close() { net::post(ws_.get_executor(), [self = shared_from_this()] { self->close(); }); }
+    // When the page last said something (or opened).
+    std::chrono::steady_clock::time_point heard() const { return heard_.load(); }
+    // Closed to make room for a new page: true the first time only.
+    bool give_way() { return !giving_way_.exchange(true); }
+    bool giving_way() const { return giving_way_; }
+    const std::string& client() const { return connection_->client; }
 
 private:
     // The page says it has drawn a message (its clicks come as requests).
     void read() {
         ws_.async_read(in_, [self = shared_from_this()](error_code error, size_t) {
             if (error) return self->close();
+            self->heard_ = std::chrono::steady_clock::now();
             self->in_.consume(self->in_.size());
             if (self->undrawn_ > 0) --self->undrawn_;
             self->offer();
@@ -307,14 +392,16 @@ private:
     // Two messages may be on their way: one is drawn while the next comes.
     static constexpr int UNDRAWN = 2;
     bool closed_ = false;
+    std::atomic<std::chrono::steady_clock::time_point> heard_{std::chrono::steady_clock::now()};
+    std::atomic<bool> giving_way_{false};
 };
 
 // ---- HTTP ---------------------------------------------------------------------------
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(tcp::socket socket, PanelServer::Impl& server)
-        : stream_(std::move(socket)), server_(server), connection_(std::make_shared<Connection>(server)) {}
+    HttpSession(tcp::socket socket, PanelServer::Impl& server, std::string client)
+        : stream_(std::move(socket)), server_(server), connection_(std::make_shared<Connection>(server, std::move(client))) {}
 
     void start() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
@@ -345,26 +432,39 @@ private:
         if (error) return refuse(http::status::bad_request, "cannot read the request");
 
         Request& request = parser_->get();
+        // A body whose length cannot be known: what follows could be read
+        // as a request of its own.
+        if (request.find(http::field::transfer_encoding) != request.end() && !request.chunked())
+            return refuse(http::status::bad_request, "a transfer coding other than chunked comes last");
         if (websocket::is_upgrade(request)) return upgrade();
-        Response response = server_.answer(request);
-        response.keep_alive(request.keep_alive());
-        write(std::move(response));
+        Response response = server_.answer(request, connection_->client);
+        response.keep_alive(request.keep_alive() && response.keep_alive());
+        write(std::move(response), request.method() == http::verb::head);
     }
 
     void upgrade() {
         Request request = parser_->release();
         Response response;
         try {
-            if (auto refused = server_.refusal(request)) {
+            const std::string_view raw(request.target().data(), request.target().size());
+            std::optional<Target> target;
+            if (raw.size() <= PanelServer::MAX_TARGET_BYTES) target.emplace(raw);
+            if (!target) {
+                response = Response(http::status::uri_too_long, request.version());
+                response.body() = error_json("the request's target is too long");
+            } else if (auto refused = server_.refusal(request, *target)) {
                 response = Response(refused->first, request.version());
                 response.body() = error_json(refused->second);
-            } else if (Target target(std::string_view(request.target().data(), request.target().size())); target.path != "/api/live") {
+            } else if (target->path != "/api/live") {
                 response = Response(http::status::not_found, request.version());
                 response.body() = error_json("no such page");
             } else {
-                server_.view_of(target);
-                LiveView view{target.number("window", 0, 9999), target.number("night", 0, 1).value_or(0) == 1};
-                if (!view.window) view.window = server_.options.window;
+                LiveView view;
+                view.view = server_.view_of(*target);
+                view.layout = layout_of(view.view);
+                view.night = target->number("night", 0, 1).value_or(0) == 1;
+                if (server_.pages_of(connection_->client) >= PanelServer::MAX_PAGES_PER_CLIENT)
+                    server_.make_room(&connection_->client);
                 stream_.expires_never();
                 std::make_shared<LiveSession>(stream_.release_socket(), server_, view, connection_)
                     ->start(std::move(request));
@@ -379,8 +479,15 @@ private:
         write(std::move(response));
     }
 
-    void write(Response response) {
-        response.prepare_payload();
+    // A HEAD request is answered as the GET would be, without the body.
+    void write(Response response, bool head = false) {
+        if (head) {
+            const size_t length = response.body().size();
+            response.body().clear();
+            response.content_length(length);
+        } else {
+            response.prepare_payload();
+        }
         auto shared = std::make_shared<Response>(std::move(response));
         stream_.expires_after(PanelServer::REQUEST_TIME);
         http::async_write(stream_, *shared, [self = shared_from_this(), shared](error_code error, size_t) {
@@ -440,7 +547,16 @@ void PanelServer::Impl::accept() {
     acceptor.async_accept(net::make_strand(io), [this](error_code error, tcp::socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
         if (!error) {
-            if (connections >= MAX_CONNECTIONS) {
+            std::string client = socket.remote_endpoint(error).address().to_string();
+            int from_client = 0;
+            {
+                std::lock_guard lock(clients_mutex);
+                auto found = per_client.find(client);
+                from_client = found == per_client.end() ? 0 : found->second;
+            }
+            if (error || from_client >= MAX_CONNECTIONS_PER_CLIENT) {
+                socket.close(error);
+            } else if (connections >= MAX_CONNECTIONS && !make_room()) {
                 socket.close(error);
             } else {
                 // Every message goes out as soon as it is written: a frame's
@@ -448,7 +564,7 @@ void PanelServer::Impl::accept() {
                 // acknowledgement of the one before (a picture every other
                 // frame), nor an answer to a click.
                 socket.set_option(tcp::no_delay(true), error);
-                std::make_shared<HttpSession>(std::move(socket), *this)->start();
+                std::make_shared<HttpSession>(std::move(socket), *this, std::move(client))->start();
             }
         }
         accept();
@@ -462,6 +578,33 @@ std::shared_ptr<LiveStream> PanelServer::Impl::attach(const std::shared_ptr<Live
     if (found == live.end()) found = live.insert(live.end(), Live{view});
     found->sessions.push_back(session);
     return found->stream;
+}
+
+bool PanelServer::Impl::make_room(const std::string* client) {
+    std::vector<std::shared_ptr<LiveSession>> pages;
+    {
+        std::lock_guard lock(live_mutex);
+        for (Live& l : live)
+            for (auto& weak : l.sessions)
+                if (auto session = weak.lock(); session && (!client || session->client() == *client))
+                    pages.push_back(std::move(session));
+    }
+    std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a->heard() < b->heard(); });
+    for (auto& page : pages)
+        if (page->give_way()) { // not already on its way out
+            page->post_close();
+            return true;
+        }
+    return false;
+}
+
+int PanelServer::Impl::pages_of(const std::string& client) {
+    int pages = 0;
+    std::lock_guard lock(live_mutex);
+    for (Live& l : live)
+        for (auto& weak : l.sessions)
+            if (auto session = weak.lock(); session && session->client() == client && !session->giving_way()) ++pages;
+    return pages;
 }
 
 void PanelServer::Impl::close_live_sessions() {
@@ -506,7 +649,7 @@ void PanelServer::Impl::push_frame() {
             auto last = std::find_if(rendered.begin(), rendered.end(), [&](const auto& r) { return r.first == d.view; });
             if (last == rendered.end()) last = rendered.insert(rendered.end(), {d.view, 0});
             try {
-                Surface picture = pictures.render(panel.view(d.view.window), d.view.night);
+                Surface picture = pictures.render(d.view.view, d.view.night);
                 // What the render painted again is all that changed since the
                 // view's last picture unless another render came between.
                 const uint64_t renders = pictures.renders(d.view.night);
@@ -559,10 +702,22 @@ void PanelServer::Impl::show_soon() {
     stop_signal.notify_all();
 }
 
-std::optional<std::pair<http::status, std::string>> PanelServer::Impl::refusal(const Request& request) const {
+std::optional<std::pair<http::status, std::string>> PanelServer::Impl::refusal(const Request& request,
+                                                                              const Target& target) const {
     const std::string host(request[http::field::host]);
-    if (loopback && !answers_to(host_name(host)))
-        return std::pair{http::status::forbidden, "this server answers only to localhost"};
+    if (!answers_to(host_name(host)))
+        return std::pair{http::status::forbidden, loopback ? "this server answers only to localhost"
+                                                           : "this server answers only to this machine's names"};
+    if (!key.empty()) {
+        const std::string* given = target.text("key");
+        if (!(given && same_key(*given, key)) &&
+            !same_key(cookie_value(std::string_view(request[http::field::cookie].data(),
+                                                    request[http::field::cookie].size()),
+                                   KEY_COOKIE),
+                      key))
+            return std::pair{http::status::forbidden,
+                             "this panel wants its pairing key: open the address with ?key= that the server printed"};
+    }
     // Mouse events and the live picture only for the panel's own page.
     const std::string origin(request[http::field::origin]);
     if ((request.method() == http::verb::post || websocket::is_upgrade(request)) && !origin.empty() &&
@@ -571,16 +726,63 @@ std::optional<std::pair<http::status, std::string>> PanelServer::Impl::refusal(c
     return std::nullopt;
 }
 
+PanelView PanelServer::Impl::default_view() const {
+    return options.view.empty() ? panel.view(options.window) : panel.view(std::string_view(options.view));
+}
+
 PanelView PanelServer::Impl::view_of(const Target& target) const {
-    auto window = target.number("window", 0, 9999);
     try {
-        return panel.view(window ? window : options.window);
+        if (const std::string* name = target.text("view")) return panel.view(std::string_view(*name));
+        if (auto window = target.number("window", 0, 9999)) return panel.view(window);
+        return default_view();
     } catch (const std::invalid_argument& e) {
         throw BadRequest(e.what());
     }
 }
 
-Response PanelServer::Impl::answer(const Request& request) {
+bool PanelServer::Impl::picture_allowed(const std::string& client) {
+    const int64_t second = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::lock_guard lock(clients_mutex);
+    auto& [when, count] = pictures_per_client[client];
+    if (when != second) when = second, count = 0;
+    if (pictures_per_client.size() > size_t(MAX_CONNECTIONS)) // forget those of seconds past
+        std::erase_if(pictures_per_client, [&](const auto& entry) { return entry.second.first != second; });
+    return ++count <= MAX_PICTURES_PER_SECOND;
+}
+
+std::string PanelServer::Impl::picture_png(const PanelView& view, bool night) {
+    const std::string layout = layout_of(view);
+    // The frame a page of that view was pushed last, encoded once.
+    std::shared_ptr<const LiveFrame> frame;
+    {
+        std::lock_guard lock(live_mutex);
+        for (const Live& l : live)
+            if (l.view.layout == layout && l.view.night == night) frame = l.stream->latest();
+    }
+    if (frame) {
+        std::lock_guard lock(picture_mutex);
+        if (!(picture_bytes && picture_layout == layout && picture_night == night && picture_frame == frame->number)) {
+            std::vector<uint32_t> pixels = pixels_of(*frame);
+            picture_bytes = std::make_shared<const std::string>(opaque_png_bytes(
+                reinterpret_cast<const unsigned char*>(pixels.data()), frame->width * 4, frame->width, frame->height));
+            picture_layout = layout, picture_night = night, picture_frame = frame->number;
+        }
+        return *picture_bytes;
+    }
+    // No page shows it: drawn under the lock, encoded from a copy outside it.
+    std::vector<uint32_t> pixels;
+    Size size{0, 0};
+    {
+        std::lock_guard lock(panel_mutex);
+        Surface picture = pictures.render(view, night);
+        pixels = pixels_of(picture.get());
+        size = {cairo_image_surface_get_width(picture.get()), cairo_image_surface_get_height(picture.get())};
+    }
+    return opaque_png_bytes(reinterpret_cast<const unsigned char*>(pixels.data()), size.width * 4, size.width, size.height);
+}
+
+Response PanelServer::Impl::answer(const Request& request, const std::string& client) {
     Response response(http::status::ok, request.version());
     response.set(http::field::cache_control, "no-store");
     auto json = [&](http::status status, std::string body) {
@@ -592,12 +794,23 @@ Response PanelServer::Impl::answer(const Request& request) {
         json(http::status::uri_too_long, error_json("the request's target is too long"));
         return response;
     }
-    if (auto refused = refusal(request)) {
+    const Target target(std::string_view(request.target().data(), request.target().size()));
+    if (auto refused = refusal(request, target)) {
         json(refused->first, error_json(refused->second));
         return response;
     }
+    // The key in the target: the page keeps it as a cookie, and its address
+    // is given again without it, so that the key stays out of its history.
+    if (!key.empty() && target.text("key")) {
+        response.set(http::field::set_cookie, key_cookie(key));
+        if (request.method() == http::verb::get && !target.path.starts_with("/api/")) {
+            response.result(http::status::see_other);
+            response.set(http::field::location, target.without_key);
+            return response;
+        }
+    }
     try {
-        routes(request, Target(std::string_view(request.target().data(), request.target().size())), response);
+        routes(request, target, client, response);
     } catch (const BadRequest& e) {
         json(http::status::bad_request, error_json(e.what()));
     } catch (const std::exception& e) {
@@ -607,12 +820,15 @@ Response PanelServer::Impl::answer(const Request& request) {
 }
 
 // Every answer is built here, in memory; anything else is 404.
-void PanelServer::Impl::routes(const Request& request, const Target& target, Response& response) {
+void PanelServer::Impl::routes(const Request& request, const Target& target, const std::string& client,
+                               Response& response) {
     auto json = [&](std::string body) {
         response.set(http::field::content_type, "application/json");
         response.body() = std::move(body);
     };
-    const bool get = request.method() == http::verb::get, post = request.method() == http::verb::post;
+    // HEAD is answered as GET, and sent without the body.
+    const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
+    const bool post = request.method() == http::verb::post;
     const std::string& path = target.path;
 
     // The page's own files, as panel/web/ holds them; index.html is "/".
@@ -628,10 +844,18 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, Res
         PanelView view = view_of(target);
         std::string out = "{\"width\": " + std::to_string(view.size.width) +
                           ", \"height\": " + std::to_string(view.size.height) + ", \"window\": " +
-                          (options.window ? std::to_string(*options.window) : "null") + ", \"windows\": [";
+                          (options.window ? std::to_string(*options.window) : "null") +
+                          ", \"view\": " + json_string(options.view) + ", \"source\": " + json_string(options.source) +
+                          ", \"windows\": [";
         for (const PlacedWindow& w : panel.windows())
             out += std::string(&w == &panel.windows().front() ? "" : ", ") + "{\"number\": " +
                    std::to_string(w.number) + ", \"title\": " + json_string(w.title) + "}";
+        // What a page may show: the whole panel, a window, a gauge alone.
+        out += "], \"views\": [{\"name\": \"\", \"kind\": \"panel\"}";
+        for (const PlacedWindow& w : panel.windows())
+            out += ", {\"name\": " + json_string(w.title) + ", \"kind\": \"window\"}";
+        for (const PlacedWindow& w : panel.gauge_views())
+            out += ", {\"name\": " + json_string(w.title) + ", \"kind\": \"gauge\"}";
         out += "], \"gauges\": [";
         bool first = true;
         for (const PanelView::Shown& shown : view.windows)
@@ -648,21 +872,23 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, Res
         return json(out + "}");
     }
 
+    // The picture pages are pushed, as a PNG: the last frame drawn. Not for
+    // a page of another site, and not more often than a few a second.
     if (get && path == "/api/panel.png") {
+        const std::string site(request["Sec-Fetch-Site"]);
+        if (!site.empty() && site != "same-origin" && site != "none") {
+            response.result(http::status::forbidden);
+            return json(error_json("the panel's picture is only for the panel's own page"));
+        }
         PanelView view = view_of(target);
         bool night = target.number("night", 0, 1).value_or(0) == 1;
-        // Drawn under the lock, encoded from a copy outside it.
-        std::vector<uint32_t> pixels;
-        Size size{0, 0};
-        {
-            std::lock_guard lock(panel_mutex);
-            Surface picture = pictures.render(view, night);
-            pixels = pixels_of(picture.get());
-            size = {cairo_image_surface_get_width(picture.get()), cairo_image_surface_get_height(picture.get())};
+        if (!picture_allowed(client)) {
+            response.result(http::status::too_many_requests);
+            response.set(http::field::retry_after, "1");
+            return json(error_json("at most " + std::to_string(MAX_PICTURES_PER_SECOND) + " pictures a second"));
         }
         response.set(http::field::content_type, "image/png");
-        response.body() =
-            opaque_png_bytes(reinterpret_cast<const unsigned char*>(pixels.data()), size.width * 4, size.width, size.height);
+        response.body() = picture_png(view, night);
         return;
     }
 
@@ -685,15 +911,17 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, Res
         Point p = target.point("x", "y");
         std::optional<Point> start;
         if (path == "/api/drag") start = target.point("x0", "y0");
+        // How far from a mouse area a press still reaches it (a fingertip).
+        const double reach = target.number("reach", 0, MAX_REACH).value_or(0);
         std::lock_guard lock(panel_mutex);
         int calls = 0;
         if (path == "/api/click") {
-            calls = panel.click(view, p.x, p.y);
+            calls = panel.click(view, p.x, p.y, reach);
         } else if (path == "/api/repeat") {
-            calls = panel.repeat(view, p.x, p.y);
+            calls = panel.repeat(view, p.x, p.y, reach);
         } else {
             const MousePosition step[] = {{p.x, p.y}};
-            calls = panel.drag(view, {start->x, start->y}, step);
+            calls = panel.drag(view, {start->x, start->y}, step, reach);
         }
         if (calls > 0) show_soon();
         return json("{\"calls\": " + std::to_string(calls) + "}");
@@ -709,12 +937,8 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, Res
         }
         size_t first = events.size() > RECENT_EVENTS ? events.size() - RECENT_EVENTS : 0;
         std::string out = "{\"total\": " + std::to_string(total) + ", \"recent\": [";
-        for (size_t i = first; i < events.size(); ++i) {
-            char id[16];
-            std::snprintf(id, sizeof id, "0x%X", events[i].id);
-            out += std::string(i == first ? "" : ", ") + "{\"id\": \"" + id +
-                   "\", \"value\": " + std::to_string(events[i].value) + "}";
-        }
+        for (size_t i = first; i < events.size(); ++i)
+            out += std::string(i == first ? "" : ", ") + key_event_json(events[i]);
         return json(out + "]}");
     }
 
@@ -726,7 +950,7 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, Res
 
 PanelServer::PanelServer(Panel& panel, PanelPictures& pictures, ServerOptions options)
     : impl_(std::make_unique<Impl>(panel, pictures, std::move(options))) {
-    if (impl_->options.window) panel.view(impl_->options.window); // throws for a window the panel lacks
+    impl_->default_view(); // throws for a window or a name the panel lacks
 }
 
 PanelServer::~PanelServer() { stop(); }
@@ -751,10 +975,17 @@ int PanelServer::bind() {
         throw fail();
     }
     s.loopback = endpoint.address().is_loopback();
+    // Off loopback: the machine's names, and a key.
+    if (!s.loopback) {
+        s.names = machine_names();
+        s.key = s.options.key.empty() ? new_pairing_key() : s.options.key;
+    }
     return s.acceptor.local_endpoint().port();
 }
 
 bool PanelServer::listens_on_loopback() const { return impl_->loopback; }
+
+const std::string& PanelServer::key() const { return impl_->key; }
 
 void PanelServer::run() {
     Impl& s = *impl_;

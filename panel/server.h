@@ -20,6 +20,9 @@
 // addresses, `localhost` and the name it was told to listen on (so that a web
 // page elsewhere cannot reach it through a name of its own), and takes no
 // mouse event and opens no live picture for a page of another origin.
+// Listening on the network, it answers also to the machine's own addresses
+// and names, and only a request that shows the pairing key (in its target or
+// as the cookie that the page gets from it) is let in (panel/access.h).
 #pragma once
 
 #include <atomic>
@@ -37,13 +40,20 @@ namespace standin {
 struct ServerOptions {
     std::string bind = "127.0.0.1";
     int port = 8470;                     // 0: any free port
-    std::optional<int> window;           // the view a request without window= shows
+    std::optional<int> window;           // the view a request without view= or window= shows
     double frame_seconds = Panel::FRAME_SECONDS;
     std::string replay_summary_json;     // what a replay derived (a JSON object with its "text"); empty: none
     // A line of text the page shows with the live picture (say, that the
     // data behind it is stale), asked after each frame under the panel's
     // lock; none: no line.
     std::function<std::string()> status;
+    std::string view; // the default view by its name (Panel::view), when not empty: in place of `window`
+    // The pairing key a page must show when the server listens off loopback
+    // (panel/access.h); empty: the server makes one then.
+    std::string key;
+    // Where the panel's data comes from, said on the page (say, that the
+    // model flies it from the ground); empty: nothing said.
+    std::string source;
 };
 
 class PanelServer {
@@ -57,6 +67,8 @@ public:
     int bind();
     // Whether the bound address reaches this machine only.
     bool listens_on_loopback() const;
+    // The key a page must show (after bind(): empty on loopback).
+    const std::string& key() const;
     // Runs the panel's frames and answers requests until stop().
     void run();
     // From any thread: ends run(), cutting requests still in progress after
@@ -71,6 +83,16 @@ public:
     static constexpr size_t MAX_TARGET_BYTES = 4096;
     static constexpr std::chrono::seconds REQUEST_TIME{5};
     static constexpr int MAX_CONNECTIONS = 256;
+    // Connections one client address may hold at once, and live pages among
+    // them: a page past its client's share, or past MAX_CONNECTIONS, takes
+    // the place of the page that has been quiet longest (its client's own,
+    // or any).
+    static constexpr int MAX_CONNECTIONS_PER_CLIENT = 64;
+    static constexpr int MAX_PAGES_PER_CLIENT = 16;
+    // Pictures (/api/panel.png) one client address may be sent a second.
+    static constexpr int MAX_PICTURES_PER_SECOND = 10;
+    // The farthest from a mouse area a press may reach it, in panel pixels.
+    static constexpr int32_t MAX_REACH = 1000;
     // The most key events /api/events lists.
     static constexpr size_t RECENT_EVENTS = 16;
 

@@ -16,6 +16,7 @@ packages=(
     zlib1g-dev lib32z1-dev                     # the replay reads gzipped recordings (dev and i386)
     clang libclang-rt-14-dev                   # the file reader's fuzz target (libFuzzer)
     libboost-dev                               # the panel's web server: Boost.Beast (standin panel ... serve)
+    libqrencode-dev                            # serve --lan: the tablet's address as a QR code
     libcpp-httplib-dev                         # the server tests' HTTP client
     chromium nodejs                            # its test in a real browser (puppeteer-core)
     "$@"

@@ -580,8 +580,7 @@ void Model::act(const KeyEventInfo& row, uint32_t value) {
         return state_.set_variable(row.token,
                                    row.action == Action::wrap ? wrap360(v) : std::clamp(v, row.lowest, row.highest));
     case Action::lever:
-        return state_.set_variable(row.token,
-                                   std::clamp(static_cast<int32_t>(value) / 16383.0, row.lowest, row.highest));
+        return state_.set_variable(row.token, lever_setting(row, value));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "sim/tokens.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace sim {
 namespace {
@@ -182,6 +184,23 @@ const KeyEventInfo* find_key_event(uint32_t id) {
     auto it = std::find_if(std::begin(KEY_EVENTS), std::end(KEY_EVENTS),
                            [id](const KeyEventInfo& k) { return k.id == id; });
     return it == std::end(KEY_EVENTS) ? nullptr : it;
+}
+
+double lever_setting(const KeyEventInfo& row, uint32_t value) {
+    return std::clamp(static_cast<int32_t>(value) / LEVER_FULL, row.lowest, row.highest);
+}
+
+std::string describe_key_event(uint32_t id, uint32_t value) {
+    char text[96];
+    const KeyEventInfo* row = find_key_event(id);
+    if (row == nullptr)
+        std::snprintf(text, sizeof text, "key event 0x%X value %u", id, value);
+    else if (row->action == Action::lever)
+        std::snprintf(text, sizeof text, "%s = %.0f %%", row->name,
+                      std::round(lever_setting(*row, value) * 100.0) + 0.0); // never "-0"
+    else
+        std::snprintf(text, sizeof text, "%s", row->name);
+    return text;
 }
 
 } // namespace sim

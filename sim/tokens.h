@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "host/tokens.h"
 
@@ -55,6 +56,15 @@ std::span<const KeyEventInfo> key_events();
 // nullptr for a number the table does not know.
 const TokenInfo* find_token(uint32_t id);
 const KeyEventInfo* find_key_event(uint32_t id);
+
+// A lever event's value as the lever's setting: the value read as a signed
+// number over LEVER_FULL, held to the row's range.
+inline constexpr double LEVER_FULL = 16383.0;
+double lever_setting(const KeyEventInfo& row, uint32_t value);
+// A key event as a pilot reads it: its name ("heading target up"), a lever's
+// with its setting ("power lever 1 = 53 %"); one the table does not know by
+// its number and value.
+std::string describe_key_event(uint32_t id, uint32_t value);
 
 // The names live beside the host interface; the simulation says them as
 // sim::token and sim::key.

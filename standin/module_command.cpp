@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/quoted.h"
+#include "sim/tokens.h"
 #include "standin/cli.h"
 #include "standin/host.h"
 #if STANDIN_RENDERS
@@ -235,7 +236,8 @@ int run(const Options& options) {
     else if (simulation.key_events().empty())
         std::printf("clicked; no key event\n");
     for (const sim::KeyEvent& event : simulation.key_events())
-        std::printf("key event 0x%X value %u\n", event.id, event.value);
+        std::printf("key event 0x%X value %u%s%s\n", event.id, event.value, sim::find_key_event(event.id) ? ": " : "",
+                    sim::find_key_event(event.id) ? sim::describe_key_event(event.id, event.value).c_str() : "");
     return 0;
 }
 

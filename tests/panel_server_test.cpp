@@ -163,8 +163,11 @@ TEST_F(PanelServing, MouseEventsAndTooltipsGoToTheGaugeInItsPixels) {
     EXPECT_EQ(simulation.key_events(), (std::vector<sim::KeyEvent>{{0x11, 0}, {0x11, 0}, {0x12, 0}, {0x13, 50}}));
     auto events = get("/api/events");
     ASSERT_TRUE(events);
-    EXPECT_EQ(events->body, "{\"total\": 4, \"recent\": [{\"id\": \"0x11\", \"value\": 0}, {\"id\": \"0x11\", "
-                            "\"value\": 0}, {\"id\": \"0x12\", \"value\": 0}, {\"id\": \"0x13\", \"value\": 50}]}");
+    EXPECT_EQ(events->body,
+              "{\"total\": 4, \"recent\": [{\"id\": \"0x11\", \"value\": 0, \"text\": \"key event 0x11 value 0\"}, "
+              "{\"id\": \"0x11\", \"value\": 0, \"text\": \"key event 0x11 value 0\"}, "
+              "{\"id\": \"0x12\", \"value\": 0, \"text\": \"key event 0x12 value 0\"}, "
+              "{\"id\": \"0x13\", \"value\": 50, \"text\": \"key event 0x13 value 50\"}]}");
 }
 
 TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
