@@ -134,7 +134,8 @@ void Panel::place(const PanelConfig& config, sim::State& simulation, const Panel
             for (const PlacedGauge& g : w.gauges)
                 if (first == nullptr && g.module == loaded.module.get()) first = &g;
         if (first == nullptr) continue;
-        const int32_t scale = std::max(1, GAUGE_VIEW_SIDE / std::max(loaded.native.width, loaded.native.height));
+        const int32_t longer = std::max(loaded.native.width, loaded.native.height);
+        const int32_t scale = std::max(1, (GAUGE_VIEW_SIDE + longer / 2) / longer);
         const Size size{std::min(loaded.native.width * scale, MAX_DESIGN_SIZE),
                         std::min(loaded.native.height * scale, MAX_DESIGN_SIZE)};
         PlacedWindow alone{GAUGE_VIEW_NUMBERS + static_cast<int>(gauge_views_.size()), loaded.name, 0, true, size, {}};
@@ -253,60 +254,62 @@ const char* Panel::tooltip_at(const PanelView& view, int32_t x, int32_t y) const
 }
 
 std::optional<Panel::Found> Panel::find_reached(const PanelView& view, int32_t x, int32_t y, double reach,
-                                               uint32_t event, Point& at) const {
-    auto takes = [event](const MouseArea& area) { return (area.flags & event) == event; };
+                                               Point& at) const {
     auto under = find(view, x, y);
     if (under) {
         at = to_gauge(under->origin, *under->gauge, x, y);
         for (const MouseArea* area : under->gauge->module->child_areas())
-            if (takes(*area) && contains({area->x, area->y, area->width, area->height}, at.x, at.y)) return under;
+            if (contains({area->x, area->y, area->width, area->height}, at.x, at.y)) return under;
     }
     if (reach > 0) {
         // The areas' pixels nearest the point's centre, in panel pixels.
         std::optional<Found> nearest;
         double best = reach;
+        Point nearest_at{0, 0};
         for (const PanelView::Shown& shown : view.windows)
             for (const PlacedGauge& g : shown.window->gauges) {
                 const double sx = double(g.box.width) / g.native.width, sy = double(g.box.height) / g.native.height;
                 const double gx = (double(x) + 0.5 - shown.origin.x - g.box.x) / sx;
                 const double gy = (double(y) + 0.5 - shown.origin.y - g.box.y) / sy;
                 for (const MouseArea* area : g.module->child_areas()) {
-                    if (!takes(*area) || area->width < 1 || area->height < 1) continue;
+                    if (area->width < 1 || area->height < 1) continue;
                     const double px = std::clamp(std::floor(gx), double(area->x), double(area->x) + area->width - 1);
                     const double py = std::clamp(std::floor(gy), double(area->y), double(area->y) + area->height - 1);
                     const double distance = std::hypot((px + 0.5 - gx) * sx, (py + 0.5 - gy) * sy);
                     if (distance > best) continue;
                     best = distance;
                     nearest = Found{&g, shown.origin};
-                    at = {truncate_to_int32(px), truncate_to_int32(py)};
+                    nearest_at = {truncate_to_int32(px), truncate_to_int32(py)};
                 }
             }
-        if (nearest) return nearest;
+        if (nearest) {
+            at = nearest_at;
+            return nearest;
+        }
     }
-    if (under) at = to_gauge(under->origin, *under->gauge, x, y);
     return under;
 }
 
-std::optional<GaugeHit> Panel::reached(const PanelView& view, int32_t x, int32_t y, double reach, uint32_t event) const {
+std::optional<GaugeHit> Panel::reached(const PanelView& view, int32_t x, int32_t y, double reach) const {
     Point at{0, 0};
-    auto found = find_reached(view, x, y, reach, event, at);
+    auto found = find_reached(view, x, y, reach, at);
     if (!found) return std::nullopt;
     return GaugeHit{found->gauge, at};
 }
 
 int Panel::click(const PanelView& view, int32_t x, int32_t y, double reach) {
-    auto hit = reached(view, x, y, reach, MOUSE_LEFT_SINGLE);
+    auto hit = reached(view, x, y, reach);
     return hit ? hit->gauge->module->click(hit->at.x, hit->at.y) : 0;
 }
 
 int Panel::repeat(const PanelView& view, int32_t x, int32_t y, double reach) {
-    auto hit = reached(view, x, y, reach, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+    auto hit = reached(view, x, y, reach);
     return hit ? hit->gauge->module->repeat(hit->at.x, hit->at.y) : 0;
 }
 
 int Panel::drag(const PanelView& view, MousePosition start, std::span<const MousePosition> steps, double reach) {
     Point from{0, 0};
-    auto found = find_reached(view, start.x, start.y, reach, MOUSE_LEFT_DRAG, from);
+    auto found = find_reached(view, start.x, start.y, reach, from);
     if (!found) return 0;
     std::vector<MousePosition> in_gauge;
     in_gauge.reserve(steps.size());

@@ -122,12 +122,13 @@ public:
     // The tooltip of the gauge under the point, nullptr when it has none.
     const char* tooltip_at(const PanelView& view, int32_t x, int32_t y) const;
 
-    // The gauge and its pixel that a press at the point reaches: the mouse
-    // area under it that takes the event, else the nearest such area of any
-    // gauge of the view whose edge lies within `reach` panel pixels (a
-    // fingertip covers more than the pixel under its centre), at its pixel
-    // nearest the point; else the gauge under the point, if any.
-    std::optional<GaugeHit> reached(const PanelView& view, int32_t x, int32_t y, double reach, uint32_t event) const;
+    // The gauge and its pixel that a press at the point reaches: the point
+    // itself on a mouse area of the gauge under it; else the pixel nearest it
+    // of the nearest area of any gauge of the view whose edge lies within
+    // `reach` panel pixels (a fingertip covers more than the pixel under its
+    // centre); else the gauge under the point, if any. The press, its repeats
+    // and its drag all reach the one area so found.
+    std::optional<GaugeHit> reached(const PanelView& view, int32_t x, int32_t y, double reach) const;
 
     // Mouse events in panel pixels, reaching as above; each returns the
     // number of callback calls.
@@ -150,8 +151,7 @@ private:
     };
     std::optional<Found> find(const PanelView& view, int32_t x, int32_t y) const;
     // What reached() finds, with the gauge's window origin; `at` in its pixels.
-    std::optional<Found> find_reached(const PanelView& view, int32_t x, int32_t y, double reach, uint32_t event,
-                                      Point& at) const;
+    std::optional<Found> find_reached(const PanelView& view, int32_t x, int32_t y, double reach, Point& at) const;
 
     sim::State& simulation_;
     std::vector<PanelMessage> messages_;

@@ -851,11 +851,15 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, con
             out += std::string(&w == &panel.windows().front() ? "" : ", ") + "{\"number\": " +
                    std::to_string(w.number) + ", \"title\": " + json_string(w.title) + "}";
         // What a page may show: the whole panel, a window, a gauge alone.
-        out += "], \"views\": [{\"name\": \"\", \"kind\": \"panel\"}";
+        out += "], \"views\": [{\"name\": \"\", \"kind\": \"panel\", \"title\": \"The whole panel\"}";
         for (const PlacedWindow& w : panel.windows())
-            out += ", {\"name\": " + json_string(w.title) + ", \"kind\": \"window\"}";
-        for (const PlacedWindow& w : panel.gauge_views())
-            out += ", {\"name\": " + json_string(w.title) + ", \"kind\": \"gauge\"}";
+            out += ", {\"name\": " + json_string(w.title) + ", \"kind\": \"window\", \"title\": " +
+                   json_string(w.title) + "}";
+        for (const PlacedWindow& w : panel.gauge_views()) {
+            const char* tooltip = w.gauges.front().module->tooltip();
+            out += ", {\"name\": " + json_string(w.title) + ", \"kind\": \"gauge\", \"title\": " +
+                   json_string(tooltip && *tooltip ? std::string(tooltip) + " (" + w.title + ")" : w.title) + "}";
+        }
         out += "], \"gauges\": [";
         bool first = true;
         for (const PanelView::Shown& shown : view.windows)

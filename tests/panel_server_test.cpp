@@ -24,6 +24,7 @@
 #include <map>
 #include <thread>
 
+#include "panel/access.h"
 #include "panel/live.h"
 #include "panel/server.h"
 #include "tests/support/sound_library.h"
@@ -633,6 +634,192 @@ TEST(LivePicture, SendsDifferencesFromTheFrameAPageHas) {
     const std::vector<uint32_t> whole = tile_of(1, false); // no longer kept
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 16; ++x) EXPECT_EQ(whole[size_t(y) * 16 + x], pixels[size_t(y) * width + x]);
+}
+
+// HEAD answers as GET without the body; a transfer coding that does not end
+// in chunked is refused and its body never read as a request of its own; the
+// live picture's upgrade keeps to the target's limit; the picture goes only
+// to the panel's own pages, a few a second to a client.
+TEST_F(PanelServing, RefusesWhatCouldHideARequestOrCostTooMuch) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    {
+        RawConnection head(port);
+        ASSERT_TRUE(head.send_text("HEAD / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"));
+        const std::string answer = head.answer();
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+        const size_t end = answer.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(answer.size(), end + 4) << "no body";
+        EXPECT_NE(answer.find("Content-Length: " + std::to_string(get("/")->body.size())), std::string::npos) << answer;
+    }
+    {
+        RawConnection smuggled(port);
+        const std::string hidden = "POST /api/click?x=231&y=70 HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n";
+        ASSERT_TRUE(smuggled.send_text("POST /api/events HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip\r\n"
+                                       "Content-Length: " + std::to_string(hidden.size()) + "\r\n\r\n" + hidden));
+        const std::string answer = smuggled.answer();
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer;
+        EXPECT_EQ(answer.find("HTTP/1.1 200"), std::string::npos) << "the body answered as a request";
+        EXPECT_TRUE(simulation.key_events().empty()) << "the hidden click ran";
+    }
+    {
+        RawConnection upgrade(port);
+        ASSERT_TRUE(upgrade.send_text("GET /api/live?t=" + std::string(5000, 'a') + " HTTP/1.1\r\n" + host +
+                                      "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"));
+        EXPECT_TRUE(upgrade.answer().starts_with("HTTP/1.1 414"));
+    }
+    struct Site {
+        const char* fetched_from;
+        int status;
+    } sites[] = {{"cross-site", 403}, {"same-site", 403}, {"same-origin", 200}, {"none", 200}};
+    for (const Site& site : sites) {
+        SCOPED_TRACE(site.fetched_from);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        auto answer = get("/api/panel.png", {{"Sec-Fetch-Site", site.fetched_from}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, site.status);
+    }
+    int refused = 0;
+    for (int i = 0; i < 3 * PanelServer::MAX_PICTURES_PER_SECOND; ++i) {
+        auto answer = get("/api/panel.png");
+        ASSERT_TRUE(answer);
+        refused += answer->status == 429;
+    }
+    EXPECT_GE(refused, PanelServer::MAX_PICTURES_PER_SECOND - 2) << "pictures a client may not have";
+}
+
+// A client that opens page after page: past its share, its quietest page
+// gives way, and the newest is served.
+TEST_F(PanelServing, APagePastItsClientsShareTakesTheQuietestPlace) {
+    std::vector<std::unique_ptr<LiveClient>> pages;
+    for (int i = 0; i < PanelServer::MAX_PAGES_PER_CLIENT; ++i) {
+        pages.push_back(std::make_unique<LiveClient>(port, "/api/live"));
+        pages.back()->next();
+    }
+    LiveClient newest(port, "/api/live");
+    EXPECT_TRUE(newest.next().whole);
+    // A click lights the lamp: pushed to every page still open.
+    ASSERT_TRUE(post("/api/click?x=231&y=70"));
+    EXPECT_NO_THROW(newest.next());
+    EXPECT_NO_THROW(pages.back()->next());
+    EXPECT_THROW(pages.front()->next(), boost::system::system_error) << "the first page, quiet longest, was closed";
+}
+
+// Listening on every address of the machine, the server lets in only a
+// request that shows the pairing key, in its target or as the cookie the
+// page gets from it, and answers only to the machine's own names.
+TEST(PanelServerOnTheNetwork, LetsInOnlyARequestWithThePairingKey) {
+    InstalledSoundLibrary sound;
+    sim::State simulation;
+    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    standin::PanelPictures pictures(panel);
+    PanelServer server(panel, pictures, {"0.0.0.0", 0, std::nullopt, 0.01});
+    const int port = server.bind();
+    EXPECT_FALSE(server.listens_on_loopback());
+    const std::string key = server.key();
+    ASSERT_EQ(key.size(), 22u) << "128 bits in URL-safe base 64";
+    std::thread running([&] { server.run(); });
+    const std::string own = "127.0.0.1:" + std::to_string(port);
+    const std::string wrong = key.substr(0, 21) + (key.back() == 'A' ? "B" : "A");
+    struct Ask {
+        const char* what;
+        std::string target;
+        httplib::Headers headers;
+        int status;
+        const char* location; // where a 303 sends the page
+    } asks[] = {
+        {"the page without the key", "/", {}, 403, nullptr},
+        {"the page's data without the key", "/api/info", {}, 403, nullptr},
+        {"a click without the key", "/api/events", {}, 403, nullptr},
+        {"a wrong key", "/api/info?key=" + wrong, {}, 403, nullptr},
+        {"a key cut short", "/api/info?key=" + key.substr(0, 10), {}, 403, nullptr},
+        {"a wrong cookie", "/api/info", {{"Cookie", "panel_key=" + wrong}}, 403, nullptr},
+        {"the key", "/api/info?key=" + key, {}, 200, nullptr},
+        {"the cookie", "/api/info", {{"Cookie", "panel_key=" + key}}, 200, nullptr},
+        {"the cookie among others", "/api/info", {{"Cookie", "theme=dark; panel_key=" + key + "; x=1"}}, 200, nullptr},
+        {"the page with the key: its address without it", "/?view=Test&key=" + key + "&night=1", {}, 303,
+         "/?view=Test&night=1"},
+        {"the key, to another site's name", "/api/info?key=" + key, {{"Host", "panel.attacker.example"}}, 403, nullptr},
+    };
+    httplib::Client client("127.0.0.1", port);
+    client.set_follow_location(false);
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE(ask.what);
+        auto answer = client.Get(ask.target.c_str(), ask.headers);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, ask.status) << answer->body;
+        if (ask.status == 403) {
+            EXPECT_NE(answer->body.find("error"), std::string::npos);
+        }
+        if (ask.location) {
+            EXPECT_EQ(answer->get_header_value("Location"), ask.location);
+        }
+        if (ask.target.find("key=" + key) != std::string::npos && ask.status != 403) {
+            EXPECT_EQ(answer->get_header_value("Set-Cookie"), "panel_key=" + key + "; Path=/; HttpOnly; SameSite=Strict");
+        }
+    }
+    EXPECT_THROW(LiveClient(port, "/api/live"), boost::system::system_error) << "the live picture without the key";
+    EXPECT_NO_THROW(LiveClient(port, "/api/live?key=" + key).next());
+    server.stop();
+    running.join();
+}
+
+TEST(PairingKey, IsNewEachTimeAndComparedWhole) {
+    const std::string a = standin::new_pairing_key(), b = standin::new_pairing_key();
+    EXPECT_NE(a, b);
+    for (const std::string& key : {a, b}) {
+        EXPECT_EQ(key.size(), 22u);
+        EXPECT_EQ(key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(standin::same_key(a, a));
+    EXPECT_FALSE(standin::same_key(a.substr(0, 21), a));
+    EXPECT_FALSE(standin::same_key("", ""));
+    EXPECT_FALSE(standin::same_key(a + "x", a));
+    struct Cookie {
+        const char* header;
+        const char* value;
+    } cookies[] = {{"panel_key=abc", "abc"}, {"a=1; panel_key=abc", "abc"}, {"a=1;panel_key=abc ; b=2", "abc"},
+                   {"xpanel_key=abc", ""},   {"panel_key", ""},             {"", ""},
+                   {"panel_key=; b=2", ""}};
+    for (const Cookie& c : cookies) EXPECT_EQ(standin::cookie_value(c.header, "panel_key"), c.value) << c.header;
+}
+
+// The address as a QR code: square, every line as wide, light all round.
+TEST(PairingKey, AddressDrawnAsAQrCode) {
+    for (bool ansi : {false, true}) {
+        SCOPED_TRACE(ansi);
+        const std::string code = standin::qr_code("http://192.168.1.20:8470/?key=" + standin::new_pairing_key(), ansi);
+        std::vector<std::string> lines; // the characters of each line, colours left out
+        for (size_t at = 0, end; (end = code.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string line = code.substr(at, end - at), characters;
+            for (size_t i = 0; i < line.size(); ++i) {
+                if (line[i] == '\x1b') {
+                    i = line.find('m', i);
+                    continue;
+                }
+                characters += line[i];
+            }
+            lines.push_back(characters);
+        }
+        auto width = [](const std::string& line) { // in characters
+            return std::count_if(line.begin(), line.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; });
+        };
+        ASSERT_FALSE(lines.empty());
+        const auto side = width(lines.front());
+        EXPECT_GE(side, 25) << "21 modules at the least, and the light around them";
+        EXPECT_EQ(lines.size(), size_t(side + 1) / 2) << "two rows of modules a line";
+        for (const std::string& line : lines) EXPECT_EQ(width(line), side);
+        // The light border: blocks drawn where the ground is dark, blanks on a light one.
+        const std::string light = ansi ? " " : "\u2588";
+        std::string border;
+        for (int i = 0; i < side; ++i) border += light;
+        EXPECT_EQ(lines.front(), border);
+        if (ansi) {
+            EXPECT_TRUE(code.starts_with("\x1b[30;107m"));
+        }
+    }
 }
 
 } // namespace

@@ -253,6 +253,77 @@ TEST_F(PanelMouse, TheTooltipIsTheGaugeUnderThePointers) {
     }
 }
 
+// A press within `reach` panel pixels of an area reaches it, at its pixel
+// nearest the point; one farther off, or one on an area, is as without
+// reach; its repeats reach the same area (so a button held near another that
+// repeats does not repeat that one).
+TEST_F(PanelMouse, APressNearAnAreaReachesItWithinItsReach) {
+    const Box click = on_panel({10, 20, 30, 40}), repeat = on_panel({50, 20, 10, 10});
+    struct Row {
+        const char* what;
+        Point at;
+        double reach;
+        std::vector<KeyEvent> clicked, repeated;
+    } rows[] = {
+        {"on the click area, no reach", {click.x + 3, click.y + 3}, 0, {{0x11, 0}}, {}},
+        {"just left of it, no reach", {click.x - 1, click.y + 10}, 0, {}, {}},
+        {"just left of it", {click.x - 1, click.y + 10}, 2, {{0x11, 0}}, {}},
+        {"8 pixels above it, reach 10", {click.x + 10, click.y - 8}, 10, {{0x11, 0}}, {}},
+        {"8 pixels above it, reach 7", {click.x + 10, click.y - 8}, 7, {}, {}},
+        {"off the gauge, beside its corner", {click.x - 41, click.y - 31}, 10, {}, {}},
+        {"between the areas, nearer the repeat area", {repeat.x - 3, repeat.y + 5}, 20, {{0x12, 0}}, {{0x12, 0}}},
+        {"between the areas, nearer the click area", {click.x + click.width + 2, click.y + 5}, 20, {{0x11, 0}}, {}},
+        {"on the click area, near the repeat area: held, no repeat", {repeat.x - 14, repeat.y + 5}, 20, {{0x11, 0}}, {}},
+        {"out in the screen, far from any", {5, 299}, 30, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        simulation.clear_logs();
+        panel_->click(view, row.at.x, row.at.y, row.reach);
+        EXPECT_EQ(simulation.key_events(), row.clicked);
+        simulation.clear_logs();
+        panel_->repeat(view, row.at.x, row.at.y, row.reach);
+        EXPECT_EQ(simulation.key_events(), row.repeated);
+    }
+    // A drag begun beside the drag area, within reach, drags it from the
+    // nearest pixel; its steps are where the pointer goes.
+    const Box drag = on_panel({70, 20, 20, 100});
+    const MousePosition steps[] = {{drag.x + 5, drag.y + 100}};
+    simulation.clear_logs();
+    EXPECT_EQ(panel_->drag(view, {drag.x + drag.width + 4, drag.y + 40}, steps, 6), 1);
+    EXPECT_EQ(simulation.key_events(), (std::vector<KeyEvent>{{0x13, 50}}));
+}
+
+// A view by its name: a window's title, a gauge's name (the gauge alone, a
+// whole multiple of its own pixels about GAUGE_VIEW_SIDE along its longer
+// side, its areas where its pixels put them), either in any case; "" the
+// screen.
+TEST_F(PanelMouse, AViewIsNamedByAWindowOrAGauge) {
+    const PanelView screen = panel_->view("");
+    EXPECT_EQ(std::tie(screen.size.width, screen.size.height), std::make_tuple(471, 300));
+    const PanelView window = panel_->view("test");
+    EXPECT_EQ(window.windows.front().window->number, 1);
+    struct Alone {
+        const char* name;
+        int32_t width, height;
+    } alone[] = {{"Fixture_AllKinds", 800, 1040}, {"fixture_allkinds", 800, 1040}, {"Tarvek_EngRPM", 1026, 1014}, {"tarvek_engrpm", 1026, 1014}};
+    for (const Alone& a : alone) {
+        SCOPED_TRACE(a.name);
+        const PanelView view = panel_->view(a.name);
+        EXPECT_EQ(std::tie(view.size.width, view.size.height), std::tie(a.width, a.height));
+        ASSERT_EQ(view.windows.size(), 1u);
+        EXPECT_GE(view.windows.front().window->number, Panel::GAUGE_VIEW_NUMBERS);
+    }
+    const PanelView fixture = panel_->view("Fixture_AllKinds");
+    simulation.clear_logs();
+    EXPECT_EQ(panel_->click(fixture, 8 * 10, 8 * 20), 1) << "the click area's corner, eight times its pixels";
+    EXPECT_EQ(panel_->click(fixture, 8 * 10 - 1, 8 * 20), 0);
+    EXPECT_EQ(simulation.key_events(), (std::vector<KeyEvent>{{0x11, 0}}));
+    for (const char* none : {"Nothing", "Test ", "Tarvek_EngRPM.so"})
+        EXPECT_THROW(panel_->view(none), std::invalid_argument) << none;
+    EXPECT_EQ(panel_->gauge_views().size(), panel_->modules().size());
+}
+
 // A later gauge lies over an earlier one: the pointer reaches the top one.
 TEST_F(PanelTest, TheTopmostGaugeTakesThePointer) {
     Panel& panel = load(one_window("gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"

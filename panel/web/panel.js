@@ -1,11 +1,14 @@
 // The panel's page: the live picture of the panel, pushed by the server over
 // a WebSocket (/api/live) as tiles of what changed since the last frame,
-// drawn onto a canvas; a press is a click, a button held down repeats, a
-// move with the button down is a drag from where it began; requests go one
-// after another so that a drag's steps arrive in order, and only the latest
-// step waits while one is on its way. The server (panel/server.cpp, the
-// messages in panel/live.h) answers /api/...; every point it takes is in
-// panel pixels.
+// drawn onto a canvas as large as the screen holds it; a press is a click, a
+// button or a finger held down repeats, a move while pressed is a drag from
+// where it began; a finger reaches the mouse area nearest it within a
+// fingertip (FINGER CSS pixels across). Requests go one after another so that
+// a drag's steps arrive in order, and only the latest step waits while one is
+// on its way. The view (the whole panel, a window, a gauge alone) comes from
+// ?view=NAME or the last one chosen on this device. The server
+// (panel/server.cpp, the messages in panel/live.h) answers /api/...; every
+// point it takes is in panel pixels.
 "use strict";
 const canvas = document.getElementById("panel");
 // Pixels are put onto it at every message: kept in memory.
@@ -15,13 +18,36 @@ const night = document.getElementById("night");
 const viewSelect = document.getElementById("view");
 const statusText = document.getElementById("status");
 const panelStatus = document.getElementById("panel-status");
+const stage = document.getElementById("stage");
+const bar = document.getElementById("bar");
 let view = "";
 
 function query(params) {
   const q = new URLSearchParams(params);
-  if (view !== "") q.set("window", view);
+  q.set("view", view);
   return q.toString();
 }
+
+// What this device chose last, kept across reloads.
+const saved = {
+  get(name) { try { return localStorage.getItem("panel." + name); } catch (error) { return null; } },
+  set(name, value) { try { localStorage.setItem("panel." + name, value); } catch (error) { /* private mode */ } },
+};
+
+// The picture as large as the space below the bar holds it (all of the
+// screen in full screen), its proportions kept, never wider than the page.
+function fit() {
+  if (!canvas.width || !canvas.height) return;
+  const fullscreen = document.body.classList.contains("fullscreen");
+  const width = document.documentElement.clientWidth;
+  const height = window.innerHeight - (fullscreen ? 0 : bar.offsetHeight);
+  const scale = Math.min(width / canvas.width, Math.max(height, 120) / canvas.height);
+  canvas.style.width = Math.floor(canvas.width * scale) + "px";
+  canvas.style.height = Math.floor(canvas.height * scale) + "px";
+  stage.style.height = fullscreen ? height + "px" : "";
+}
+window.addEventListener("resize", fit);
+window.addEventListener("orientationchange", fit);
 
 // The panel pixel under the pointer, by the size of the picture shown.
 function panelPoint(event) {
@@ -95,6 +121,7 @@ async function draw(data) {
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
+    fit();
   }
   if (!shown || shown.width !== width || shown.height !== height) shown = new ImageData(width, height);
   if (atlas) {
@@ -136,7 +163,10 @@ function connect() {
     setTimeout(() => { if (live === socket) connect(); }, 1000);
   };
 }
-night.addEventListener("change", connect);
+night.addEventListener("change", () => {
+  saved.set("night", night.checked ? "1" : "0");
+  connect();
+});
 
 async function showEvents() {
   try {
@@ -145,7 +175,8 @@ async function showEvents() {
     const list = document.getElementById("events");
     list.replaceChildren(...events.recent.map((e) => {
       const item = document.createElement("li");
-      item.textContent = e.id + " value " + e.value;
+      item.textContent = e.text;
+      item.title = "key event " + e.id + ", value " + e.value;
       return item;
     }));
   } catch (error) { /* the status line tells */ }
@@ -157,9 +188,9 @@ function post(kind, params) {
   queue = queue.then(() => fetch("/api/" + kind + "?" + query(params), { method: "POST" }))
                .catch(() => null).then(showEvents);
 }
-function drag(start, point) {
+function drag(start, point, reach) {
   if (queuedDrag) { queuedDrag.x = point.x; queuedDrag.y = point.y; return; }
-  queuedDrag = { x0: start.x, y0: start.y, x: point.x, y: point.y };
+  queuedDrag = { x0: start.x, y0: start.y, x: point.x, y: point.y, reach };
   queue = queue.then(() => {
     const step = queuedDrag;
     queuedDrag = null;
@@ -167,10 +198,13 @@ function drag(start, point) {
   }).catch(() => null).then(showEvents);
 }
 
+// A fingertip: a touch this many CSS pixels across still reaches a mouse
+// area smaller on the screen; it must move this far before it drags.
+const FINGER = 44, FINGER_STILL = 8;
 let pressed = null;
 let repeatTimer = 0;
 function holdRepeats() {
-  post("repeat", pressed);
+  post("repeat", pressed.at);
   repeatTimer = setTimeout(holdRepeats, 120);
 }
 function release() {
@@ -178,16 +212,26 @@ function release() {
   clearTimeout(repeatTimer);
 }
 canvas.addEventListener("pointerdown", (event) => {
-  if (event.button !== 0) return;
+  const finger = event.pointerType !== "mouse";
+  if (!finger && event.button !== 0) return;
   event.preventDefault();
   canvas.setPointerCapture(event.pointerId);
-  pressed = panelPoint(event);
+  const r = canvas.getBoundingClientRect();
+  const reach = finger ? Math.round(FINGER / 2 * canvas.width / r.width) : 0;
+  const at = panelPoint(event);
+  if (reach > 0) at.reach = reach;
+  pressed = { at, reach, finger, clientX: event.clientX, clientY: event.clientY, dragging: false };
   tip.style.display = "none";
-  post("click", pressed);
+  post("click", at);
   repeatTimer = setTimeout(holdRepeats, 400);
 });
 canvas.addEventListener("pointerup", release);
 canvas.addEventListener("pointercancel", release);
+canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+// A listener for clicks marks the picture as a thing to touch: a browser
+// that moves a tap onto the nearest control would else move a tap near the
+// picture's edge onto the control beside it.
+canvas.addEventListener("click", () => {});
 
 let hoverAt = null;
 let asking = false;
@@ -199,11 +243,11 @@ async function askTooltip() {
   try {
     const answer = await (await fetch("/api/tooltip?" + query(point), { cache: "no-store" })).json();
     canvas.style.cursor = answer.cursor;
-    const stage = tip.parentElement.getBoundingClientRect();
+    const box = stage.getBoundingClientRect();
     tip.textContent = answer.tooltip || "";
     tip.style.display = answer.tooltip && !pressed ? "block" : "none";
-    tip.style.left = (clientX - stage.left + 14) + "px";
-    tip.style.top = (clientY - stage.top + 18) + "px";
+    tip.style.left = Math.min(clientX - box.left + 14, box.width - tip.offsetWidth - 4) + "px";
+    tip.style.top = (clientY - box.top + 18) + "px";
   } catch (error) { /* the status line tells */ }
   asking = false;
   askTooltip();
@@ -211,37 +255,100 @@ async function askTooltip() {
 canvas.addEventListener("pointermove", (event) => {
   const point = panelPoint(event);
   if (pressed) {
-    if (point.x === pressed.x && point.y === pressed.y) return;
+    // A finger that stays about where it pressed still presses (and holds).
+    if (pressed.finger && !pressed.dragging &&
+        Math.hypot(event.clientX - pressed.clientX, event.clientY - pressed.clientY) < FINGER_STILL) return;
+    if (point.x === pressed.at.x && point.y === pressed.at.y && !pressed.dragging) return;
+    pressed.dragging = true;
     clearTimeout(repeatTimer);
-    drag(pressed, point);
+    drag(pressed.at, point, pressed.reach);
     return;
   }
+  if (event.pointerType !== "mouse") return; // a finger does not hover
   hoverAt = { point, clientX: event.clientX, clientY: event.clientY };
   askTooltip();
 });
 canvas.addEventListener("pointerleave", () => { if (!pressed) tip.style.display = "none"; });
 
-viewSelect.addEventListener("change", () => {
-  view = viewSelect.value;
+// The view chosen: kept on this device and in the page's address, so that a
+// reload or a bookmark shows it again.
+function choose(name) {
+  view = name;
+  viewSelect.value = name;
+  saved.set("view", name);
+  const address = new URL(location.href);
+  address.searchParams.set("view", name);
+  history.replaceState(null, "", address);
   connect();
-});
+}
+viewSelect.addEventListener("change", () => choose(viewSelect.value));
+
+// Full screen where the browser has it: the picture alone, a button to leave.
+const fullscreenButton = document.getElementById("fullscreen");
+const leaveButton = document.getElementById("leave-fullscreen");
+const root = document.documentElement;
+const enter = root.requestFullscreen || root.webkitRequestFullscreen;
+const leave = document.exitFullscreen || document.webkitExitFullscreen;
+function fullscreenChanged() {
+  const on = Boolean(document.fullscreenElement || document.webkitFullscreenElement);
+  document.body.classList.toggle("fullscreen", on);
+  leaveButton.hidden = !on;
+  fit();
+}
+if (enter && (document.fullscreenEnabled || document.webkitFullscreenEnabled)) {
+  fullscreenButton.hidden = false;
+  fullscreenButton.addEventListener("click", () => { Promise.resolve(enter.call(root)).catch(() => null); });
+  leaveButton.addEventListener("click", () => { Promise.resolve(leave.call(document)).catch(() => null); });
+  document.addEventListener("fullscreenchange", fullscreenChanged);
+  document.addEventListener("webkitfullscreenchange", fullscreenChanged);
+}
 
 async function start() {
+  const asked = new URLSearchParams(location.search);
+  night.checked = (asked.get("night") ?? saved.get("night")) === "1";
+  // The list of events is open where there is room for it.
+  document.getElementById("event-list").open = window.matchMedia("(min-width: 900px) and (min-height: 700px)").matches;
+  let info = null;
   try {
-    const info = await (await fetch("/api/info", { cache: "no-store" })).json();
-    for (const w of info.windows) {
-      const option = document.createElement("option");
-      option.value = w.number;
-      option.textContent = w.title;
-      viewSelect.append(option);
+    const answer = await fetch("/api/info", { cache: "no-store" });
+    info = await answer.json();
+    if (!answer.ok) throw new Error(info.error || answer.statusText);
+  } catch (error) {
+    statusText.textContent = error.message;
+    return;
+  }
+  const groups = { window: "Windows", gauge: "Gauges alone" };
+  const options = {};
+  for (const v of info.views) {
+    if (v.kind === "panel") continue;
+    if (!options[v.kind]) {
+      options[v.kind] = document.createElement("optgroup");
+      options[v.kind].label = groups[v.kind] || v.kind;
+      viewSelect.append(options[v.kind]);
     }
-    if (info.window !== null) viewSelect.value = view = String(info.window);
-    if (info.replay) {
-      const replay = document.getElementById("replay");
-      replay.textContent = "Replay: " + info.replay.text;
-      replay.hidden = false;
-    }
-  } catch (error) { /* the status line tells */ }
+    const option = document.createElement("option");
+    option.value = v.name;
+    option.textContent = v.title;
+    options[v.kind].append(option);
+  }
+  const known = (name) => name !== null && info.views.some((v) => v.name.toLowerCase() === name.toLowerCase());
+  const named = (name) => info.views.find((v) => v.name.toLowerCase() === name.toLowerCase()).name;
+  const byServer = info.view || (info.window !== null ? (info.windows.find((w) => w.number === info.window) || {}).title : "");
+  const wanted = asked.get("view");
+  if (wanted !== null && !known(wanted)) statusText.textContent = "no view named " + wanted;
+  view = known(wanted) ? named(wanted) : known(saved.get("view")) ? named(saved.get("view")) : byServer || "";
+  viewSelect.value = view;
+  if (wanted !== null && known(wanted)) saved.set("view", view);
+  if (info.source) {
+    const source = document.getElementById("source");
+    source.textContent = info.source;
+    source.hidden = false;
+  }
+  if (info.replay) {
+    const replay = document.getElementById("replay");
+    replay.textContent = "Replay: " + info.replay.text;
+    replay.hidden = false;
+  }
   connect();
   showEvents();
 }

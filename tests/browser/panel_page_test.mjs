@@ -160,7 +160,7 @@ try {
   const pushedBefore = await pictureCount(other);
   let p = await clientPoint(page, 260, 110);
   await page.mouse.click(p.x, p.y);
-  await eventsShown(page, "0x11 value 0");
+  await eventsShown(page, "key event 0x11 value 0");
   for (const shown of [page, other]) await pixelBecomes(shown, 370, 50, "([r, g]) => g > 200 && r < 100");
   assert.ok(await pictureCount(other) > pushedBefore, "the other page was pushed the lit lamp");
   await other.close();
@@ -174,7 +174,7 @@ try {
   p = await clientPoint(page, 360, 170.5);
   await page.mouse.move(p.x, p.y, { steps: 6 });
   await page.mouse.up();
-  await eventsShown(page, "0x13 value 50");
+  await eventsShown(page, "key event 0x13 value 50");
   const count = await page.$eval("#event-count", (e) => Number(e.textContent));
   assert.ok(count >= 2, "the click's and the drag's events are counted");
 
@@ -207,10 +207,10 @@ try {
   await page.mouse.click(p.x, p.y);
   await page.waitForFunction((total) => Number(document.getElementById("event-count").textContent) === total + 1,
                              { timeout: 10000 }, total);
-  await eventsShown(page, "0x11 value 0");
+  await eventsShown(page, "key event 0x11 value 0");
 
   // One window alone: its own picture.
-  await page.select("#view", "1");
+  await page.select("#view", "Test");
   await page.waitForFunction(() => document.getElementById("panel").dataset.width === "300", { timeout: 10000 });
   assert.deepEqual(pictureRequests, [], "the page asks for no picture: they are pushed");
   assert.deepEqual(pageErrors, [], "the page ran without errors");
