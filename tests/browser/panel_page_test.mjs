@@ -197,6 +197,8 @@ try {
   // The picture scaled down by the page: a click still reaches the area,
   // the tooltip still names the gauge.
   await page.setViewport({ width: 360, height: 500 });
+  await page.waitForFunction(() => document.getElementById("panel").getBoundingClientRect().width < 400,
+                             { timeout: 5000 }).catch(() => null);
   const shown = await page.$eval("#panel", (canvas) => canvas.getBoundingClientRect().width);
   assert.ok(shown < 400, `the picture is shown smaller (${shown} pixels wide)`);
   assert.equal(await tooltipAfterHover(page, 300, 200), "Fixture");
