@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <memory>
 #include <numbers>
+#include <unordered_map>
 
 #include "drawing/needle_geometry.h"
 #include "drawing/placement.h"
@@ -73,6 +74,7 @@ Surface lit_picture(cairo_surface_t* day, Light light) {
     const unsigned char* from = cairo_image_surface_get_data(day);
     unsigned char* to = cairo_image_surface_get_data(night.get());
     const int from_stride = cairo_image_surface_get_stride(day), to_stride = cairo_image_surface_get_stride(night.get());
+    std::unordered_map<uint32_t, uint32_t> shown; // a picture has few colours, most of them 256 or fewer
     for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(from + static_cast<ptrdiff_t>(y) * from_stride);
         auto* out = reinterpret_cast<uint32_t*>(to + static_cast<ptrdiff_t>(y) * to_stride);
@@ -82,8 +84,12 @@ Surface lit_picture(cairo_surface_t* day, Light light) {
                 out[x] = p;
                 continue;
             }
-            const Rgb c = lit(Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)}, light);
-            out[x] = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+            auto [it, added] = shown.try_emplace(p);
+            if (added) {
+                const Rgb c = lit(Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)}, light);
+                it->second = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+            }
+            out[x] = it->second;
         }
     }
     cairo_surface_mark_dirty(night.get());
