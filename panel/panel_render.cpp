@@ -14,17 +14,16 @@ namespace {
 // Around and behind the windows: the screen, then the panel's own surface.
 constexpr double SCREEN[3] = {0.05, 0.055, 0.07};
 constexpr double WINDOW[3] = {0.17, 0.18, 0.19};
-// Night takes this much of the light of what is not lit.
-constexpr double NIGHT_LIGHT = 0.3;
 
 // Renders a gauge's picture must rest before it is scaled with the finer
 // filter (half a second at 30 frames a second).
 constexpr int RESTING_RENDERS = 15;
 
+// Lit at night as the gauges' own faces and plates are.
 void fill(cairo_t* cr, const double (&colour)[3], bool night, double x, double y, double width, double height) {
-    double light = night ? NIGHT_LIGHT : 1.0;
+    const Colour shown = lit(Colour{colour[0], colour[1], colour[2]}, light_of(night, false));
     cairo_rectangle(cr, x, y, width, height);
-    cairo_set_source_rgb(cr, colour[0] * light, colour[1] * light, colour[2] * light);
+    cairo_set_source_rgb(cr, shown.r, shown.g, shown.b);
     cairo_fill(cr);
 }
 

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <memory>
 #include <numbers>
+#include <unordered_map>
 
 #include "drawing/needle_geometry.h"
 #include "drawing/placement.h"
@@ -29,9 +30,6 @@ constexpr Rgb WINDOW{1, 1, 1};
 
 // The widest character advance of a readout, as a part of the font's size.
 constexpr double NARROW_ADVANCE = 0.55;
-
-// Night lighting: how much of an unlit element's light is taken away.
-constexpr double NIGHT_DARKENING = 0.72;
 
 using placement::drawable;
 
@@ -65,35 +63,46 @@ template <class Keep> Surface surface_of(const DecodedBitmap& bitmap, const std:
     return surface;
 }
 
-// Night's darkening: this colour laid over what is not lit, NIGHT_DARKENING
-// of it. Pictures are darkened once, where they are drawn from; a turned or
-// moved picture darkened so is the same as darkening its drawing.
-constexpr double NIGHT_BLUE = 0.04;
-
-Surface darkened(cairo_surface_t* day) {
+// The picture in a night light: every opaque pixel lit as that light shows it.
+// Pictures are lit once, where they are drawn from, as their paint is lit: a
+// turned or scaled picture's edges blend its lit colours.
+Surface lit_picture(cairo_surface_t* day, Light light) {
     if (day == nullptr) return Surface(nullptr, cairo_surface_destroy);
-    Surface dark = make_surface(cairo_image_surface_get_width(day), cairo_image_surface_get_height(day), "a picture");
-    cairo_t* cr = cairo_create(dark.get());
-    cairo_set_source_surface(cr, day, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
-    cairo_set_source_rgba(cr, 0.0, 0.0, NIGHT_BLUE, NIGHT_DARKENING);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(dark.get());
-    return dark;
+    const int width = cairo_image_surface_get_width(day), height = cairo_image_surface_get_height(day);
+    Surface night = make_surface(width, height, "a picture");
+    cairo_surface_flush(day);
+    const unsigned char* from = cairo_image_surface_get_data(day);
+    unsigned char* to = cairo_image_surface_get_data(night.get());
+    const int from_stride = cairo_image_surface_get_stride(day), to_stride = cairo_image_surface_get_stride(night.get());
+    std::unordered_map<uint32_t, uint32_t> shown; // a picture has few colours, most of them 256 or fewer
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(from + static_cast<ptrdiff_t>(y) * from_stride);
+        auto* out = reinterpret_cast<uint32_t*>(to + static_cast<ptrdiff_t>(y) * to_stride);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = in[x];
+            if (p >> 24 != 0xFF) { // the pictures' pixels are opaque or transparent
+                out[x] = p;
+                continue;
+            }
+            auto [it, added] = shown.try_emplace(p);
+            if (added) {
+                const Rgb c = lit(Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)}, light);
+                it->second = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+            }
+            out[x] = it->second;
+        }
+    }
+    cairo_surface_mark_dirty(night.get());
+    return night;
 }
 
-// What one element is drawn from: the module's pictures, by day or darkened.
+// What one element is drawn from: the module's pictures in its light.
 struct Lighting {
     const Bitmaps& bitmaps;
-    bool dark;
+    Light light;
     cairo_filter_t filter; // for a picture turned or scaled
-    cairo_surface_t* picture(int32_t id) const { return bitmaps.picture(id, dark); }
-    cairo_surface_t* drawn_over(int32_t id) const { return bitmaps.drawn_over(id, dark); }
-    // A colour channel (0 to 1) as it shows.
-    double channel(double c, double night) const { return dark ? c * (1 - NIGHT_DARKENING) + night * NIGHT_DARKENING : c; }
+    cairo_surface_t* picture(int32_t id) const { return bitmaps.picture(id, light); }
+    cairo_surface_t* drawn_over(int32_t id) const { return bitmaps.drawn_over(id, light); }
 };
 
 // Paints the picture with its top-left corner at (x, y), where it exists.
@@ -144,9 +153,9 @@ void draw_string(cairo_t* cr, const ElementView& element, const Lighting& lighti
     cairo_set_font_size(cr, size);
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
-    uint32_t c = s.text_colour;
-    cairo_set_source_rgb(cr, lighting.channel((c & 0xFF) / 255.0, 0.0), lighting.channel((c >> 8 & 0xFF) / 255.0, 0.0),
-                         lighting.channel((c >> 16 & 0xFF) / 255.0, NIGHT_BLUE));
+    const uint32_t c = s.text_colour; // red in the low byte
+    const Colour colour = lit(Colour{(c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0}, lighting.light);
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
     double baseline = e.y + (s.box_height - (font.ascent + font.descent)) / 2.0 + font.ascent;
     // A readout face is narrow: a character no wider than NARROW_ADVANCE of
     // the font's size. A wider face is drawn narrowed to that, from the box's
@@ -304,12 +313,16 @@ const DecodedBitmap* Bitmaps::decoded(int32_t id) const {
     return it == entries_.end() ? nullptr : &it->second.decoded;
 }
 
-cairo_surface_t* Bitmaps::picture(int32_t id, bool dark) const {
+cairo_surface_t* Bitmaps::in_light(const Surface& day, Surface (&night)[LIGHT_COUNT - 1], Light light) {
+    if (light == Light::day) return day.get();
+    Surface& made = night[static_cast<int>(light) - 1];
+    if (made == nullptr) made = lit_picture(day.get(), light);
+    return made.get();
+}
+
+cairo_surface_t* Bitmaps::picture(int32_t id, Light light) const {
     auto it = entries_.find(id);
-    if (it == entries_.end()) return nullptr;
-    if (!dark) return it->second.picture.get();
-    if (it->second.dark_picture == nullptr) it->second.dark_picture = darkened(it->second.picture.get());
-    return it->second.dark_picture.get();
+    return it == entries_.end() ? nullptr : in_light(it->second.picture, it->second.night_picture, light);
 }
 
 cairo_surface_t* Bitmaps::window(int32_t id) const {
@@ -317,12 +330,9 @@ cairo_surface_t* Bitmaps::window(int32_t id) const {
     return it == entries_.end() ? nullptr : it->second.window.get();
 }
 
-cairo_surface_t* Bitmaps::drawn_over(int32_t id, bool dark) const {
+cairo_surface_t* Bitmaps::drawn_over(int32_t id, Light light) const {
     auto it = entries_.find(id);
-    if (it == entries_.end()) return nullptr;
-    if (!dark) return it->second.drawn_over.get();
-    if (it->second.dark_drawn_over == nullptr) it->second.dark_drawn_over = darkened(it->second.drawn_over.get());
-    return it->second.dark_drawn_over.get();
+    return it == entries_.end() ? nullptr : in_light(it->second.drawn_over, it->second.night_drawn_over, light);
 }
 
 const std::string& text_font_family() {
@@ -338,7 +348,7 @@ void draw_element(cairo_t* cr, const ElementView& element, const Bitmaps& bitmap
                   const RenderOptions& options) {
     if (element.hidden() || element.kind() >= ELEMENT_KIND_COUNT) return;
     cairo_save(cr);
-    draw_kind[element.kind()](cr, element, Lighting{bitmaps, options.night && !element.bright(),
+    draw_kind[element.kind()](cr, element, Lighting{bitmaps, light_of(options.night, element.bright()),
                                                     options.quick ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD});
     cairo_restore(cr);
 }

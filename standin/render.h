@@ -1,6 +1,7 @@
 // Drawing a module's frame as the host does, with Cairo: each element kind by
 // its rule, pure black transparent, masks with (1, 1, 1) windows, hidden
-// elements left out, and a night lighting that keeps bright elements lit.
+// elements left out, and a night lighting (standin/night_light.h) that darkens
+// what only daylight lit and keeps what gives light.
 //
 // An element whose drawing value is NaN or infinite (or moves it further than
 // a million pixels) is not drawn. An icon draws the frame its value names,
@@ -18,6 +19,7 @@
 
 #include "drawing/bmp.h"
 #include "standin/host.h"
+#include "standin/night_light.h"
 
 namespace standin {
 
@@ -45,10 +47,10 @@ public:
     bool load_module_file(const std::string& path);
 
     const DecodedBitmap* decoded(int32_t id) const;
-    // nullptr when missing; `dark`: darkened as night darkens what is not lit.
-    cairo_surface_t* picture(int32_t id, bool dark = false) const;
+    // nullptr when missing; in the light it is drawn in.
+    cairo_surface_t* picture(int32_t id, Light light = Light::day) const;
     cairo_surface_t* window(int32_t id) const; // the (1, 1, 1) pixels, opaque
-    cairo_surface_t* drawn_over(int32_t id, bool dark = false) const; // a mask's other non-black pixels
+    cairo_surface_t* drawn_over(int32_t id, Light light = Light::day) const; // a mask's other non-black pixels
 
 private:
     struct Entry {
@@ -56,10 +58,12 @@ private:
         Surface picture{nullptr, cairo_surface_destroy};
         Surface window{nullptr, cairo_surface_destroy};
         Surface drawn_over{nullptr, cairo_surface_destroy};
-        // Made the first time a night drawing asks for them.
-        mutable Surface dark_picture{nullptr, cairo_surface_destroy};
-        mutable Surface dark_drawn_over{nullptr, cairo_surface_destroy};
+        // In each night light, made the first time a drawing asks for them.
+        mutable Surface night_picture[LIGHT_COUNT - 1]{{nullptr, cairo_surface_destroy}, {nullptr, cairo_surface_destroy}};
+        mutable Surface night_drawn_over[LIGHT_COUNT - 1]{{nullptr, cairo_surface_destroy}, {nullptr, cairo_surface_destroy}};
     };
+    // The day's surface, or the one lit for that night light, made once.
+    static cairo_surface_t* in_light(const Surface& day, Surface (&night)[LIGHT_COUNT - 1], Light light);
     std::map<int32_t, Entry> entries_;
 };
 
@@ -76,7 +80,8 @@ struct RenderOptions {
 const std::string& text_font_family();
 
 // Draws one element onto cr (gauge pixels), unless it is hidden or its value
-// cannot be drawn. Night lighting darkens an element that is not bright.
+// cannot be drawn. At night it is lit as Light::night_bright when it is bright,
+// else as Light::night.
 void draw_element(cairo_t* cr, const ElementView& element, const Bitmaps& bitmaps,
                   const RenderOptions& options);
 

@@ -1,8 +1,9 @@
 // The annunciator, autopilot and throttle as the host draws them with their
-// pictures: unlit legends invisible on the field, the lamp test lighting
-// every legend in its colour, the power mask hiding them all; the autopilot's
-// lamps lit only when their mode is; each lever's stem end over its slot's
-// end at the lever's lowest value and at 1, and over the slot between.
+// pictures, by day and at night: unlit legends invisible on the field, the
+// lamp test lighting every legend in its colour, the power mask hiding them
+// all; the autopilot's lamps lit only when their mode is; each lever's stem
+// end over its slot's end at the lever's lowest value and at 1, and over the
+// slot between.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +28,7 @@ public:
         EXPECT_TRUE(pictures.load_directory(standin::artwork_directory(module_path(name), name)));
     }
     void set(uint32_t id, double value) { simulation.set_variable(id, value); }
-    Surface render() { return standin::render_gauge(gauge, pictures, {}); }
+    Surface render(bool night = false) { return standin::render_gauge(gauge, pictures, {1.0, night}); }
 
     sim::State simulation;
     standin::Module gauge;
@@ -75,25 +76,34 @@ protected:
     Drawn panel{"Tarvek_annunciator"};
 };
 
+// By day and at night: at night the unlit legend's glass (bright, as every
+// legend is) goes as dark as the field around it.
 TEST_F(AnnunciatorDrawing, AnUnlitLegendCannotBeSeenOnTheField) {
-    Surface frame = panel.render();
     const DecodedBitmap& face = *panel.pictures.decoded(annunciator::PANEL_FACE);
-    for (const annunciator::Legend* legend : annunciator::LEGENDS) {
-        const Box box = box_of(*legend);
-        for (int y = box.y; y < box.y + box.height; ++y)
-            for (int x = box.x; x < box.x + box.width; ++x)
-                ASSERT_TRUE(pixels::close(pixels::at(frame.get(), x, y), pixels::at(face, x, y), 9))
-                    << legend->words << " shows at (" << x << ", " << y << ")";
+    for (bool night : {false, true}) {
+        SCOPED_TRACE(night ? "at night" : "by day");
+        Surface frame = panel.render(night);
+        for (const annunciator::Legend* legend : annunciator::LEGENDS) {
+            const Box box = box_of(*legend);
+            for (int y = box.y; y < box.y + box.height; ++y)
+                for (int x = box.x; x < box.x + box.width; ++x)
+                    ASSERT_TRUE(pixels::close(pixels::at(frame.get(), x, y),
+                                              standin::lit(pixels::at(face, x, y), standin::light_of(night, false)), 9))
+                        << legend->words << " shows at (" << x << ", " << y << ")";
+        }
     }
 }
 
 TEST_F(AnnunciatorDrawing, TheLampTestLightsEveryLegendInItsColour) {
     lamp_test();
-    Surface frame = panel.render();
-    for (const annunciator::Legend* legend : annunciator::LEGENDS) {
-        const Box box = box_of(*legend);
-        const int words = count(frame.get(), box, [&](Rgb c) { return in_lamp_colour(legend->lamp, c); });
-        EXPECT_GE(words, 4) << legend->words << " is not lit in its colour";
+    for (bool night : {false, true}) {
+        SCOPED_TRACE(night ? "at night" : "by day");
+        Surface frame = panel.render(night);
+        for (const annunciator::Legend* legend : annunciator::LEGENDS) {
+            const Box box = box_of(*legend);
+            const int words = count(frame.get(), box, [&](Rgb c) { return in_lamp_colour(legend->lamp, c); });
+            EXPECT_GE(words, 4) << legend->words << " is not lit in its colour";
+        }
     }
 }
 
@@ -110,27 +120,32 @@ TEST_F(AnnunciatorDrawing, ThePowerMaskHidesEveryLegend) {
 }
 
 bool lamp_green(Rgb c) { return c.g > 200 && c.r < 150 && c.b < 160; }
+// A button's label as it shows: white by day, backlit at night.
+bool label_shows(Rgb c, bool night) { return night ? c.r > 150 && c.g > 150 && c.b > 150 : pixels::is_white(c); }
 
+// By day and at night: a lit lamp keeps its green at night, an unlit one
+// shows none.
 TEST(AutopilotDrawing, ButtonsLightOnlyWithTheirModeAndPower) {
     Drawn panel{"Tarvek_autopilot_S"};
     const uint32_t modes[] = {
         token::flight_director, token::autopilot, token::airspeed_hold, token::heading_hold, token::nav_hold,
         token::approach_hold, token::back_course_hold, token::altitude_hold, token::wing_leveler, token::yaw_damper}; // the buttons in chain order
     for (double power : {1.0, 0.0})
-        for (double mode : {0.0, 1.0}) {
-            SCOPED_TRACE(testing::Message() << "power " << power << ", modes " << mode);
-            panel.set(769, power);
-            for (uint32_t token : modes) panel.set(token, mode);
-            panel.gauge.run_frame();
-            Surface frame = panel.render();
-            for (const autopilot::Button* button : autopilot::BUTTONS) {
-                const Box box{button->position.x, button->position.y, autopilot::BUTTON_SIZE.width,
-                              autopilot::BUTTON_SIZE.height};
-                EXPECT_EQ(count(frame.get(), box, lamp_green) > 0, power == 1.0 && mode == 1.0) << button->label;
-                EXPECT_GT(count(frame.get(), box, [](Rgb c) { return pixels::is_white(c) || lamp_green(c); }), 0)
-                    << button->label << ": its label shows";
+        for (double mode : {0.0, 1.0})
+            for (bool night : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "power " << power << ", modes " << mode << (night ? ", at night" : ", by day"));
+                panel.set(769, power);
+                for (uint32_t token : modes) panel.set(token, mode);
+                panel.gauge.run_frame();
+                Surface frame = panel.render(night);
+                for (const autopilot::Button* button : autopilot::BUTTONS) {
+                    const Box box{button->position.x, button->position.y, autopilot::BUTTON_SIZE.width,
+                                  autopilot::BUTTON_SIZE.height};
+                    EXPECT_EQ(count(frame.get(), box, lamp_green) > 0, power == 1.0 && mode == 1.0) << button->label;
+                    EXPECT_GT(count(frame.get(), box, [&](Rgb c) { return label_shows(c, night) || lamp_green(c); }), 0)
+                        << button->label << ": its label shows";
+                }
             }
-        }
 }
 
 // The face's pixel where a lever's stem ends at a lever value: the slider's

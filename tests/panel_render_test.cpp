@@ -112,11 +112,35 @@ TEST(PanelScaling, IsSmoothNotBlocky) {
     }
 }
 
-TEST_F(PanelDrawing, NightDarkensWhatIsNotLit) {
+// At night the panel's own surfaces and the gauges' faces go dark, a white
+// marking stays readable and a lit colour stays as it is, in the composed
+// and scaled picture as in each gauge's own.
+TEST_F(PanelDrawing, NightDarkensWhatIsNotLitAndKeepsWhatGivesLight) {
+    enum Shows { dark, readable, as_by_day };
+    const struct {
+        const char* what;
+        Point at;
+        Shows shows;
+    } rows[] = {
+        {"the screen",                      {5, 5},           dark},
+        {"the test window's surface",       {171 + 5, 5},     dark},
+        {"the engine gauge's face",         {85, 200},        dark},
+        {"the test gauge's white quarter",  {171 + 209, 250}, readable},
+        {"the test gauge's red quarter",    {171 + 60, 60},   as_by_day},
+    };
     Surface day = draw(), night = draw(true);
-    for (Point p : {Point{171 + 60, 60}, Point{171 + 5, 5}, Point{5, 5}}) {
-        Rgb d = pixels::at(day.get(), p.x, p.y), n = pixels::at(night.get(), p.x, p.y);
-        EXPECT_LT(n.r + n.g + n.b, (d.r + d.g + d.b) / 2) << "(" << p.x << ", " << p.y << ")";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Rgb d = pixels::at(day.get(), row.at.x, row.at.y), n = pixels::at(night.get(), row.at.x, row.at.y);
+        const int by_day = d.r + d.g + d.b, at_night = n.r + n.g + n.b;
+        switch (row.shows) {
+        case dark: EXPECT_LT(at_night, by_day / 2); break;
+        case readable:
+            EXPECT_GE(at_night, by_day * 3 / 4);
+            EXPECT_LT(at_night, by_day);
+            break;
+        case as_by_day: EXPECT_EQ(n, d); break;
+        }
     }
 }
 

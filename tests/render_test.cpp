@@ -299,23 +299,48 @@ TEST(ElementDrawing, HiddenElementsAndUnusableValuesDrawNothing) {
     EXPECT_EQ(canvas.at(51, 51), BLACK);
 }
 
-TEST(ElementDrawing, NightKeepsBrightElementsLit) {
-    Bitmaps bitmaps;
-    bitmaps.add(40, filled(4, 4, WHITE));
-    StaticImageElement unlit{{ELEMENT_STATIC_IMAGE, 40, 10, 10}, {}};
-    StaticImageElement bright{{ELEMENT_STATIC_IMAGE, 40, 20, 10}, {}};
-    bright.header.image_flags = IMAGE_BRIGHT;
-    Canvas day, night;
-    for (auto* canvas : {&day, &night}) {
-        RenderOptions options{1.0, canvas == &night};
-        draw(*canvas, unlit.header, bitmaps, {}, options);
-        draw(*canvas, bright.header, bitmaps, {}, options);
+// At night an element is lit by its flag, pictures and text alike: a bright
+// one as Light::night_bright (kept), another as Light::night (its face dark,
+// its marks and lamps lit); by day as painted.
+TEST(ElementDrawing, NightLightsEachElementByItsBrightFlag) {
+    const struct {
+        const char* what;
+        Rgb painted;
+        bool bright;
+    } rows[] = {
+        {"a dull face",                    {40, 40, 44}, false},
+        {"a white mark",                   WHITE,        false},
+        {"a lamp's green",                 GREEN,        false},
+        {"a bright white",                 WHITE,        true},
+        {"a bright element's unlit glass", {16, 16, 18}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Bitmaps bitmaps;
+        bitmaps.add(40, filled(4, 4, row.painted));
+        StaticImageElement picture{{ELEMENT_STATIC_IMAGE, 40, 10, 10}, {}};
+        StringElement text{};
+        text.head.header = {ELEMENT_STRING, -1, 20, 20};
+        text.box_width = 120;
+        text.box_height = 60;
+        text.text_colour = uint32_t{row.painted.b} << 16 | uint32_t{row.painted.g} << 8 | row.painted.r;
+        if (row.bright) picture.header.image_flags = text.head.header.image_flags = IMAGE_BRIGHT;
+        const Rgb expected = standin::lit(row.painted, standin::light_of(true, row.bright));
+        for (bool night : {false, true}) {
+            Canvas canvas;
+            draw(canvas, picture.header, bitmaps, {}, {1.0, night});
+            ElementView view{&text.head.header, {}, "8"};
+            standin::draw_element(canvas.cr, view, bitmaps, {1.0, night});
+            EXPECT_EQ(canvas.at(11, 11), night ? expected : row.painted) << (night ? "at night" : "by day");
+            Rgb brightest = BLACK; // of the text: a pixel its stroke covers whole
+            for (int y = 20; y < 80; ++y)
+                for (int x = 20; x < 140; ++x)
+                    if (canvas.at(x, y).g >= brightest.g) brightest = canvas.at(x, y);
+            EXPECT_TRUE(pixels::close(brightest, night ? expected : row.painted, 6))
+                << "text " << (night ? "at night" : "by day") << " shows " << int(brightest.r) << ", " << int(brightest.g) << ", " << int(brightest.b);
+        }
     }
-    EXPECT_EQ(day.at(11, 11), WHITE);
-    EXPECT_EQ(day.at(21, 11), WHITE);
-    EXPECT_EQ(night.at(21, 11), WHITE);
-    EXPECT_LT(night.at(11, 11).r, 100) << "unlit elements darken at night";
-    EXPECT_GT(night.at(11, 11).r, 0);
+    EXPECT_LT(standin::lit(Rgb{40, 40, 44}, standin::Light::night).r, 40 / 3) << "a face darkens at night";
 }
 
 TEST(StringDrawing, TextInItsColourCutAtTheBox) {

@@ -1,8 +1,10 @@
 // The round gauges as the host draws them: at both ends of every scale and at
 // values between, each needle's tip lands on the dial's mark for its value
-// (needles and marks share one mapping; this looks at the pixels).
+// (needles and marks share one mapping; this looks at the pixels); at night
+// the marks and needles stay readable on a face gone dark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -155,6 +157,43 @@ TEST_P(RoundGaugeDrawing, NeedleTipsLandOnTheirMarks) {
                 << "no white mark under the tip at (" << x << ", " << y << ")";
         }
     }
+}
+
+// Every pixel light by day (a white or yellow mark, a figure, a needle)
+// keeps its light channels at night, on the dial alone and on each needle
+// alone; and every dull dark pixel of the dial (the face, the bezel's
+// shadows) goes to a third or less. (A turned needle's edges blend its lit
+// colours with what lies under it, so they are left out of the faces.)
+TEST_P(RoundGaugeDrawing, MarksAndNeedlesReadableOnTheDarkFaceAtNight) {
+    simulation.set_variable(token::electrical_power, 1);
+    gauge.run_frame();
+    auto check = [&](const standin::Bitmaps& bitmaps, const std::string& what) {
+        SCOPED_TRACE(what);
+        const Pixels day{standin::render_gauge(gauge, bitmaps, {})};
+        const Pixels night{standin::render_gauge(gauge, bitmaps, {1.0, true})};
+        int marks = 0, faces = 0, dim_marks = 0, lit_faces = 0;
+        for (int y = 0; y < day.height(); ++y)
+            for (int x = 0; x < day.width(); ++x) {
+                const Rgb d = day.at(x, y), n = night.at(x, y);
+                if (pixels::is_white(d) || pixels::is_yellow(d)) {
+                    ++marks;
+                    dim_marks += (d.r > 200 && n.r < 120) || (d.g > 200 && n.g < 120) || (d.b > 200 && n.b < 120);
+                } else if (pixels::is_dark(d) && std::max({d.r, d.g, d.b}) - std::min({d.r, d.g, d.b}) < 16) {
+                    ++faces;
+                    lit_faces += n.r + n.g + n.b > (d.r + d.g + d.b) / 3 + 12;
+                }
+            }
+        EXPECT_GT(marks, 20);
+        EXPECT_EQ(dim_marks, 0) << "of " << marks << " marks' pixels";
+        return std::pair{faces, lit_faces};
+    };
+    standin::Bitmaps dial_only;
+    const int32_t dial_id = gauge.elements()[0].record->bitmap;
+    dial_only.add(dial_id, *all.decoded(dial_id));
+    auto [faces, lit_faces] = check(dial_only, "the dial");
+    EXPECT_GT(faces, 10000);
+    EXPECT_EQ(lit_faces, 0) << "of " << faces << " dull dark pixels";
+    for (auto& [id, needle] : needle_only) check(needle, "needle " + std::to_string(id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, RoundGaugeDrawing, ::testing::ValuesIn(GAUGES),

@@ -187,12 +187,12 @@ try {
   }
   assert.equal(differ, 0, "pixels of the page unlike the server's picture");
 
-  // Night: a live picture of its own, darker.
-  const day = brightness(await pixel(page, 260, 60));
+  // Night: a live picture of its own, the test window's surface darker.
+  const [dr, dg, db] = await pixel(page, 176, 5);
   await page.click("#night");
-  await pixelBecomes(page, 260, 60, `([r, g, b]) => r + g + b < ${day / 2}`);
+  await pixelBecomes(page, 176, 5, `([r, g, b]) => r + g + b < ${(dr + dg + db) / 2}`);
   await page.click("#night");
-  await pixelBecomes(page, 260, 60, "([r, g, b]) => r === 220 && g === 40 && b === 40");
+  await pixelBecomes(page, 176, 5, `([r, g, b]) => r === ${dr} && g === ${dg} && b === ${db}`);
 
   // The picture scaled down by the page: a click still reaches the area,
   // the tooltip still names the gauge.
