@@ -1,12 +1,28 @@
 #include "sim/replay_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 #include "host/quoted.h"
+#include "sim/simulation.h"
 
 namespace sim {
+
+std::string clock_text(double seconds) {
+    long s = std::lround(std::isnan(seconds) ? 0.0 : std::fmin(std::fmax(seconds, 0.0), 1e9));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+std::string number_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
 
 namespace {
 
@@ -17,12 +33,6 @@ std::string format(const char* pattern, ...) {
     std::vsnprintf(text, sizeof text, pattern, args);
     va_end(args);
     return text;
-}
-
-// Hours, minutes and seconds.
-std::string clock(double seconds) {
-    long s = std::lround(std::fmin(std::fmax(seconds, 0.0), 1e9));
-    return format("%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
 }
 
 std::string place(geo::LatLon p) {
@@ -87,7 +97,7 @@ std::string wrapped(const std::string& head, const std::vector<std::string>& ent
 
 std::string describe(const Replay& replay) {
     std::string text = format("%s, %zu samples over %s", format_name(replay.format()), replay.sample_count(),
-                              clock(replay.end_time() - replay.start_time()).c_str());
+                              clock_text(replay.end_time() - replay.start_time()).c_str());
     if (replay.skipped_rows() > 0) text += format(" (%zu rows left out)", replay.skipped_rows());
     text += "\n";
     if (replay.format() == Replay::Format::csv) return text;
@@ -109,12 +119,12 @@ std::string describe(const Replay& replay) {
         text += format("%zu approach%s:\n", f.approaches.size(), f.approaches.size() == 1 ? "" : "es");
     for (std::size_t k = 0; k < f.approaches.size(); ++k) {
         const Approach& a = f.approaches[k];
-        text += format("  approach %zu to %s at %s, ", k + 1, localizer_name(f, a).c_str(), clock(a.from).c_str());
+        text += format("  approach %zu to %s at %s, ", k + 1, localizer_name(f, a).c_str(), clock_text(a.from).c_str());
         text += a.landed ? std::string("landed\n")
                          : format("lowest %.0f ft\n", a.lowest_ft - f.elevation.at(a.to).value_or(0.0));
     }
     std::vector<std::string> touchdowns;
-    for (double t : landings(f)) touchdowns.push_back(clock(t));
+    for (double t : landings(f)) touchdowns.push_back(clock_text(t));
     text += touchdowns.empty() ? "no landing\n"
                                : wrapped(format("%zu landing%s at", touchdowns.size(), touchdowns.size() == 1 ? "" : "s"),
                                          touchdowns);
@@ -125,7 +135,7 @@ std::string describe(const Replay& replay) {
     if (fuel.burn_scale < 1.0) text += format(" (%.0f %% of the model's flow, to last the flight)", fuel.burn_scale * 100);
     text += "\n";
     std::vector<std::string> phases;
-    for (const PhaseSpan& s : f.timeline) phases.push_back(clock(s.from) + " " + span_name(s));
+    for (const PhaseSpan& s : f.timeline) phases.push_back(clock_text(s.from) + " " + span_name(s));
     return text + wrapped("phases:", phases);
 }
 
@@ -174,6 +184,33 @@ std::string summary_json(const Replay& replay) {
         json += "]";
     }
     return json + ", \"text\": " + quoted_text(describe(replay), QuoteStyle::json_utf8) + "}";
+}
+
+std::vector<ReplayMark> replay_marks(const Replay& replay) {
+    std::vector<ReplayMark> marks;
+    if (replay.format() == Replay::Format::csv) return marks;
+    const Flight& f = replay.flight();
+    for (std::size_t k = 0; k < f.approaches.size(); ++k)
+        marks.push_back({f.approaches[k].from, ReplayMark::Kind::approach,
+                         format("approach %zu to %s", k + 1, localizer_name(f, f.approaches[k]).c_str())});
+    for (double t : landings(f)) marks.push_back({t, ReplayMark::Kind::landing, "landing"});
+    std::stable_sort(marks.begin(), marks.end(), [](const ReplayMark& a, const ReplayMark& b) { return a.t < b.t; });
+    return marks;
+}
+
+std::string replay_state_json(const Simulation& simulation) {
+    const std::optional<Simulation::ReplayClock> clock = simulation.replay_clock();
+    if (!clock || !simulation.replay()) return "null";
+    std::string json = "{\"time\": " + json_number(clock->time) + ", \"length\": " + json_number(clock->length) +
+                       ", \"playing\": " + (clock->playing ? "true" : "false") +
+                       ", \"speed\": " + json_number(clock->speed) + ", \"ended\": " + (clock->ended ? "true" : "false") +
+                       ", \"marks\": [";
+    const std::vector<ReplayMark> marks = replay_marks(*simulation.replay());
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        json += std::string(k == 0 ? "" : ", ") + "{\"t\": " + json_number(marks[k].t - simulation.replay()->start_time()) +
+                ", \"kind\": \"" + (marks[k].kind == ReplayMark::Kind::approach ? "approach" : "landing") +
+                "\", \"label\": " + quoted_text(marks[k].label, QuoteStyle::json_utf8) + "}";
+    return json + "]}";
 }
 
 } // namespace sim

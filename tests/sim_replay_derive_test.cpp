@@ -379,12 +379,16 @@ TEST(ReplaySynthetic, TheTimelineAndTheSummaryTellTheFlightOnce) {
         for (std::size_t k = 0; k < spans.size(); ++k) {
             const PhaseSpan& s = spans[k];
             SCOPED_TRACE(testing::Message() << "stretch " << k << " from " << s.from << " to " << s.to);
-            if (k > 0) EXPECT_EQ(s.from, spans[k - 1].to);
+            if (k > 0) {
+                EXPECT_EQ(s.from, spans[k - 1].to);
+            }
             EXPECT_TRUE(s.phase) << "a gap where the recording has none";
             EXPECT_EQ(s.approach.has_value(), s.phase == Phase::approach);
             if (s.approach) approach_spans.push_back(*s.approach);
             landing_spans += s.phase == Phase::landing;
-            if (joins_a_neighbour(s)) EXPECT_GE(s.to - s.from, SHORTEST_PHASE_S) << name_of(*s.phase);
+            if (joins_a_neighbour(s)) {
+                EXPECT_GE(s.to - s.from, SHORTEST_PHASE_S) << name_of(*s.phase);
+            }
         }
         std::vector<std::size_t> every(f.approaches.size());
         std::iota(every.begin(), every.end(), std::size_t{0});
@@ -468,6 +472,30 @@ TEST(ReplaySynthetic, AGapInTheRecordingIsAGapInTheTimeline) {
         EXPECT_EQ(gaps[0].from, before->t);
         EXPECT_EQ(gaps[0].to, after->t);
     }
+}
+
+// The seek bar's marks: every approach at its start, named with its number
+// and localizer, and every touchdown, in time order.
+TEST(ReplaySynthetic, TheSeekBarMarksEveryApproachAndLanding) {
+    for_each_recording([](const Recording&, const Script&, const Replay& replay) {
+        const Flight& f = replay.flight();
+        std::vector<std::pair<double, std::string>> expected;
+        for (std::size_t k = 0; k < f.approaches.size(); ++k) {
+            char label[64];
+            long course = std::lround(f.runways[f.approaches[k].runway].localizer.course_deg);
+            std::snprintf(label, sizeof label, "approach %zu to the %03ld\u00b0 localizer", k + 1, course);
+            expected.emplace_back(f.approaches[k].from, label);
+        }
+        for (const PhaseSpan& s : f.timeline)
+            if (s.phase == Phase::landing) expected.emplace_back(s.from, "landing");
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::pair<double, std::string>> marked;
+        for (const ReplayMark& mark : replay_marks(replay)) {
+            marked.emplace_back(mark.t, mark.label);
+            EXPECT_EQ(mark.kind == ReplayMark::Kind::landing, mark.label == "landing");
+        }
+        EXPECT_EQ(marked, expected);
+    });
 }
 
 } // namespace
