@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -185,42 +187,41 @@ TEST_F(SimulationFiles, ControlsAReplayDoesNotTakeAreRefused) {
     EXPECT_THROW(model.control_replay("pause", ""), std::invalid_argument);
 }
 
+// The session recorded plays back what the panel showed; a replay sought
+// back meanwhile leaves the session's clock running on, so that its rows
+// keep rising.
 TEST_F(SimulationFiles, RecordsTheSessionAsARecordingThatPlaysBack) {
-    Simulation::Options o = replay(0, 2);
-    o.record = (dir / "session.csv").string();
-    {
-        Simulation simulation(state, o);
-        for (int frame = 0; frame < 5; ++frame) simulation.advance(0.5); // 10 s to 15 s of the climb
+    struct Case {
+        const char* what;
+        double start, speed;
+        std::vector<std::pair<double, std::optional<double>>> frames; // seconds of each, a seek before it
+        std::size_t rows;
+        double first, last, probe, feet;
+    } cases[] = {
+        {"played", 0, 2, {{0.5, {}}, {0.5, {}}, {0.5, {}}, {0.5, {}}, {0.5, {}}}, 5, 11, 15, 13, 1300}, // 10 s to 15 s
+        {"sought back", 10, 1, {{1, {}}, {1, 2.0}}, 2, 21, 22, 22, 1300}, // 20 s to 21 s, then 12 s to 13 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation::Options o = replay(c.start, c.speed);
+        o.record = (dir / "session.csv").string();
+        {
+            sim::State own;
+            Simulation simulation(own, o);
+            for (auto [seconds, seek] : c.frames) {
+                if (seek) simulation.seek(*seek);
+                simulation.advance(seconds);
+            }
+        }
+        sim::Replay session = sim::Replay::load(o.record);
+        EXPECT_EQ(session.sample_count(), c.rows);
+        EXPECT_DOUBLE_EQ(session.start_time(), c.first);
+        EXPECT_DOUBLE_EQ(session.end_time(), c.last);
+        sim::State again;
+        sim::Model player(again);
+        session.apply(c.probe, again, player);
+        EXPECT_NEAR(again.variable(altitude), c.feet, 1e-9);
     }
-    sim::Replay session = sim::Replay::load(o.record);
-    EXPECT_EQ(session.sample_count(), 5u);
-    EXPECT_DOUBLE_EQ(session.start_time(), 11.0);
-    EXPECT_DOUBLE_EQ(session.end_time(), 15.0);
-    sim::State again;
-    sim::Model player(again);
-    session.apply(13.0, again, player);
-    EXPECT_NEAR(again.variable(altitude), 1300.0, 1e-9);
-}
-
-// A replay sought back while the session is recorded: the session's clock
-// runs on, so that its rows keep rising and it plays back.
-TEST_F(SimulationFiles, ARecordingKeepsRisingWhenTheReplayIsSoughtBack) {
-    Simulation::Options o = replay(10, 1);
-    o.record = (dir / "session.csv").string();
-    {
-        Simulation simulation(state, o);
-        simulation.advance(1);
-        simulation.seek(2);
-        simulation.advance(1);
-    }
-    sim::Replay session = sim::Replay::load(o.record);
-    EXPECT_EQ(session.sample_count(), 2u);
-    EXPECT_DOUBLE_EQ(session.start_time(), 21.0);
-    EXPECT_DOUBLE_EQ(session.end_time(), 22.0);
-    sim::State again;
-    sim::Model player(again);
-    session.apply(22.0, again, player);
-    EXPECT_NEAR(again.variable(altitude), 1300.0, 1e-9) << "what the panel showed after the seek";
 }
 
 TEST_F(SimulationFiles, RefusesFilesItCannotUse) {

@@ -10,29 +10,16 @@
 // a taxi. The page shows its approach and its landing on the seek bar; it is
 // paused, sought (on the bar and from the list of marks), sped up, played on
 // and seen to end.
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
-import { startServer } from "./serve.mjs";
+import { launchChromium, startServer } from "./serve.mjs";
 
-const CHROMIUM = "/usr/bin/chromium";
 const [standin, panelCfg, ...moduleDirs] = process.argv.slice(2);
 if (!standin || !panelCfg) {
   console.error("usage: node replay_page_test.mjs STANDIN PANEL_CFG MODULE_DIR...");
   process.exit(2);
-}
-
-let puppeteer;
-try {
-  puppeteer = (await import("puppeteer-core")).default;
-} catch (error) {
-  console.error("puppeteer-core is not installed: run scripts/deps.sh (npm ci in tests/browser)\n" + error.message);
-  process.exit(1);
-}
-if (!existsSync(CHROMIUM)) {
-  console.error(`no browser at ${CHROMIUM}: run scripts/deps.sh (Debian's chromium)`);
-  process.exit(1);
 }
 
 // The recording: rows every 5 s. A point `metres` along a course from
@@ -72,6 +59,9 @@ function recording() {
 const dir = mkdtempSync(path.join(tmpdir(), "replay-page-"));
 const flight = path.join(dir, "final.json");
 writeFileSync(flight, recording());
+// The browser first: without one, nothing is left running.
+const profile = mkdtempSync(path.join(tmpdir(), "replay-browser-"));
+const browser = await launchChromium(profile);
 const { server, address, exited, output } = startServer(standin, [
   "panel", panelCfg, "serve", "--replay", flight, ...moduleDirs.flatMap((d) => ["--modules", d])]);
 
@@ -100,19 +90,9 @@ const clock = (seconds) => {
   return `${Math.floor(s / 3600)}:${String(Math.floor(s / 60) % 60).padStart(2, "0")}:${String(s % 60).padStart(2, "0")}`;
 };
 
-const profile = mkdtempSync(path.join(tmpdir(), "replay-browser-"));
-let browser;
 let failed = false;
 try {
   const url = await address;
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage",
-           `--user-data-dir=${profile}`],
-  });
   const page = await browser.newPage();
   const pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(error.message));
@@ -197,7 +177,7 @@ try {
   console.error(error.stack || error);
   console.error("server output:\n" + output());
 } finally {
-  if (browser) await browser.close();
+  await browser.close();
   rmSync(profile, { recursive: true, force: true });
   rmSync(dir, { recursive: true, force: true });
   server.kill("SIGTERM");
