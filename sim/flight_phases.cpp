@@ -22,8 +22,9 @@ bool joins_a_neighbour(const PhaseSpan& s) {
 bool same_stretch(const PhaseSpan& a, const PhaseSpan& b) { return a.phase == b.phase && a.approach == b.approach; }
 
 // Each short stretch that may join a neighbour joins the longer of those
-// that may, else the one before or after it that is no gap; in rounds of rising length, so that a short stretch between
-// two shorter ones does not swallow them.
+// that may, else the one before or after it that is no gap; in rounds of
+// rising length, so that a short stretch between two shorter ones does not
+// swallow them.
 std::vector<PhaseSpan> merged(std::vector<PhaseSpan> spans) {
     for (double shortest : {SHORTEST_PHASE_S / 3, SHORTEST_PHASE_S * 2 / 3, SHORTEST_PHASE_S}) {
         std::vector<PhaseSpan> out;

@@ -97,13 +97,22 @@ void Simulation::seek(double seconds) {
 
 namespace {
 
-// A number written whole, as the page sends it: digits, at most one point.
+// A plain decimal number, as the page writes one (no exponent, no "inf").
 std::optional<double> number_of(std::string_view text) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+// "1, 2, 4, 8 or 16"
+std::string speeds_text() {
+    std::string text;
+    for (std::size_t k = 0; k < Simulation::PAGE_SPEEDS.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == Simulation::PAGE_SPEEDS.size() ? " or " : ", ") +
+                number_text(Simulation::PAGE_SPEEDS[k]);
+    return text;
 }
 
 } // namespace
@@ -117,7 +126,7 @@ void Simulation::control_replay(std::string_view action, std::string_view value)
     std::optional<double> number = number_of(value);
     if (action == "speed") {
         if (!number || std::find(PAGE_SPEEDS.begin(), PAGE_SPEEDS.end(), *number) == PAGE_SPEEDS.end())
-            throw std::invalid_argument("speed wants 1, 2, 4, 8 or 16, not '" + std::string(value) + "'");
+            throw std::invalid_argument("speed wants " + speeds_text() + ", not '" + std::string(value) + "'");
         return set_speed(*number);
     }
     if (action == "seek") {
