@@ -48,12 +48,12 @@ inline constexpr double SHORTEST_PHASE_S = 60.0;
 
 // The timeline from the phases (derive_levers) and the approaches found: an
 // approach is one of the approaches, each its own stretch (so the timeline
-// has as many as the list), the lower descents between them are descents;
-// every touchdown starts a landing; rows further apart than DATA_GAP_S leave
-// a gap; a short taxi, climb, cruise or descent joins the longer of its
-// neighbours of those kinds, else the one before it (or after it) that is
-// no gap. Reads the rows, the phases, the approaches and
-// the vertical rate; writes the timeline.
+// has as many as the list), the low descents between them are descents (or
+// cruise, level); every touchdown starts a landing; rows further apart than
+// DATA_GAP_S leave a gap; a short taxi, climb, cruise or descent joins the
+// longer of its neighbours of those kinds, else the one before it (or after
+// it) that is no gap. Reads the rows, the phases, the approaches and the
+// vertical rate; writes the timeline.
 void derive_timeline(Flight& flight, const std::vector<AdsbRow>& rows);
 
 // Level flight: a minute or more within 300 ft/min of level. The altitude
