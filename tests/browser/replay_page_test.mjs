@@ -144,26 +144,27 @@ try {
   assert.equal((await replayState(url)).time, paused.time, "the clock stands while paused");
   await textBecomes(page, "#replay-clock", `${clock(paused.time)} / ${clock(start.length)}`);
 
-  // Sought with a tap three quarters along the bar: still paused there.
+  // Sought from the list, to the final's start: still paused there.
+  await page.select("#replay-goto", String(start.marks[0].t));
+  const atFinal = await stateBecomes(url, "at the final", (s) => s.time === start.marks[0].t);
+  assert.equal(atFinal.playing, false, "a seek keeps the replay paused");
+  await textBecomes(page, "#replay-clock", `${clock(start.marks[0].t)} / ${clock(start.length)}`);
+
+  // Sought again with a tap three quarters along the bar.
   const quarter = 0.75;
   const x = geometry.bar.left + geometry.thumb / 2 + (geometry.bar.width - geometry.thumb) * quarter;
   const y = await page.$eval("#replay-seek", (e) => { const r = e.getBoundingClientRect(); return r.top + r.height / 2; });
   await page.touchscreen.tap(x, y);
   const sought = await stateBecomes(url, "sought", (s) => Math.abs(s.time - quarter * start.length) <= 3);
-  assert.equal(sought.playing, false, "a seek keeps the replay paused");
+  assert.equal(sought.playing, false, "still paused");
   await textBecomes(page, "#replay-clock", `${clock(sought.time)} / ${clock(start.length)}`);
-
-  // Sought again from the list, to the final's start.
-  await page.select("#replay-goto", String(start.marks[0].t));
-  await stateBecomes(url, "at the final", (s) => s.time === start.marks[0].t);
-  await textBecomes(page, "#replay-clock", `${clock(start.marks[0].t)} / ${clock(start.length)}`);
 
   // Sixteen times faster, played on with a tap: the clock runs to the end,
   // where the panel holds and the status line says the replay ended.
   await page.select("#replay-speed", "16");
   await stateBecomes(url, "16 times faster", (s) => s.speed === 16);
   await page.tap("#replay-play");
-  await stateBecomes(url, "playing on", (s) => s.playing && s.time > start.marks[0].t);
+  await stateBecomes(url, "playing on", (s) => s.playing && s.time > sought.time);
   const ended = await stateBecomes(url, "ended", (s) => s.ended, 30000);
   assert.equal(ended.time, ended.length, "the clock stops at the end");
   await textBecomes(page, "#panel-status", "replay ended");
