@@ -91,8 +91,11 @@ void Simulation::set_speed(double speed) {
 
 void Simulation::seek(double seconds) {
     if (!replay_ || std::isnan(seconds)) return;
-    time_ = replay_->start_time() + std::clamp(seconds, 0.0, replay_->end_time() - replay_->start_time());
-    replay_->seek(time_, state_, model_);
+    const double t = replay_->start_time() + std::clamp(seconds, 0.0, replay_->end_time() - replay_->start_time());
+    // Forward, less than a seek plays again: on from here.
+    if (t >= time_ && t - time_ < Replay::SEEK_PLAYS_S) replay_->play_on(time_, t, state_, model_);
+    else replay_->seek(t, state_, model_);
+    time_ = t;
 }
 
 namespace {

@@ -77,7 +77,8 @@ public:
     std::optional<ReplayClock> replay_clock() const;
     // A replay's controls; without one they change nothing. Play after the
     // end plays from the start again; a seek is held to the recording and
-    // keeps playing or pausing as it was.
+    // keeps playing or pausing as it was (forward by less than a quarter of
+    // an hour it plays on from where the replay is, else Replay::seek).
     void play();
     void pause();
     void set_speed(double speed); // above 0

@@ -240,16 +240,18 @@ TEST(ReplaySynthetic, ALongFlightHasTheFuelItFlewWith) {
     EXPECT_GT(state.variable(token::engine_rpm_1), 1000.0);
 }
 
-// Starting a replay late shows what playing it from the start shows, in every
-// token the gauges read.
+// Starting a replay late, or seeking on from an earlier moment, shows what
+// playing it from the start shows, in every token the gauges read.
 TEST(ReplaySynthetic, StartingLateShowsWhatPlayingFromTheStartShows) {
     Replay replay = Replay::parse(calibration_flight().rows_json(), "calibration");
-    State played_state;
-    Model played(played_state, Model::Start::cruise);
+    State played_state, sought_on_state;
+    Model played(played_state, Model::Start::cruise), sought_on(sought_on_state, Model::Start::cruise);
     replay.seek(0, played_state, played);
+    replay.seek(0, sought_on_state, sought_on);
     double t = 0;
     for (double until : {1000.0, 1300.0, 1700.0}) {
         SCOPED_TRACE(until);
+        replay.play_on(t, until, sought_on_state, sought_on);
         for (; t < until - 1e-9; t += 0.1) {
             played.step(0.1);
             replay.apply(t + 0.1, played_state, played);
@@ -257,11 +259,14 @@ TEST(ReplaySynthetic, StartingLateShowsWhatPlayingFromTheStartShows) {
         State state;
         Model model(state, Model::Start::cruise);
         replay.seek(until, state, model);
-        for (const TokenInfo& token : tokens()) {
-            double tolerance = token.id == token::fuel_left || token.id == token::fuel_right || token.id == token::fuel_centre
-                                   ? 0.01 * played_state.variable(token.id)
-                                   : 0.005 * (token.max - token.min);
-            EXPECT_NEAR(state.variable(token.id), played_state.variable(token.id), tolerance) << token.name;
+        for (const State* sought : {&state, &sought_on_state}) {
+            SCOPED_TRACE(sought == &state ? "started late" : "sought on");
+            for (const TokenInfo& token : tokens()) {
+                double tolerance = token.id == token::fuel_left || token.id == token::fuel_right || token.id == token::fuel_centre
+                                       ? 0.01 * played_state.variable(token.id)
+                                       : 0.005 * (token.max - token.min);
+                EXPECT_NEAR(sought->variable(token.id), played_state.variable(token.id), tolerance) << token.name;
+            }
         }
     }
 }
