@@ -249,8 +249,7 @@ void write_png(Panel& panel, const PanelView& view, bool night, const std::strin
 
 // Serves until SIGINT or SIGTERM, which a thread of its own waits for, so
 // that the server stops cleanly: requests finish, modules are unloaded.
-void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& replay_summary_json,
-           std::function<std::string()> status, const std::string& source) {
+void serve(Panel& panel, const PanelOptionsFromArgs& o, sim::Simulation* flight, const std::string& source) {
     PanelPictures pictures(panel);
     for (const std::string& message : pictures.messages()) std::fprintf(stderr, "standin: %s\n", message.c_str());
     sigset_t stop_signals;
@@ -263,9 +262,17 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& repla
     options.port = o.port;
     options.window = o.window;
     options.view = o.view;
-    options.replay_summary_json = replay_summary_json;
-    options.status = std::move(status);
     options.source = source;
+    if (flight && flight->replay()) {
+        options.replay_summary_json = sim::summary_json(*flight->replay());
+        options.replay_state = [flight] { return sim::replay_state_json(*flight); };
+        options.replay_control = [flight](const std::string& action, const std::string& value) {
+            flight->control_replay(action, value);
+        };
+    }
+    // The page's status line: where the data comes from (FlightGear, live or
+    // stale), a replay paused or ended.
+    if (flight && (flight->flightgear() || flight->replay())) options.status = [flight] { return flight->status(); };
     PanelServer server(panel, pictures, std::move(options));
     int port = server.bind();
     auto url = [&](const std::string& host) {
@@ -306,8 +313,7 @@ void serve(Panel& panel, const PanelOptionsFromArgs& o, const std::string& repla
 [[noreturn]] void write_png(Panel&, const PanelView&, bool, const std::string&) {
     throw std::runtime_error("this build does not draw (render is in the dev build)");
 }
-[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&, const std::string&, std::function<std::string()>,
-                        const std::string&) {
+[[noreturn]] void serve(Panel&, const PanelOptionsFromArgs&, sim::Simulation*, const std::string&) {
     throw std::runtime_error("this build does not serve (serve is in the dev build)");
 }
 #endif
@@ -341,9 +347,10 @@ int run_panel_command(const std::vector<std::string>& args) {
     if (flight)
         panel.set_frame_hook([&, shown = std::string()](double seconds) mutable {
             flight->advance(seconds);
-            // Where the data comes from, when it changes: live, stale, back.
+            // Where the data comes from, when it changes: live, stale, back;
+            // a replay paused, ended, playing again.
             if (std::string status = flight->status(); status != shown) {
-                std::fprintf(stderr, "standin: %s\n", status.c_str());
+                std::fprintf(stderr, "standin: %s\n", status.empty() ? "replay playing" : status.c_str());
                 shown = std::move(status);
             }
             if (record_failed || flight->record_error().empty()) return;
@@ -364,17 +371,13 @@ int run_panel_command(const std::vector<std::string>& args) {
     if (o.command == "list") {
         list(panel, view);
     } else if (o.command == "serve") {
-        // The page's status line: where the data comes from (FlightGear, live or stale).
-        std::function<std::string()> status;
-        if (flight && flight->flightgear()) status = [&flight] { return flight->status(); };
         std::string source;
         if (o.model_by_default) {
             source = "the model, on the ground with its engines idling";
             std::fprintf(stderr, "standin: nothing given to fly (--model, --replay, --flightgear): %s "
                                  "(--model none for a still panel)\n", source.c_str());
         }
-        serve(panel, o, flight && flight->replay() ? sim::summary_json(*flight->replay()) : "", std::move(status),
-              source);
+        serve(panel, o, flight ? &*flight : nullptr, source);
     } else {
         for (int i = 0; i < o.frames; ++i) panel.run_frame();
         if (o.command == "click" || o.command == "drag") {

@@ -931,6 +931,27 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, con
         return json("{\"calls\": " + std::to_string(calls) + "}");
     }
 
+    // A replay's clock and controls: GET its state; POST one control
+    // (?play, ?pause, ?speed=N, ?seek=SECONDS), answered with the state after it.
+    if ((get || post) && path == "/api/replay") {
+        if (!options.replay_state || !options.replay_control) {
+            response.result(http::status::not_found);
+            return json(error_json("the panel flies no replay"));
+        }
+        if (post && target.params.size() != 1)
+            throw BadRequest("a replay takes one of play, pause, speed=N or seek=SECONDS");
+        std::lock_guard lock(panel_mutex);
+        if (post) {
+            try {
+                options.replay_control(target.params.begin()->first, target.params.begin()->second);
+            } catch (const std::invalid_argument& e) {
+                throw BadRequest(e.what());
+            }
+            show_soon();
+        }
+        return json(options.replay_state());
+    }
+
     if (get && path == "/api/events") {
         std::vector<sim::KeyEvent> events;
         uint64_t total = 0;

@@ -54,6 +54,13 @@ struct ServerOptions {
     // Where the panel's data comes from, said on the page (say, that the
     // model flies it from the ground); empty: nothing said.
     std::string source;
+    // A replay's clock and controls (/api/replay), both called under the
+    // panel's lock; none: the panel flies no replay. The state is one JSON
+    // object (time and length of the recording in seconds, playing, speed,
+    // ended, marks); a control is "play", "pause", "speed" or "seek" with its
+    // value, and throws std::invalid_argument saying what is wrong with it.
+    std::function<std::string()> replay_state;
+    std::function<void(const std::string& action, const std::string& value)> replay_control;
 };
 
 class PanelServer {

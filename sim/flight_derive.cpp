@@ -144,6 +144,7 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
     }
 
     derive_levers(r, rows);
+    derive_timeline(r, rows);
     derive_level_offs(r, rows);
 
     // A faster aircraft than the panel's own lifts the speed limit above its

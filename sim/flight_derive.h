@@ -46,6 +46,7 @@ struct Flight {
     std::vector<Runway> runways;
     std::vector<Approach> approaches; // in time order
     std::vector<PhaseChange> phases;
+    std::vector<PhaseSpan> timeline; // the phases as a pilot tells them (derive_timeline)
     FuelPlan fuel;
 };
 

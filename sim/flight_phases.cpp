@@ -12,6 +12,55 @@ namespace {
 
 constexpr double PHASE_SETTLES_S = 15.0, LEVER_TRAVEL_S = 5.0;
 constexpr double LEVEL_FPM = 300.0, LEVEL_LASTS_S = 60.0;
+constexpr double DESCENT_FPM = 300.0;
+
+bool joins_a_neighbour(const PhaseSpan& s) {
+    return s.phase && (*s.phase == Phase::taxi || *s.phase == Phase::climb || *s.phase == Phase::cruise ||
+                       *s.phase == Phase::descent);
+}
+
+bool same_stretch(const PhaseSpan& a, const PhaseSpan& b) { return a.phase == b.phase && a.approach == b.approach; }
+
+// Each short stretch that may join a neighbour joins the longer of those
+// that may, else the one before or after it that is no gap; in rounds of
+// rising length, so that a short stretch between two shorter ones does not
+// swallow them.
+std::vector<PhaseSpan> merged(std::vector<PhaseSpan> spans) {
+    for (double shortest : {SHORTEST_PHASE_S / 3, SHORTEST_PHASE_S * 2 / 3, SHORTEST_PHASE_S}) {
+        std::vector<PhaseSpan> out;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const PhaseSpan s = spans[i];
+            if (joins_a_neighbour(s) && s.to - s.from < shortest) {
+                PhaseSpan* before = !out.empty() && joins_a_neighbour(out.back()) ? &out.back() : nullptr;
+                PhaseSpan* after = i + 1 < spans.size() && joins_a_neighbour(spans[i + 1]) ? &spans[i + 1] : nullptr;
+                if (before && after) (before->to - before->from >= after->to - after->from ? after : before) = nullptr;
+                if (before) {
+                    before->to = s.to;
+                    continue;
+                }
+                if (after) {
+                    after->from = s.from;
+                    continue;
+                }
+                // Between stretches that stay (an approach and its
+                // touchdown, say): part of the one before, else of the next;
+                // a gap takes none.
+                if (!out.empty() && out.back().phase) {
+                    out.back().to = s.to;
+                    continue;
+                }
+                if (i + 1 < spans.size() && spans[i + 1].phase) {
+                    spans[i + 1].from = s.from;
+                    continue;
+                }
+            }
+            if (!out.empty() && same_stretch(out.back(), s)) out.back().to = s.to;
+            else out.push_back(s);
+        }
+        spans = std::move(out);
+    }
+    return spans;
+}
 
 } // namespace
 
@@ -122,6 +171,46 @@ void derive_level_offs(Flight& r, const std::vector<AdsbRow>& rows) {
         double rounded = std::round(r.altitude.at(rows[k].t).value_or(0.0) / 100.0) * 100.0;
         r.level_off.add(rows[k].t, level[k].value_or(last.value_or(rounded)));
     }
+}
+
+void derive_timeline(Flight& r, const std::vector<AdsbRow>& rows) {
+    // Each row's stretch, from it to the next row (or to its own time before
+    // a gap, which follows it).
+    std::vector<PhaseSpan> spans;
+    auto add = [&](PhaseSpan s) {
+        if (!spans.empty() && same_stretch(spans.back(), s)) spans.back().to = s.to;
+        else spans.push_back(s);
+    };
+    std::size_t phase = 0, approach = 0;
+    const std::vector<Approach>& approaches = r.approaches;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double t = rows[i].t, next = i + 1 < rows.size() ? rows[i + 1].t : t;
+        while (phase + 1 < r.phases.size() && r.phases[phase + 1].t <= t) ++phase;
+        while (approach + 1 < approaches.size() && approaches[approach + 1].from <= t) ++approach;
+        PhaseSpan s{t, next, r.phases.empty() ? Phase::cruise : r.phases[phase].phase, std::nullopt};
+        if (!approaches.empty() && t >= approaches[approach].from && t <= approaches[approach].to) {
+            s.phase = Phase::approach;
+            s.approach = approach;
+        } else if (rows[i].on_ground && i > 0 && !rows[i - 1].on_ground) {
+            s.phase = Phase::landing; // a touchdown, however slow the roll
+        } else if (s.phase == Phase::approach) {
+            s.phase = r.vertical_rate.at(t).value_or(0.0) < -DESCENT_FPM ? Phase::descent : Phase::cruise;
+        }
+        if (next - t <= DATA_GAP_S) {
+            add(s);
+            continue;
+        }
+        s.to = t;
+        add(s);
+        add({t, next, std::nullopt, std::nullopt});
+    }
+    // Stretches that no time is left in go, but a touchdown.
+    std::erase_if(spans, [](const PhaseSpan& s) { return s.to <= s.from && s.phase != Phase::landing; });
+    std::vector<PhaseSpan> joined;
+    for (const PhaseSpan& s : spans)
+        if (!joined.empty() && same_stretch(joined.back(), s)) joined.back().to = s.to;
+        else joined.push_back(s);
+    r.timeline = merged(std::move(joined));
 }
 
 } // namespace sim

@@ -208,7 +208,12 @@ void Replay::seek(double t, State& state, Model& model) const {
     double now = std::max(start_, t - SEEK_PLAYS_S);
     apply(now, state, model);
     model.settle();
-    while (now < t) {
+    play_on(now, t, state, model);
+}
+
+void Replay::play_on(double from, double to, State& state, Model& model) const {
+    if (!std::isfinite(from) || !std::isfinite(to)) return;
+    for (double now = std::clamp(from, start_, end_), t = std::clamp(to, start_, end_); now < t;) {
         double dt = std::min(SEEK_FRAME_S, t - now);
         model.step(dt);
         now += dt;

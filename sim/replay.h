@@ -78,6 +78,9 @@ public:
     // Brings the model to time t as playing the recording up to t does: the
     // state at t less SEEK_PLAYS_S, settled, then played frame by frame.
     void seek(double t, State& state, Model& model) const;
+    // Brings the model on from time `from`, where it is, to `to`, in frames
+    // of SEEK_FRAME_S: a seek forward that needs no settling.
+    void play_on(double from, double to, State& state, Model& model) const;
     // Longer than the slowest lag of the engines' temperatures to settle, in
     // frames short beside the levers' travel.
     static constexpr double SEEK_PLAYS_S = 900.0, SEEK_FRAME_S = 0.25;

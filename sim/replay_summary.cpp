@@ -1,12 +1,28 @@
 #include "sim/replay_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 #include "host/quoted.h"
+#include "sim/simulation.h"
 
 namespace sim {
+
+std::string clock_text(double seconds) {
+    long s = std::lround(std::isnan(seconds) ? 0.0 : std::fmin(std::fmax(seconds, 0.0), 1e9));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+std::string number_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
 
 namespace {
 
@@ -17,12 +33,6 @@ std::string format(const char* pattern, ...) {
     std::vsnprintf(text, sizeof text, pattern, args);
     va_end(args);
     return text;
-}
-
-// Hours, minutes and seconds.
-std::string clock(double seconds) {
-    long s = std::lround(std::fmin(std::fmax(seconds, 0.0), 1e9));
-    return format("%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
 }
 
 std::string place(geo::LatLon p) {
@@ -46,11 +56,48 @@ const char* format_name(Replay::Format f) {
 
 std::string json_number(double v) { return std::isfinite(v) ? format("%.6g", v) : "null"; }
 
+std::string span_name(const PhaseSpan& s) {
+    if (!s.phase) return "no data";
+    if (s.approach) return format("approach %zu", *s.approach + 1);
+    return name_of(*s.phase);
+}
+
+// The touchdowns: where the timeline's landings start.
+std::vector<double> landings(const Flight& f) {
+    std::vector<double> times;
+    for (const PhaseSpan& s : f.timeline)
+        if (s.phase == Phase::landing) times.push_back(s.from);
+    return times;
+}
+
+// The course of an approach's localizer as a pilot says it: whole degrees, 1 to 360.
+std::string localizer_name(const Flight& f, const Approach& a) {
+    long course = std::lround(geo::wrap360(f.runways.at(a.runway).localizer.course_deg));
+    return format("the %03ld\u00b0 localizer", course == 0 ? 360 : course);
+}
+
+// Entries separated by commas, in lines of at most WIDTH characters, the
+// first after `head`, the others indented.
+constexpr std::size_t WIDTH = 80;
+std::string wrapped(const std::string& head, const std::vector<std::string>& entries) {
+    std::string text = head, line = head;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        std::string entry = entries[k] + (k + 1 < entries.size() ? "," : "");
+        if (line.size() > 2 && line.size() + 1 + entry.size() > WIDTH) {
+            text += "\n ";
+            line = " ";
+        }
+        text += " " + entry;
+        line += " " + entry;
+    }
+    return text + "\n";
+}
+
 } // namespace
 
 std::string describe(const Replay& replay) {
     std::string text = format("%s, %zu samples over %s", format_name(replay.format()), replay.sample_count(),
-                              clock(replay.end_time() - replay.start_time()).c_str());
+                              clock_text(replay.end_time() - replay.start_time()).c_str());
     if (replay.skipped_rows() > 0) text += format(" (%zu rows left out)", replay.skipped_rows());
     text += "\n";
     if (replay.format() == Replay::Format::csv) return text;
@@ -59,24 +106,37 @@ std::string describe(const Replay& replay) {
     for (const Airfield& a : f.airfields.list) {
         if (!a.elevation_ft) continue;
         known = true;
-        text += format("airfield at %s: elevation %.0f ft (pressure altitude), from %zu %s%s\n", place(a.position).c_str(),
-                       *a.elevation_ft, a.evidence, source_name(a.source), a.stopped ? "; the aircraft taxied there" : "");
+        text += format("airfield at %s, elevation %.0f ft (pressure altitude)\n  from %zu %s%s\n",
+                       place(a.position).c_str(), *a.elevation_ft, a.evidence, source_name(a.source),
+                       a.stopped ? "; the aircraft taxied there" : "");
     }
     if (!known) text += "no airfield's elevation in the recording: heights count from sea level\n";
     for (const Runway& r : f.runways)
-        text += format("localizer on course %.1f, touchdown at %s, elevation %.0f ft: %zu approach%s, %zu landing%s\n",
-                       r.localizer.course_deg, place(r.localizer.touchdown).c_str(), r.localizer.elevation_ft,
-                       r.approaches, r.approaches == 1 ? "" : "es", r.landings, r.landings == 1 ? "" : "s");
+        text += format("localizer on course %.1f, touchdown at %s, elevation %.0f ft\n", r.localizer.course_deg,
+                       place(r.localizer.touchdown).c_str(), r.localizer.elevation_ft);
     if (f.runways.empty()) text += "no approaches line up on a runway: no localizer\n";
+    if (!f.approaches.empty())
+        text += format("%zu approach%s:\n", f.approaches.size(), f.approaches.size() == 1 ? "" : "es");
+    for (std::size_t k = 0; k < f.approaches.size(); ++k) {
+        const Approach& a = f.approaches[k];
+        text += format("  approach %zu to %s at %s, ", k + 1, localizer_name(f, a).c_str(), clock_text(a.from).c_str());
+        text += a.landed ? std::string("landed\n")
+                         : format("lowest %.0f ft\n", a.lowest_ft - f.elevation.at(a.to).value_or(0.0));
+    }
+    std::vector<std::string> touchdowns;
+    for (double t : landings(f)) touchdowns.push_back(clock_text(t));
+    text += touchdowns.empty() ? "no landing\n"
+                               : wrapped(format("%zu landing%s at", touchdowns.size(), touchdowns.size() == 1 ? "" : "s"),
+                                         touchdowns);
     const FuelPlan& fuel = f.fuel;
-    text += format("fuel at the start: %.0f lb (left %.0f %%, right %.0f %%, centre %.0f %%), %zu leg%s burning %.0f lb",
+    text += format("fuel at the start: %.0f lb (left %.0f %%, right %.0f %%, centre %.0f %%)\n  %zu leg%s burning %.0f lb",
                    fuel.loaded_lb, fuel.left.at(0).value_or(0), fuel.right.at(0).value_or(0),
                    fuel.centre.at(0).value_or(0), fuel.legs, fuel.legs == 1 ? "" : "s", fuel.burned_lb * fuel.burn_scale);
     if (fuel.burn_scale < 1.0) text += format(" (%.0f %% of the model's flow, to last the flight)", fuel.burn_scale * 100);
-    text += "\nphases:";
-    for (std::size_t k = 0; k < f.phases.size(); ++k)
-        text += format("%s %s %s", k == 0 ? "" : ",", clock(f.phases[k].t).c_str(), name_of(f.phases[k].phase));
-    return text + "\n";
+    text += "\n";
+    std::vector<std::string> phases;
+    for (const PhaseSpan& s : f.timeline) phases.push_back(clock_text(s.from) + " " + span_name(s));
+    return text + wrapped("phases:", phases);
 }
 
 std::string summary_json(const Replay& replay) {
@@ -104,13 +164,53 @@ std::string summary_json(const Replay& replay) {
                     ", \"approaches\": " + std::to_string(f.runways[k].approaches) +
                     ", \"landings\": " + std::to_string(f.runways[k].landings) + "}";
         }
+        json += "], \"approaches\": [";
+        for (std::size_t k = 0; k < f.approaches.size(); ++k) {
+            const Approach& a = f.approaches[k];
+            json += std::string(k == 0 ? "" : ", ") + "{\"number\": " + std::to_string(k + 1) +
+                    ", \"t\": " + json_number(a.from) + ", \"to\": " + json_number(a.to) +
+                    ", \"localizer\": " + std::to_string(a.runway) +
+                    ", \"lowest_ft\": " + json_number(a.lowest_ft - f.elevation.at(a.to).value_or(0.0)) +
+                    ", \"landed\": " + (a.landed ? "true" : "false") + "}";
+        }
+        json += "], \"landings\": [";
+        std::vector<double> touchdowns = landings(f);
+        for (std::size_t k = 0; k < touchdowns.size(); ++k)
+            json += std::string(k == 0 ? "" : ", ") + json_number(touchdowns[k]);
         json += "], \"fuel_at_start_lb\": " + json_number(f.fuel.loaded_lb) + ", \"phases\": [";
-        for (std::size_t k = 0; k < f.phases.size(); ++k)
-            json += std::string(k == 0 ? "" : ", ") + "{\"t\": " + json_number(f.phases[k].t) + ", \"phase\": \"" +
-                    name_of(f.phases[k].phase) + "\"}";
+        for (std::size_t k = 0; k < f.timeline.size(); ++k)
+            json += std::string(k == 0 ? "" : ", ") + "{\"t\": " + json_number(f.timeline[k].from) +
+                    ", \"to\": " + json_number(f.timeline[k].to) + ", \"phase\": \"" + span_name(f.timeline[k]) + "\"}";
         json += "]";
     }
-    return json + ", \"text\": " + quoted_text(describe(replay), QuoteStyle::json) + "}";
+    return json + ", \"text\": " + quoted_text(describe(replay), QuoteStyle::json_utf8) + "}";
+}
+
+std::vector<ReplayMark> replay_marks(const Replay& replay) {
+    std::vector<ReplayMark> marks;
+    if (replay.format() == Replay::Format::csv) return marks;
+    const Flight& f = replay.flight();
+    for (std::size_t k = 0; k < f.approaches.size(); ++k)
+        marks.push_back({f.approaches[k].from, ReplayMark::Kind::approach,
+                         format("approach %zu to %s", k + 1, localizer_name(f, f.approaches[k]).c_str())});
+    for (double t : landings(f)) marks.push_back({t, ReplayMark::Kind::landing, "landing"});
+    std::stable_sort(marks.begin(), marks.end(), [](const ReplayMark& a, const ReplayMark& b) { return a.t < b.t; });
+    return marks;
+}
+
+std::string replay_state_json(const Simulation& simulation) {
+    const std::optional<Simulation::ReplayClock> clock = simulation.replay_clock();
+    if (!clock || !simulation.replay()) return "null";
+    std::string json = "{\"time\": " + json_number(clock->time) + ", \"length\": " + json_number(clock->length) +
+                       ", \"playing\": " + (clock->playing ? "true" : "false") +
+                       ", \"speed\": " + json_number(clock->speed) + ", \"ended\": " + (clock->ended ? "true" : "false") +
+                       ", \"marks\": [";
+    const std::vector<ReplayMark> marks = replay_marks(*simulation.replay());
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        json += std::string(k == 0 ? "" : ", ") + "{\"t\": " + json_number(marks[k].t - simulation.replay()->start_time()) +
+                ", \"kind\": \"" + (marks[k].kind == ReplayMark::Kind::approach ? "approach" : "landing") +
+                "\", \"label\": " + quoted_text(marks[k].label, QuoteStyle::json_utf8) + "}";
+    return json + "]}";
 }
 
 } // namespace sim

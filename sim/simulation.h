@@ -2,12 +2,15 @@
 // answers the panel's key events at every frame; a recording, when one is
 // given, drives the flight instead; the session may be written as the
 // replay's CSV. Before each frame the host calls advance() with the frame's
-// time, which the replay's speed multiplies.
+// time, which the replay's speed multiplies. A replay can be paused, sped
+// up or slowed and sought; at the recording's end its clock stops and the
+// panel holds the last moment.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sim/flightgear.h"
 #include "sim/model.h"
@@ -26,7 +29,7 @@ public:
         // a replay finds in its recording, along its approaches.
         std::array<std::optional<NavAid>, 2> nav_aids;
         std::string replay;        // a recording to fly (Replay::load), or none
-        double replay_start = 0.0; // seconds into the recording, held to its end
+        double replay_start = 0.0; // seconds into the recording, no later than its end
         double speed = 1.0;        // times real time
         std::string record;        // a CSV file the session is written to, or none
         // FlightGear flies, the panel listens: its packets set the tokens,
@@ -34,7 +37,8 @@ public:
         std::optional<flightgear::LinkOptions> flightgear;
     };
 
-    // Throws LoadError for a recording it cannot read and std::runtime_error
+    // Throws LoadError for a recording it cannot read, std::invalid_argument
+    // for a start past its end (saying how long it is) and std::runtime_error
     // for a file it cannot write or a port it cannot listen on.
     Simulation(State& state, const Options& options);
     ~Simulation();
@@ -42,7 +46,8 @@ public:
     Simulation& operator=(const Simulation&) = delete;
 
     // One frame of `seconds` real time: the model steps, the replay (if any)
-    // applies its moment, the recorder (if any) writes a row. A row the file
+    // applies its moment, the recorder (if any) writes a row. A replay that
+    // is paused or has ended holds its moment: nothing steps. A row the file
     // cannot take ends the recording (at the end of the last whole row) and
     // leaves its reason in record_error().
     void advance(double seconds);
@@ -55,11 +60,36 @@ public:
     const Replay* replay() const { return replay_ ? &*replay_ : nullptr; }
     // The link to FlightGear, or nullptr.
     const flightgear::Link* flightgear() const { return link_ ? &*link_ : nullptr; }
-    // One line on where the data comes from, for the page; empty for the
-    // model and a replay, which are always there.
+    // One line on where the data comes from, for the page: FlightGear's
+    // link live or stale, a replay paused or ended; empty for the model and a
+    // replay that plays.
     std::string status() const;
     // Seconds of simulated time: the recording's own clock in a replay.
     double time() const { return time_; }
+
+    // A replay's clock: seconds into the recording and its length, and how
+    // it plays (speed: times real time).
+    struct ReplayClock {
+        double time, length, speed;
+        bool playing, ended;
+    };
+    // Nothing without a replay.
+    std::optional<ReplayClock> replay_clock() const;
+    // A replay's controls; without one they change nothing. Play after the
+    // end plays from the start again; a seek is held to the recording and
+    // keeps playing or pausing as it was (forward by less than a quarter of
+    // an hour it plays on from where the replay is, else Replay::seek).
+    void play();
+    void pause();
+    void set_speed(double speed); // above 0
+    void seek(double seconds_into_recording);
+    // The speeds the panel's page offers.
+    static constexpr std::array<double, 5> PAGE_SPEEDS{1, 2, 4, 8, 16};
+    // The page's controls by name: "play", "pause", "speed" with one of
+    // PAGE_SPEEDS, "seek" with seconds into the recording. Throws
+    // std::invalid_argument saying what is wrong (no replay, an unknown
+    // action, a value that is not one it takes).
+    void control_replay(std::string_view action, std::string_view value);
 
 private:
     State& state_;
@@ -71,6 +101,11 @@ private:
     std::optional<Recorder> recorder_;
     std::string record_error_;
     double time_ = 0.0;
+    // The recording's own clock, which a seek does not move back: a
+    // session's rows keep rising.
+    double record_time_ = 0.0;
+    bool playing_ = true;
+    bool ended() const { return replay_ && time_ >= replay_->end_time(); }
 };
 
 } // namespace sim

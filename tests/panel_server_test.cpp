@@ -488,6 +488,75 @@ TEST(PanelServerClicks, AreShownWithoutWaitingForTheNextFrame) {
     remove_sound_library();
 }
 
+// A replay's clock and controls through /api/replay: the state as the
+// serving program gives it, each control passed on once, under the panel's
+// lock; what the program refuses is a 400 with its reason, a page of another
+// origin a 403, and a panel without a replay has no such page.
+TEST(PanelServerReplay, PassesTheControlsOnAndAnswersWithTheState) {
+    install_sound_library();
+    sim::State simulation;
+    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    standin::PanelPictures pictures(panel);
+    std::vector<std::string> controls;
+    standin::ServerOptions options{"127.0.0.1", 0, std::nullopt, 0.01};
+    options.replay_state = [&] { return "{\"controls\": " + std::to_string(controls.size()) + "}"; };
+    options.replay_control = [&](const std::string& action, const std::string& value) {
+        if (action == "speed" && value != "4") throw std::invalid_argument("speed wants 1, 2, 4, 8 or 16, not '" + value + "'");
+        controls.push_back(action + " " + value);
+    };
+    PanelServer server(panel, pictures, options);
+    const int port = server.bind();
+    std::thread running([&] { server.run(); });
+    httplib::Client c("127.0.0.1", port);
+    struct Ask {
+        const char* method;
+        std::string path;
+        httplib::Headers headers;
+        int status;
+        std::string body;
+    } asks[] = {
+        {"GET",  "/api/replay",          {}, 200, R"({"controls": 0})"},
+        {"GET",  "/api/replay?pause",    {}, 200, R"({"controls": 0})"}, // a GET changes nothing
+        {"POST", "/api/replay?pause",    {}, 200, R"({"controls": 1})"},
+        {"POST", "/api/replay?speed=4",  {}, 200, R"({"controls": 2})"},
+        {"POST", "/api/replay?speed=3",  {}, 400, R"({"error": "speed wants 1, 2, 4, 8 or 16, not '3'"})"},
+        {"POST", "/api/replay?seek=10&play", {}, 400,
+         R"({"error": "a replay takes one of play, pause, speed=N or seek=SECONDS"})"},
+        {"POST", "/api/replay",          {}, 400, R"({"error": "a replay takes one of play, pause, speed=N or seek=SECONDS"})"},
+        {"POST", "/api/replay?play",     {{"Origin", "http://elsewhere.example"}}, 403, ""},
+        {"POST", "/api/replay?seek=12%2E5", {{"Origin", "http://127.0.0.1:" + std::to_string(port)}}, 200, R"({"controls": 3})"},
+    };
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE(std::string(ask.method) + " " + ask.path);
+        auto answer = std::string(ask.method) == "POST" ? c.Post(ask.path.c_str(), ask.headers, "", "text/plain")
+                                                        : c.Get(ask.path.c_str(), ask.headers);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, ask.status) << answer->body;
+        if (!ask.body.empty()) {
+            EXPECT_EQ(answer->body, ask.body);
+        }
+    }
+    EXPECT_EQ(controls, (std::vector<std::string>{"pause ", "speed 4", "seek 12.5"}));
+    server.stop();
+    running.join();
+
+    standin::PanelPictures without_pictures(panel);
+    PanelServer without(panel, without_pictures, {"127.0.0.1", 0, std::nullopt, 0.01});
+    const int other = without.bind();
+    std::thread serving([&] { without.run(); });
+    for (const char* method : {"GET", "POST"}) {
+        SCOPED_TRACE(method);
+        httplib::Client d("127.0.0.1", other);
+        auto answer = std::string(method) == "GET" ? d.Get("/api/replay") : d.Post("/api/replay?pause", "", "text/plain");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404);
+        EXPECT_EQ(answer->body, R"({"error": "the panel flies no replay"})");
+    }
+    without.stop();
+    serving.join();
+    remove_sound_library();
+}
+
 std::vector<std::array<int32_t, 4>> rectangles(const std::vector<::Box>& boxes) {
     std::vector<std::array<int32_t, 4>> out;
     for (const ::Box& b : boxes) out.push_back({b.x, b.y, b.width, b.height});

@@ -5,8 +5,12 @@
 // tanks' range), and the values each must give on the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <numeric>
 
 #include "sim/json.h"
 #include "sim/replay.h"
@@ -236,16 +240,18 @@ TEST(ReplaySynthetic, ALongFlightHasTheFuelItFlewWith) {
     EXPECT_GT(state.variable(token::engine_rpm_1), 1000.0);
 }
 
-// Starting a replay late shows what playing it from the start shows, in every
-// token the gauges read.
+// Starting a replay late, or seeking on from an earlier moment, shows what
+// playing it from the start shows, in every token the gauges read.
 TEST(ReplaySynthetic, StartingLateShowsWhatPlayingFromTheStartShows) {
     Replay replay = Replay::parse(calibration_flight().rows_json(), "calibration");
-    State played_state;
-    Model played(played_state, Model::Start::cruise);
+    State played_state, sought_on_state;
+    Model played(played_state, Model::Start::cruise), sought_on(sought_on_state, Model::Start::cruise);
     replay.seek(0, played_state, played);
+    replay.seek(0, sought_on_state, sought_on);
     double t = 0;
     for (double until : {1000.0, 1300.0, 1700.0}) {
         SCOPED_TRACE(until);
+        replay.play_on(t, until, sought_on_state, sought_on);
         for (; t < until - 1e-9; t += 0.1) {
             played.step(0.1);
             replay.apply(t + 0.1, played_state, played);
@@ -253,11 +259,14 @@ TEST(ReplaySynthetic, StartingLateShowsWhatPlayingFromTheStartShows) {
         State state;
         Model model(state, Model::Start::cruise);
         replay.seek(until, state, model);
-        for (const TokenInfo& token : tokens()) {
-            double tolerance = token.id == token::fuel_left || token.id == token::fuel_right || token.id == token::fuel_centre
-                                   ? 0.01 * played_state.variable(token.id)
-                                   : 0.005 * (token.max - token.min);
-            EXPECT_NEAR(state.variable(token.id), played_state.variable(token.id), tolerance) << token.name;
+        for (const State* sought : {&state, &sought_on_state}) {
+            SCOPED_TRACE(sought == &state ? "started late" : "sought on");
+            for (const TokenInfo& token : tokens()) {
+                double tolerance = token.id == token::fuel_left || token.id == token::fuel_right || token.id == token::fuel_centre
+                                       ? 0.01 * played_state.variable(token.id)
+                                       : 0.005 * (token.max - token.min);
+                EXPECT_NEAR(sought->variable(token.id), played_state.variable(token.id), tolerance) << token.name;
+            }
         }
     }
 }
@@ -331,6 +340,167 @@ TEST(ReplaySynthetic, TheSummarySaysWhatWasDerived) {
         EXPECT_EQ(summary.find("text")->string, text);
         EXPECT_GT(summary.find("phases")->array.size(), 4u);
     }
+}
+
+// The lines of a text, and how many characters each has (UTF-8 counted
+// by characters).
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::size_t characters(const std::string& line) {
+    return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+bool joins_a_neighbour(const PhaseSpan& s) {
+    return s.phase == Phase::taxi || s.phase == Phase::climb || s.phase == Phase::cruise || s.phase == Phase::descent;
+}
+
+// The flight's timeline and the summary a pilot reads: one stretch after
+// another from the first row to the last, an approach stretch for each
+// approach found, in order, a landing for each touchdown, no taxi, climb,
+// cruise or descent under a minute; the summary in short lines, its
+// approaches a list of as many as it counts, each at the time its final
+// began, to the localizer flown, as low as the final came.
+TEST(ReplaySynthetic, TheTimelineAndTheSummaryTellTheFlightOnce) {
+    const std::map<std::string, std::size_t> touchdowns = {
+        {"calibration flight, rows", 1}, {"calibration flight, trace", 1}, {"from the air to the air", 0},
+        {"an interpolated tail", 1},     {"low passes reported as ground", 1}};
+    for_each_recording([&](const Recording& recording, const Script& script, const Replay& replay) {
+        const Flight& f = replay.flight();
+        const std::vector<PhaseSpan>& spans = f.timeline;
+        ASSERT_FALSE(spans.empty());
+        EXPECT_EQ(spans.front().from, 0.0);
+        EXPECT_EQ(spans.back().to, f.end);
+        std::vector<std::size_t> approach_spans;
+        std::size_t landing_spans = 0;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            const PhaseSpan& s = spans[k];
+            SCOPED_TRACE(testing::Message() << "stretch " << k << " from " << s.from << " to " << s.to);
+            if (k > 0) {
+                EXPECT_EQ(s.from, spans[k - 1].to);
+            }
+            EXPECT_TRUE(s.phase) << "a gap where the recording has none";
+            EXPECT_EQ(s.approach.has_value(), s.phase == Phase::approach);
+            if (s.approach) approach_spans.push_back(*s.approach);
+            landing_spans += s.phase == Phase::landing;
+            if (joins_a_neighbour(s)) {
+                EXPECT_GE(s.to - s.from, SHORTEST_PHASE_S) << name_of(*s.phase);
+            }
+        }
+        std::vector<std::size_t> every(f.approaches.size());
+        std::iota(every.begin(), every.end(), std::size_t{0});
+        EXPECT_EQ(approach_spans, every);
+        EXPECT_EQ(landing_spans, touchdowns.at(recording.name));
+
+        const std::string text = describe(replay);
+        std::size_t listed = 0, counted = 0, in_phases = 0;
+        for (const std::string& line : lines_of(text)) {
+            EXPECT_LE(characters(line), 80u) << line;
+            std::size_t number = 0;
+            int course = 0, h = 0, m = 0, sec = 0, lowest = 0;
+            if (line.ends_with(" approaches:") || line.ends_with(" approach:")) {
+                counted = std::stoul(line);
+                continue;
+            }
+            if (std::sscanf(line.c_str(), "  approach %zu to the %d\u00b0 localizer at %d:%d:%d, ", &number, &course, &h,
+                            &m, &sec) != 5)
+                continue;
+            SCOPED_TRACE(line);
+            ASSERT_EQ(number, ++listed);
+            const double at = h * 3600 + m * 60 + sec;
+            EXPECT_NEAR(at, f.approaches[number - 1].from, 0.5);
+            auto final = std::find_if(script.finals().begin(), script.finals().end(),
+                                      [&](const synthetic::Final& fl) { return std::fabs(fl.from - at) <= 10.0; });
+            if (final == script.finals().end()) continue; // flown by hand, not a scripted final
+            EXPECT_NEAR(geo::angle_difference(course, final->runway.course_deg), 0.0, 1.0);
+            if (final->landing) {
+                EXPECT_TRUE(line.ends_with(", landed"));
+                continue;
+            }
+            const std::size_t low = line.find(", lowest ");
+            ASSERT_NE(low, std::string::npos);
+            EXPECT_EQ(std::sscanf(line.c_str() + low, ", lowest %d ft", &lowest), 1);
+            // As low as the recording says the final came (50 ft over the
+            // runway, unless its lowest rows say "ground").
+            double reported = INFINITY;
+            for (const synthetic::Row& row : script.rows())
+                if (row.t >= final->from && row.t <= final->to + 60 && row.altitude_ft)
+                    reported = std::min(reported, *row.altitude_ft - FIELD_FT);
+            EXPECT_NEAR(lowest, reported, 20);
+        }
+        for (std::size_t at = text.find("approach ", text.find("phases:")); at != std::string::npos;
+             at = text.find("approach ", at + 1))
+            ++in_phases;
+        EXPECT_EQ(listed, f.approaches.size());
+        EXPECT_EQ(counted, f.approaches.size());
+        EXPECT_EQ(in_phases, f.approaches.size());
+        EXPECT_GE(f.approaches.size(), script.finals().size());
+
+        json::Value summary = json::parse(summary_json(replay));
+        EXPECT_EQ(summary.find("approaches")->array.size(), f.approaches.size());
+        EXPECT_EQ(summary.find("landings")->array.size(), landing_spans);
+        EXPECT_EQ(summary.find("phases")->array.size(), spans.size());
+    });
+}
+
+// A gap in the recording is a gap in the timeline, from the last row before
+// it to the first after, named so in the summary; rows a little further apart
+// than usual are none.
+TEST(ReplaySynthetic, AGapInTheRecordingIsAGapInTheTimeline) {
+    struct Case {
+        double from, to;
+        bool gap;
+    } cases[] = {{0, 0, false}, {400, 400 + DATA_GAP_S - 20, false}, {400, 1000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unheard from " << c.from << " to " << c.to);
+        Script script = calibration_flight();
+        script.unheard(c.from, c.to);
+        Replay replay = Replay::parse(script.rows_json(), "with a gap");
+        const std::string text = describe(replay);
+        SCOPED_TRACE(text);
+        std::vector<PhaseSpan> gaps;
+        for (const PhaseSpan& s : replay.flight().timeline)
+            if (!s.phase) gaps.push_back(s);
+        ASSERT_EQ(gaps.size(), c.gap ? 1u : 0u);
+        EXPECT_EQ(text.find("no data") != std::string::npos, c.gap);
+        if (!c.gap) continue;
+        auto before = std::find_if(script.rows().rbegin(), script.rows().rend(), [&](const auto& r) { return r.t <= c.from; });
+        auto after = std::find_if(script.rows().begin(), script.rows().end(), [&](const auto& r) { return r.t >= c.to; });
+        EXPECT_EQ(gaps[0].from, before->t);
+        EXPECT_EQ(gaps[0].to, after->t);
+    }
+}
+
+// The seek bar's marks: every approach at its start, named with its number
+// and localizer, and every touchdown, in time order.
+TEST(ReplaySynthetic, TheSeekBarMarksEveryApproachAndLanding) {
+    for_each_recording([](const Recording&, const Script&, const Replay& replay) {
+        const Flight& f = replay.flight();
+        std::vector<std::pair<double, std::string>> expected;
+        for (std::size_t k = 0; k < f.approaches.size(); ++k) {
+            char label[64];
+            long course = std::lround(f.runways[f.approaches[k].runway].localizer.course_deg);
+            std::snprintf(label, sizeof label, "approach %zu to the %03ld\u00b0 localizer", k + 1, course);
+            expected.emplace_back(f.approaches[k].from, label);
+        }
+        for (const PhaseSpan& s : f.timeline)
+            if (s.phase == Phase::landing) expected.emplace_back(s.from, "landing");
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::pair<double, std::string>> marked;
+        for (const ReplayMark& mark : replay_marks(replay)) {
+            marked.emplace_back(mark.t, mark.label);
+            EXPECT_EQ(mark.kind == ReplayMark::Kind::landing, mark.label == "landing");
+        }
+        EXPECT_EQ(marked, expected);
+    });
 }
 
 } // namespace

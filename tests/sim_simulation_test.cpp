@@ -11,12 +11,18 @@
 #include <algorithm>
 #include <csignal>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
 
+#include "sim/json.h"
+#include "sim/replay_summary.h"
 #include "sim/simulation.h"
 #include "sim/tokens.h"
 
@@ -57,8 +63,8 @@ TEST_F(SimulationFiles, AReplayRunsFromItsStartAtItsSpeedAndHoldsItsEnd) {
         {2, 4, 0, 12, 1200},    // seconds into the recording
         {2, 4, 0.5, 14, 1400},  // a frame of real time, four times faster
         {5, 0.5, 2, 16, 1600},  // slower
-        {50, 1, 0, 30, 3000},   // a start beyond the end is the end
-        {15, 10, 3, 55, 3000},  // time runs on; the flight holds its end
+        {20, 1, 0, 30, 3000},   // a start at the end is the end
+        {15, 10, 3, 30, 3000},  // the clock stops at the end; the flight holds it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " speed " << c.speed << " advance " << c.advance);
@@ -70,21 +76,152 @@ TEST_F(SimulationFiles, AReplayRunsFromItsStartAtItsSpeedAndHoldsItsEnd) {
     }
 }
 
-TEST_F(SimulationFiles, RecordsTheSessionAsARecordingThatPlaysBack) {
-    Simulation::Options o = replay(0, 2);
-    o.record = (dir / "session.csv").string();
-    {
-        Simulation simulation(state, o);
-        for (int frame = 0; frame < 5; ++frame) simulation.advance(0.5); // 10 s to 15 s of the climb
+// A start past the end is refused, saying how long the recording is.
+TEST_F(SimulationFiles, AStartPastTheEndIsRefusedWithTheRecordingsLength) {
+    try {
+        Simulation simulation(state, replay(20.5, 1));
+        ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("climb.csv is 0:00:20 long (20 s): it cannot start 20.5 s into it"),
+                  std::string::npos)
+            << e.what();
     }
-    sim::Replay session = sim::Replay::load(o.record);
-    EXPECT_EQ(session.sample_count(), 5u);
-    EXPECT_DOUBLE_EQ(session.start_time(), 11.0);
-    EXPECT_DOUBLE_EQ(session.end_time(), 15.0);
-    sim::State again;
-    sim::Model player(again);
-    session.apply(13.0, again, player);
-    EXPECT_NEAR(again.variable(altitude), 1300.0, 1e-9);
+}
+
+// The page's controls, one after another on one replay of the climb (20 s
+// long, 1000 ft at its start): what each does to the clock, the flight and
+// the status line.
+TEST_F(SimulationFiles, AReplayIsPausedSoughtSpedUpAndEnds) {
+    struct Step {
+        const char* action;
+        const char* value;
+        double advance; // seconds of real time after it
+        double time;    // into the recording
+        double speed;
+        bool playing, ended;
+        const char* status;
+        double feet;
+    } steps[] = {
+        // action   value  advance  time  speed  playing ended  status           feet
+        {"pause",   "",    2,       0,    1,     false,  false, "replay paused", 1000},
+        {"seek",    "5",   2,       5,    1,     false,  false, "replay paused", 1500},
+        {"speed",   "4",   0,       5,    4,     false,  false, "replay paused", 1500},
+        {"play",    "",    1,       9,    4,     true,   false, "",              1900},
+        {"seek",    "2.5", 0.5,     4.5,  4,     true,   false, "",              1450},
+        {"speed",   "16",  5,       20,   16,    true,   true,  "replay ended",  3000},
+        {"speed",   "1",   5,       20,   1,     true,   true,  "replay ended",  3000}, // held at the end
+        {"seek",    "10",  1,       11,   1,     true,   false, "",              2100}, // sought back, it plays on
+        {"seek",    "20",  0,       20,   1,     true,   true,  "replay ended",  3000},
+        {"play",    "",    0,       0,    1,     true,   false, "",              1000}, // after the end: from the start
+    };
+    Simulation simulation(state, replay(0, 1));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.action << " " << step.value);
+        simulation.control_replay(step.action, step.value);
+        if (step.advance > 0) simulation.advance(step.advance);
+        std::optional<Simulation::ReplayClock> clock = simulation.replay_clock();
+        ASSERT_TRUE(clock);
+        EXPECT_DOUBLE_EQ(clock->time, step.time);
+        EXPECT_EQ(clock->length, 20.0);
+        EXPECT_EQ(clock->speed, step.speed);
+        EXPECT_EQ(clock->playing, step.playing);
+        EXPECT_EQ(clock->ended, step.ended);
+        EXPECT_EQ(simulation.status(), step.status);
+        EXPECT_NEAR(state.variable(altitude), step.feet, 1e-6);
+    }
+}
+
+// What the page is told of a replay: its clock and how it plays (a CSV
+// recording marks nothing); nothing without a replay.
+TEST_F(SimulationFiles, TheReplaysStateForThePage) {
+    Simulation simulation(state, replay(4, 1));
+    simulation.control_replay("pause", "");
+    simulation.control_replay("speed", "8");
+    sim::json::Value json = sim::json::parse(sim::replay_state_json(simulation));
+    EXPECT_EQ(json.find("time")->number, 4.0);
+    EXPECT_EQ(json.find("length")->number, 20.0);
+    EXPECT_EQ(json.find("speed")->number, 8.0);
+    EXPECT_FALSE(json.find("playing")->boolean);
+    EXPECT_FALSE(json.find("ended")->boolean);
+    EXPECT_TRUE(json.find("marks")->array.empty());
+    sim::State other;
+    EXPECT_EQ(sim::replay_state_json(Simulation(other, Simulation::Options{})), "null");
+}
+
+// What the page may send that a replay does not take: refused with what is
+// wrong, the replay as it was.
+TEST_F(SimulationFiles, ControlsAReplayDoesNotTakeAreRefused) {
+    struct Case {
+        const char* action;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"speed", "3",    "speed wants 1, 2, 4, 8 or 16, not '3'"},
+        {"speed", "",     "speed wants 1, 2, 4, 8 or 16, not ''"},
+        {"speed", "4x",   "speed wants 1, 2, 4, 8 or 16, not '4x'"},
+        {"seek",  "-1",   "seek wants seconds from 0 to 20 into the recording, not '-1'"},
+        {"seek",  "20.5", "seek wants seconds from 0 to 20 into the recording, not '20.5'"},
+        {"seek",  "1e1",  "seek wants seconds from 0 to 20 into the recording, not '1e1'"},
+        {"seek",  "nan",  "seek wants seconds from 0 to 20 into the recording, not 'nan'"},
+        {"play",  "1",    "play takes no value"},
+        {"rewind", "",    "a replay takes play, pause, speed or seek, not 'rewind'"},
+    };
+    Simulation simulation(state, replay(3, 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " " << c.value);
+        try {
+            simulation.control_replay(c.action, c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        std::optional<Simulation::ReplayClock> clock = simulation.replay_clock();
+        ASSERT_TRUE(clock);
+        EXPECT_EQ(clock->time, 3.0);
+        EXPECT_EQ(clock->speed, 2.0);
+        EXPECT_TRUE(clock->playing);
+    }
+    sim::State other;
+    Simulation model(other, Simulation::Options{});
+    EXPECT_FALSE(model.replay_clock());
+    EXPECT_THROW(model.control_replay("pause", ""), std::invalid_argument);
+}
+
+// The session recorded plays back what the panel showed; a replay sought
+// back meanwhile leaves the session's clock running on, so that its rows
+// keep rising.
+TEST_F(SimulationFiles, RecordsTheSessionAsARecordingThatPlaysBack) {
+    struct Case {
+        const char* what;
+        double start, speed;
+        std::vector<std::pair<double, std::optional<double>>> frames; // seconds of each, a seek before it
+        std::size_t rows;
+        double first, last, probe, feet;
+    } cases[] = {
+        {"played", 0, 2, {{0.5, {}}, {0.5, {}}, {0.5, {}}, {0.5, {}}, {0.5, {}}}, 5, 11, 15, 13, 1300}, // 10 s to 15 s
+        {"sought back", 10, 1, {{1, {}}, {1, 2.0}}, 2, 21, 22, 22, 1300}, // 20 s to 21 s, then 12 s to 13 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation::Options o = replay(c.start, c.speed);
+        o.record = (dir / "session.csv").string();
+        {
+            sim::State own;
+            Simulation simulation(own, o);
+            for (auto [seconds, seek] : c.frames) {
+                if (seek) simulation.seek(*seek);
+                simulation.advance(seconds);
+            }
+        }
+        sim::Replay session = sim::Replay::load(o.record);
+        EXPECT_EQ(session.sample_count(), c.rows);
+        EXPECT_DOUBLE_EQ(session.start_time(), c.first);
+        EXPECT_DOUBLE_EQ(session.end_time(), c.last);
+        sim::State again;
+        sim::Model player(again);
+        session.apply(c.probe, again, player);
+        EXPECT_NEAR(again.variable(altitude), c.feet, 1e-9);
+    }
 }
 
 TEST_F(SimulationFiles, RefusesFilesItCannotUse) {

@@ -35,18 +35,23 @@ const saved = {
 };
 
 // The picture as large as the space below the bar holds it (all of the
-// screen in full screen), its proportions kept, never wider than the page.
+// screen in full screen), its proportions kept, never wider than the page;
+// again whenever what stands above it changes size.
 function fit() {
   if (!canvas.width || !canvas.height) return;
   const fullscreen = document.body.classList.contains("fullscreen");
   const width = document.documentElement.clientWidth;
-  const height = window.innerHeight - (fullscreen ? 0 : bar.offsetHeight);
+  // Below what stands above it on the page (the bar, a replay's controls).
+  const above = fullscreen ? 0 : stage.getBoundingClientRect().top + window.scrollY;
+  const height = window.innerHeight - above;
   const scale = Math.min(width / canvas.width, Math.max(height, 120) / canvas.height);
   canvas.style.width = Math.floor(canvas.width * scale) + "px";
   canvas.style.height = Math.floor(canvas.height * scale) + "px";
   stage.style.height = fullscreen ? height + "px" : "";
 }
 window.addEventListener("resize", fit);
+const above = new ResizeObserver(() => fit());
+for (const element of [bar, document.getElementById("replay-controls")]) if (element) above.observe(element);
 window.addEventListener("orientationchange", fit);
 
 // The panel pixel under the pointer, by the size of the picture shown.

@@ -1,6 +1,8 @@
 // `standin panel ... serve` started for a browser test or benchmark on a free
-// loopback port: its address once it serves, its output, and its end.
+// loopback port: its address once it serves, its output, and its end; and
+// the browser that tests it.
 import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
 
 export function startServer(standin, args) {
   const server = spawn(standin, [...args, "--port", "0"], { stdio: ["ignore", "pipe", "pipe"] });
@@ -20,4 +22,29 @@ export function startServer(standin, args) {
     exited.then(({ code }) => reject(new Error(`the server ended (${code}) before serving:\n` + output)));
   });
   return { server, address, exited, output: () => output };
+}
+
+// Debian's chromium, headless, driven by puppeteer-core, with its profile in
+// `profile`; a test that cannot have it says why and exits 1.
+export async function launchChromium(profile) {
+  const CHROMIUM = "/usr/bin/chromium";
+  let puppeteer;
+  try {
+    puppeteer = (await import("puppeteer-core")).default;
+  } catch (error) {
+    console.error("puppeteer-core is not installed: run scripts/deps.sh (npm ci in tests/browser)\n" + error.message);
+    process.exit(1);
+  }
+  if (!existsSync(CHROMIUM)) {
+    console.error(`no browser at ${CHROMIUM}: run scripts/deps.sh (Debian's chromium)`);
+    process.exit(1);
+  }
+  return puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage",
+           `--user-data-dir=${profile}`],
+  });
 }

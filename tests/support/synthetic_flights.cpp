@@ -117,6 +117,11 @@ Script& Script::tail(int count, double kt) {
     return *this;
 }
 
+Script& Script::unheard(double from, double to) {
+    std::erase_if(rows_, [&](const Row& row) { return row.t > from && row.t < to; });
+    return *this;
+}
+
 std::string Script::rows_json(double epoch_s) const {
     std::string json = "[";
     for (const Row& row : rows_) {

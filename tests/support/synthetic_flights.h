@@ -75,6 +75,10 @@ public:
     // on, the speed at `kt`, the altitude frozen at the last one reported.
     Script& tail(int count, double kt);
 
+    // The receiver hears nothing between two times: the rows sampled so far
+    // in between are gone.
+    Script& unheard(double from, double to);
+
     double time() const { return t_; }
     double altitude() const { return altitude_ft_; }
     const std::vector<Row>& rows() const { return rows_; }
