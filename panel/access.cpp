@@ -50,7 +50,9 @@ bool same_key(std::string_view given, std::string_view key) {
 }
 
 std::string key_cookie(std::string_view key) {
-    return std::string(KEY_COOKIE) + "=" + std::string(key) + "; Path=/; HttpOnly; SameSite=Strict";
+    // Kept while the browser closes and opens again (a tablet left beside
+    // the simulator); it is worth nothing once the server makes a new key.
+    return std::string(KEY_COOKIE) + "=" + std::string(key) + "; Path=/; Max-Age=31536000; HttpOnly; SameSite=Strict";
 }
 
 std::string cookie_value(std::string_view header, std::string_view name) {

@@ -825,7 +825,7 @@ TEST(PanelServerOnTheNetwork, LetsInOnlyARequestWithThePairingKey) {
             EXPECT_EQ(answer->get_header_value("Location"), ask.location);
         }
         if (ask.target.find("key=" + key) != std::string::npos && ask.status != 403) {
-            EXPECT_EQ(answer->get_header_value("Set-Cookie"), "panel_key=" + key + "; Path=/; HttpOnly; SameSite=Strict");
+            EXPECT_EQ(answer->get_header_value("Set-Cookie"), "panel_key=" + key + "; Path=/; Max-Age=31536000; HttpOnly; SameSite=Strict");
         }
     }
     EXPECT_THROW(LiveClient(port, "/api/live"), boost::system::system_error) << "the live picture without the key";
