@@ -10,30 +10,18 @@
 // (290, 149), its drag area at (351, 70) to (390, 269), its lamp at (351, 40)).
 // The page shows the picture the server pushes to it; two pages at once see
 // each other's clicks.
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
-import { startServer } from "./serve.mjs";
+import { launchChromium, startServer } from "./serve.mjs";
 
-const CHROMIUM = "/usr/bin/chromium";
 const [standin, panelCfg, ...moduleDirs] = process.argv.slice(2);
 if (!standin || !panelCfg) {
   console.error("usage: node panel_page_test.mjs STANDIN PANEL_CFG MODULE_DIR...");
   process.exit(2);
 }
 
-let puppeteer;
-try {
-  puppeteer = (await import("puppeteer-core")).default;
-} catch (error) {
-  console.error("puppeteer-core is not installed: run scripts/deps.sh (npm ci in tests/browser)\n" + error.message);
-  process.exit(1);
-}
-if (!existsSync(CHROMIUM)) {
-  console.error(`no browser at ${CHROMIUM}: run scripts/deps.sh (Debian's chromium)`);
-  process.exit(1);
-}
 
 // Starts the server on a free loopback port; resolves with its address.
 function startTestServer() {
@@ -117,14 +105,7 @@ let browser;
 let failed = false;
 try {
   const url = await address;
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage",
-           `--user-data-dir=${profile}`],
-  });
+  browser = await launchChromium(profile);
   const pageErrors = [];
   const pictureRequests = [];
   async function openPage() {

@@ -43,8 +43,9 @@ export async function launchChromium(profile) {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+    // Chromium's sandbox cannot start as root; only then is it left out.
+    args: ["--headless", "--disable-gpu", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage",
-           `--user-data-dir=${profile}`],
+           `--user-data-dir=${profile}`, ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
   });
 }

@@ -12,22 +12,16 @@
 //
 //   node tablet_page_test.mjs STANDIN PANEL_CFG MODULE_DIR
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
-import { startServer } from "./serve.mjs";
+import { launchChromium, startServer } from "./serve.mjs";
 
-const CHROMIUM = "/usr/bin/chromium";
 const [standin, panelCfg, moduleDir] = process.argv.slice(2);
 if (!moduleDir) {
   console.error("usage: node tablet_page_test.mjs STANDIN PANEL_CFG MODULE_DIR");
   process.exit(2);
-}
-const puppeteer = (await import("puppeteer-core")).default;
-if (!existsSync(CHROMIUM)) {
-  console.error(`no browser at ${CHROMIUM}: run scripts/deps.sh (Debian's chromium)`);
-  process.exit(1);
 }
 
 // The autopilot's AP button in its own pixels (gauges/autopilot/Tarvek_autopilot_S.h).
@@ -110,14 +104,7 @@ let lan = null;
 let browser;
 try {
   const url = await address;
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run", "--disable-dev-shm-usage", `--user-data-dir=${profile}`,
-           ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
-  });
+  browser = await launchChromium(profile);
 
   // The whole panel across the width of every screen, nothing to scroll sideways.
   for (const screen of SCREENS) {
