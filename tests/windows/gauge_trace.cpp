@@ -322,8 +322,9 @@ std::string check_records(Gauge& gauge) {
         if (e->kind >= ELEMENT_KIND_COUNT) return "an element of unknown kind";
         gauge.elements.push_back(e);
     }
-    for (const MouseArea* a = gauge.header->mouse_areas; a->type != MOUSE_END_OF_LIST; ++a) {
+    for (const MouseArea* a = gauge.header->mouse_areas;; ++a) {
         if (a - gauge.header->mouse_areas == MAX_AREAS) return "mouse area list without end";
+        if (a->type == MOUSE_END_OF_LIST) break;
         if (a->type == MOUSE_CHILD && a->target.callback == nullptr) return "child area without a callback";
         if (a->type == MOUSE_CHILD) gauge.areas.push_back(a);
     }
