@@ -36,6 +36,7 @@ set "aircraft=%~2"
 goto :have_folders
 
 :ask
+set "asked=1"
 set "simulator="
 set "aircraft="
 set /p "simulator=Simulator folder (the one with the Gauges folder): "
@@ -115,7 +116,8 @@ if defined failed goto :end
 if %installed%==1 call :say "installed %panel%\panel.cfg"
 if %same%==1 call :say "%panel%\panel.cfg is already this panel"
 if defined script del /f /q "%script%" >nul 2>&1
-endlocal & exit /b 0
+set "code=0"
+goto :finish
 
 rem ---- subroutines ----------------------------------------------------------------
 
@@ -130,7 +132,8 @@ endlocal & exit /b 0
 call :say "%program%: unknown argument '%arg%'" 1>&2
 :usage
 echo usage: %program% "SIMULATOR FOLDER" "AIRCRAFT FOLDER" 1>&2
-endlocal & exit /b 2
+set "code=2"
+goto :finish
 
 rem Says a message that may hold any character a folder's name may (delayed
 rem expansion prints it as it is).
@@ -148,7 +151,13 @@ exit /b 1
 :end
 if defined partial if exist "%partial%" del /f /q "%partial%" >nul 2>&1
 if defined script del /f /q "%script%" >nul 2>&1
-endlocal & exit /b 1
+set "code=1"
+
+rem Run by a double-click (it asked for the folders), the window waits to be
+rem read before it closes.
+:finish
+if defined asked pause
+endlocal & exit /b %code%
 
 rem A folder we may write into: a probe file is made and removed.
 :check_writable
