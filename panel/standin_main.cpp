@@ -14,6 +14,12 @@
 int main(int argc, char** argv) {
     using namespace standin::cli;
     bool panel = argc >= 2 && std::strcmp(argv[1], "panel") == 0;
+    // --help (standin --help, standin panel --help): the usage on stdout.
+    const char* last = argv[argc - 1];
+    if (argc == 2 + panel && (std::strcmp(last, "--help") == 0 || std::strcmp(last, "-h") == 0)) {
+        std::printf("%s%s", panel ? "usage: " : MODULE_USAGE, PANEL_USAGE + (panel ? 7 : 0));
+        return 0;
+    }
     try {
         if (panel) return run_panel_command(std::vector<std::string>(argv + 2, argv + argc));
         return run_module_command(argc, argv);

@@ -137,6 +137,18 @@ echo "<PropertyList>older</PropertyList>" >"$work/fresh/fgdata/Protocol/tarvek-p
 check "an older one is kept" run 0 "kept the tarvek-panel.xml that was there as" --flightgear "$work/fresh/fgdata"
 check "a folder without Protocol/ is refused" run 1 "has no Protocol folder" --flightgear "$work/fresh/Gauges"
 
+# The cases install.bat shares, in a simulator tree with blanks and glob
+# characters in its name.
+source "$(dirname -- "${BASH_SOURCE[0]}")/install_table.sh"
+sim="$work/table/Flight Sim [2]*"
+aircraft="$sim/Aircraft/Twin Engine"
+our_modules="$repo/dist/gau"
+our_panel="$repo/panel/panel.cfg"
+column=4
+installer() { "${install[@]}" --gauges "$1/Gauges" --panel "$2/panel"; }
+say_path() { printf '%s' "$1"; }
+run_install_table
+
 rm "$repo"/dist/gau/*.gau
 check "no deliverables built" run 1 "no deliverables in $repo/dist/gau: build them first (scripts/run)" --gauges "$gauges"
 

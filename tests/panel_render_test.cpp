@@ -4,6 +4,8 @@
 // than in blocks, darker by night, and drawn again only when it changed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -260,7 +262,11 @@ TEST(PanelComposing, PieceByPieceIsAsAfresh) {
 
 TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
     InstalledSoundLibrary sound;
-    const std::string empty_dir = testing::TempDir() + "/panel-no-artwork/modules";
+    // A folder of this process's own: the temporary folder is shared, and a
+    // picture left beside it by another run would be found.
+    const std::string root = testing::TempDir() + "/panel-no-artwork-" + std::to_string(getpid());
+    const std::string empty_dir = root + "/modules";
+    std::filesystem::remove_all(root);
     std::filesystem::create_directories(empty_dir);
     std::filesystem::copy_file(fixture_path(), empty_dir + "/Fixture_AllKinds.so",
                                std::filesystem::copy_options::overwrite_existing);
@@ -274,6 +280,7 @@ TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
     panel.run_frame();
     Surface picture = pictures.render(panel.view(), false);
     EXPECT_EQ(cairo_image_surface_get_width(picture.get()), 50);
+    std::filesystem::remove_all(root);
 }
 
 // A window shows only part of a gauge that reaches past it: the part where

@@ -216,7 +216,14 @@ bool write(const std::string& path, const Bytes& bytes, size_t length) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs("usage: gau-mangle FILE OUTDIR\n"
+                   "  writes damaged copies of a module file into OUTDIR (truncated, bytes and fields\n"
+                   "  changed), one path a line, for the reader's tests and its fuzzer's seeds\n",
+                   stdout);
+        return 0;
+    }
+    if (argc != 3 || argv[1][0] == '-') {
         std::fputs("usage: gau-mangle FILE OUTDIR\n", stderr);
         return 2;
     }

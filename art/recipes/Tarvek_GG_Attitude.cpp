@@ -134,10 +134,22 @@ constexpr double SCALE_ARC = 123.0;
 constexpr double SHORT_MARK = 130.0;
 constexpr double LONG_MARK = 137.0;
 
+// The band the scale stands on: the ladder's rungs and numbers pass under it,
+// so that none runs into the arc or its marks at any pitch.
+constexpr double BAND_INNER = SCALE_ARC - 7.0;
+constexpr double BAND_OUTER = LONG_MARK + 5.0;
+
 void draw_bank_scale(Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const Point pivot = BANK_POINTER_POSITION;
     const double px = centre(pivot.x), py = centre(pivot.y);
+    cairo_new_path(cr);
+    const double from = bank_angle(-BANK_LIMIT - 4.0), to = bank_angle(BANK_LIMIT + 4.0);
+    cairo_arc(cr, px, py, BAND_OUTER, std::min(from, to), std::max(from, to));
+    cairo_arc_negative(cr, px, py, BAND_INNER, std::max(from, to), std::min(from, to));
+    cairo_close_path(cr);
+    set_colour(cr, SCREEN_GREY);
+    cairo_fill(cr);
     cairo_new_path(cr);
     for (int i = 0; i <= 240; ++i) {
         double angle = bank_angle(-BANK_LIMIT + 2 * BANK_LIMIT * i / 240);
