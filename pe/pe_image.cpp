@@ -372,8 +372,16 @@ void PeImage::check_loadable() const {
             throw FileError("entry point " + hex(entry_point_) + " is not in the image's code");
     }
 
+    base_relocations();
+}
+
+// Read from the file's copy of the table, the one the loader applies: a
+// loaded image's table may be rewritten by its own entries, the file's not.
+std::vector<uint32_t> PeImage::base_relocations() const {
+    std::vector<uint32_t> out;
     const auto [relocations, size] = data_directory(5);
-    if (!relocations) return;
+    if (!relocations) return out;
+    const uint64_t table_end = uint64_t{relocations} + size;
     for (uint64_t at = 0; at < size;) {
         const std::vector<uint8_t> head = read(static_cast<uint32_t>(relocations + at), 8, "base relocation block");
         const uint32_t page = read_u32(head, 0);
@@ -393,11 +401,18 @@ void PeImage::check_loadable() const {
             if (type != RELOCATION_HIGHLOW)
                 throw FileError("base relocation of unknown type " + std::to_string(type) + " in the block at " +
                                 hex(relocations + at));
-            if (uint64_t{page} + (entry & 0xFFF) + 4 > size_of_image_)
-                throw FileError("base relocation at " + hex(page + (entry & 0xFFF)) + " lies outside the image");
+            const uint64_t word = uint64_t{page} + (entry & 0xFFF);
+            if (word + 4 > size_of_image_)
+                throw FileError("base relocation at " + hex(word) + " lies outside the image");
+            if (word + 4 > relocations && word < table_end)
+                throw FileError("base relocation at " + hex(word) + " in the block at " + hex(relocations + at) +
+                                " lands on the relocation table itself (" + hex(relocations) + " to " +
+                                hex(table_end) + ")");
+            out.push_back(static_cast<uint32_t>(word));
         }
         at += block;
     }
+    return out;
 }
 
 } // namespace gau

@@ -121,6 +121,11 @@ public:
     // first fault.
     void check_loadable() const;
 
+    // The image-relative address of every word a base relocation moves, in
+    // table order, read from the file; throws FileError for a block or entry
+    // that check_loadable refuses, and for an entry that lands on the table.
+    std::vector<uint32_t> base_relocations() const;
+
 private:
     const Section* section_of(uint32_t rva) const;
     // Charges reading work to the file's budget: names, entries and

@@ -58,7 +58,9 @@ private:
 // Calls a routine of an image as __stdcall with these argument words and
 // returns EAX, or the floating result in *real when real is given. Throws
 // LoadError (naming the file and what) when the routine does not pop its
-// arguments.
+// arguments. A fault inside it (SIGSEGV, SIGILL, SIGTRAP, SIGBUS, SIGFPE)
+// ends the process with exit status 1 and "FILE: its <what> at 0x... faulted
+// (SIGSEGV)" on stderr: the image's state is lost, nothing can go on.
 uint32_t call_stdcall(const void* routine, std::span<const uint32_t> arguments, const std::string& file,
                       const char* what, double* real = nullptr);
 
