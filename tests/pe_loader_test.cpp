@@ -150,7 +150,6 @@ TEST(PeLoader, RefusesDamagedRelocations) {
 // unrelocated or unbound: the load ends with a message that names the file
 // and the routine, and exit status 1, never a bare signal.
 TEST(PeLoader, AFaultInAModulesCodeNamesTheFileAndTheRoutine) {
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
     const fs::path original = GAU + "/fixtures/Fixture_AllKinds.gau";
     const std::vector<uint8_t> bytes = read_file(original);
     const gau::PeImage image(bytes);

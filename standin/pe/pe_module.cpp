@@ -183,8 +183,9 @@ const char* signal_name(int signal) {
 }
 
 // Only what a signal handler may call: the message is put together by hand
-// and written at once, then the process ends with exit status 1.
-void report_fault(int signal, siginfo_t*, void*) {
+// and written at once, then the process ends with exit status 1. The stack
+// the handler starts on may be 4-aligned only (qemu-i386 gives one).
+__attribute__((force_align_arg_pointer)) void report_fault(int signal, siginfo_t*, void*) {
     const RoutineInCall* call = routine_in_call;
     if (call == nullptr) {
         // Not in an image's code: as it would have gone without this handler.
@@ -343,9 +344,13 @@ void MappedImage::map(const std::vector<uint8_t>& file) {
     memory_ = static_cast<uint8_t*>(memory);
     base_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(memory_));
     std::memcpy(memory_, file.data(), std::min<size_t>(image.size_of_headers(), file.size()));
+    ranges_ = {{base_, uintptr_t{base_} + size_, false}};
     for (const gau::Section& section : image.sections()) {
         const uint32_t bytes = std::min(section.raw_size, section.span());
         if (bytes != 0) std::memcpy(memory_ + section.virtual_address, file.data() + section.raw_offset, bytes);
+        if (section.executable())
+            ranges_.push_back({uintptr_t{base_} + section.virtual_address,
+                               uintptr_t{base_} + section.virtual_address + section.span(), true});
     }
 }
 
@@ -491,6 +496,7 @@ public:
     void* find_export(const char* name) const override { return image_.find_export(name); }
     GaugeHostTable* host_table() const override;
     std::vector<uint8_t> bitmap(uint32_t id) const override { return image_.bitmap(id); }
+    std::span<const ImageRange> ranges() const override { return image_.ranges(); }
 
     void call(ModuleRoutine routine) override {
         image_.enter();

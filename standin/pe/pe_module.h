@@ -33,6 +33,8 @@ public:
     void* find_export(const char* name) const;
     // A bitmap resource as BMP file bytes; empty when there is none by that id.
     std::vector<uint8_t> bitmap(uint32_t id) const;
+    // The image as mapped, and each of its code sections.
+    const std::vector<ImageRange>& ranges() const { return ranges_; }
     // Readies this thread to run the image's code: its thread block and the
     // image's thread-local data.
     void enter() const;
@@ -47,6 +49,7 @@ private:
     std::string path_;
     std::vector<uint8_t> file_;
     std::vector<gau::Export> exports_;
+    std::vector<ImageRange> ranges_;
     uint8_t* memory_ = nullptr;
     uint32_t base_ = 0;
     uint32_t size_ = 0;
