@@ -242,6 +242,92 @@ TEST_F(FlightGearLink, StaleDataShowsAndRecovers) {
     EXPECT_EQ(state.variable(token::nav1_usable), 1);
 }
 
+// One packet with a value that no aircraft has, among good ones: the value is
+// missing (the token and the pose keep theirs), and the engines, electrics
+// and systems the model derives run on as in a flight without it, every
+// token finite and in its range.
+TEST(FlightGearPackets, AValueOutsideItsPhysicalRangeIsMissing) {
+    struct Row {
+        const char* property;
+        double value;
+        uint32_t token; // what keeps its value, 0 for the pose alone
+    } rows[] = {
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", -1e308, token::indicated_airspeed},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", -1.5e307, token::indicated_airspeed},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", -1e8, token::indicated_airspeed},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", 1e308, token::indicated_airspeed},
+        {"/position/altitude-ft", 1e308, 0},
+        {"/position/altitude-ft", -1e8, 0},
+        {"/position/altitude-agl-ft", -1e308, token::height_above_ground},
+        {"/position/latitude-deg", 1e300, 0},
+        {"/orientation/roll-deg", 1e308, token::bank},
+        {"/orientation/pitch-deg", -1e300, token::pitch},
+        {"/accelerations/pilot-g", 1e308, token::g_load},
+        {"/velocities/vertical-speed-fps", -1e308, token::vertical_speed},
+        {"/velocities/groundspeed-kt", -1e9, token::gps_ground_speed},
+        {"/engines/engine[0]/rpm", -1e308, token::engine_rpm_1},
+        {"/controls/engines/engine[0]/throttle", 1e308, token::power_lever_1},
+        {"/controls/engines/engine[1]/mixture", -1e8, token::mixture_lever_2},
+        {"/instrumentation/nav[0]/nav-distance", 1e300, token::nav1_distance},
+    };
+    auto good = [](int n) {
+        return Packet()
+            .set("/sim/time/elapsed-sec", 100 + n / 30.0)
+            .set("/position/altitude-ft", 6000)
+            .set("/position/altitude-agl-ft", 5800)
+            .set("/instrumentation/airspeed-indicator/indicated-speed-kt", 150)
+            .set("/velocities/groundspeed-kt", 160)
+            .set("/accelerations/pilot-g", 1)
+            .set("/engines/engine[0]/rpm", 2500)
+            .set("/controls/engines/engine[0]/throttle", 0.7)
+            .set("/controls/engines/engine[1]/throttle", 0.7)
+            .set("/controls/engines/engine[0]/propeller-pitch", 0.8)
+            .set("/controls/engines/engine[1]/propeller-pitch", 0.8)
+            .set("/controls/engines/engine[0]/mixture", 0.8)
+            .set("/controls/engines/engine[1]/mixture", 0.8)
+            .set("/consumables/fuel/tank[0]/level-gal_us", 60)
+            .set("/consumables/fuel/tank[1]/level-gal_us", 60)
+            .set("/instrumentation/nav[0]/nav-distance", 9000);
+    };
+    // A flight of ten seconds at 30 packets a second; the bad value in the
+    // packet of the second second.
+    auto fly = [&](const Row* bad, sim::State& state) {
+        sim::Model model(state, sim::Model::Start::cruise);
+        fg::LinkOptions o;
+        o.port = 0;
+        o.property_port = 9;
+        fg::Link link(o);
+        double kept = 0;
+        for (int n = 0; n < 300; ++n) {
+            Packet packet = good(n);
+            if (bad != nullptr && n == 30) {
+                kept = bad->token ? state.variable(bad->token) : 0;
+                packet.set(bad->property, bad->value);
+            }
+            EXPECT_TRUE(link.take(packet.text(), n / 30.0, state, model));
+            if (bad != nullptr && n == 30 && bad->token) EXPECT_EQ(state.variable(bad->token), kept);
+            model.step(1.0 / 30);
+        }
+        return model.engine(1);
+    };
+    sim::State clean_state;
+    const sim::Engine clean = fly(nullptr, clean_state);
+    for (const Row& row : rows) {
+        char trace[160];
+        std::snprintf(trace, sizeof trace, "%s = %g", row.property, row.value);
+        SCOPED_TRACE(trace);
+        sim::State state;
+        const sim::Engine engine = fly(&row, state);
+        EXPECT_TRUE(engine.running);
+        EXPECT_NEAR(engine.rpm, clean.rpm, 0.01 * clean.rpm);
+        for (const sim::TokenInfo& t : sim::tokens()) {
+            const double v = state.variable(t.id);
+            EXPECT_TRUE(std::isfinite(v) && v >= t.min && v <= t.max) << t.name << " " << v;
+            EXPECT_NEAR(v, clean_state.variable(t.id), 0.01 * (t.max - t.min)) << t.name;
+        }
+    }
+}
+
 // A stand-in for FlightGear's property server: takes one connection and
 // collects its lines.
 class PropertyServer {
