@@ -11,16 +11,22 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <bit>
 #include <vector>
 
+#include "panel/panel.h"
+#include "panel/panel_render.h"
 #include "sim/flightgear.h"
 #include "sim/flightgear_properties.h"
 #include "sim/simulation.h"
 #include "sim/tokens.h"
+#include "tests/support/sound_library.h"
 #include "tests/support/udp.h"
 
 namespace {
@@ -326,6 +332,102 @@ TEST(FlightGearPackets, AValueOutsideItsPhysicalRangeIsMissing) {
             EXPECT_NEAR(v, clean_state.variable(t.id), 0.01 * (t.max - t.min)) << t.name;
         }
     }
+}
+
+// Packets of the real FlightGear with a few values, or the text itself,
+// damaged at random, as datagrams to the panel's link while the whole panel
+// flies and draws: every token stays a number in its range, and the
+// sanitizers find nothing. GAUGE_FLIGHTGEAR_FUZZ_PACKETS and _SEED make the
+// long run of scripts/fuzz.
+class FlightGearFuzz : public WithSoundLibrary {};
+
+std::string hostile_value(std::mt19937_64& random) {
+    static const char* const words[] = {"nan", "-nan", "inf", "-inf", "1e308", "-1e308", "1.5e307", "-1.5e307",
+                                        "1e8", "-1e8", "1e999", "-1e999", "4.9e-324", "-0", "0", "1",
+                                        "2147483648", "-2147483649", "1e19", "-1e19"};
+    if (random() % 4 != 0) return words[random() % std::size(words)];
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", std::bit_cast<double>(random())); // any double, NaN and inf too
+    return text;
+}
+
+// One damage of a packet's text: values replaced, a value cut or doubled,
+// bytes changed, the line cut.
+std::string damaged(const std::vector<std::string>& fields, std::mt19937_64& random) {
+    std::vector<std::string> values = fields;
+    std::string text;
+    switch (random() % 8) {
+    case 0:
+        values.erase(values.begin() + static_cast<long>(random() % values.size()));
+        break;
+    case 1:
+        values.insert(values.begin() + static_cast<long>(random() % values.size()), hostile_value(random));
+        break;
+    default:
+        for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k)
+            values[1 + random() % (values.size() - 1)] = hostile_value(random);
+    }
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + values[i];
+    if (random() % 10 == 0) text[random() % text.size()] = static_cast<char>(random());
+    if (random() % 10 == 0) text.resize(random() % text.size());
+    return text + "\n";
+}
+
+TEST_F(FlightGearFuzz, HostilePacketsKeepThePanelFlyingAndDrawing) {
+    const char* packets_wanted = std::getenv("GAUGE_FLIGHTGEAR_FUZZ_PACKETS");
+    const char* seed_given = std::getenv("GAUGE_FLIGHTGEAR_FUZZ_SEED");
+    const long packets = packets_wanted ? std::atol(packets_wanted) : 6000;
+    const uint64_t seed = seed_given ? std::strtoull(seed_given, nullptr, 10) : 26;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+
+    std::vector<std::vector<std::string>> real;
+    std::istringstream capture(read_file(std::string(GAUGE_SOURCE_DIR) + "/tests/fixtures/flightgear/capture.txt"));
+    for (std::string line; std::getline(capture, line);) {
+        if (line.starts_with('#')) continue;
+        std::vector<std::string> fields;
+        for (std::stringstream items(line); std::getline(items, fields.emplace_back(), ',');) {}
+        fields.pop_back();
+        real.push_back(fields);
+    }
+    ASSERT_FALSE(real.empty());
+
+    sim::State state;
+    fg::LinkOptions o;
+    o.port = 0;
+    o.property_port = 9;
+    sim::Simulation simulation(state, {.start = sim::Model::Start::cruise, .flightgear = o});
+    standin::Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                         {{GAUGE_MODULE_DIR}, ".so"});
+    panel.set_frame_hook([&](double seconds) { simulation.advance(seconds); });
+    standin::PanelPictures pictures(panel);
+    const standin::PanelView view = panel.view();
+    ASSERT_GE(panel.modules().size(), 18u);
+
+    double elapsed = 200;
+    for (long n = 0; n < packets;) {
+        // A frame: three datagrams, the first a good packet on FlightGear's
+        // clock, the others damaged (late ones among them).
+        for (int k = 0; k < 3 && n < packets; ++k, ++n) {
+            std::vector<std::string> fields = real[random() % real.size()];
+            fields[0] = std::to_string(elapsed += 0.05);
+            std::string text;
+            for (size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i];
+            ASSERT_TRUE(send_udp(simulation.flightgear()->port(), k == 0 ? text + "\n" : damaged(fields, random)));
+        }
+        usleep(200);
+        panel.run_frame();
+        if (panel.frame_count() % 16 == 0) pictures.render(view, panel.frame_count() % 32 == 0);
+        for (const sim::TokenInfo& t : sim::tokens()) {
+            const double v = state.variable(t.id);
+            ASSERT_TRUE(std::isfinite(v) && v >= t.min && v <= t.max)
+                << t.name << " = " << v << " after " << n << " packets";
+        }
+    }
+    const fg::Counts counts = simulation.flightgear()->counts();
+    EXPECT_GT(counts.applied, static_cast<uint64_t>(packets / 6));
+    EXPECT_GT(counts.malformed, 0u);
+    EXPECT_GT(pictures.renders(false) + pictures.renders(true), 0u);
 }
 
 // A stand-in for FlightGear's property server: takes one connection and
