@@ -307,6 +307,29 @@ std::vector<Resource> PeImage::resources() const {
     return out;
 }
 
+std::string PeImage::bitmap_fault(const Resource& resource) const {
+    constexpr uint64_t MAX_DIMENSION = 65536;
+    const std::string what = "bitmap " + std::to_string(resource.id);
+    const std::vector<uint8_t> header = read(resource.rva, std::min<uint32_t>(resource.size, 40), what);
+    if (header.size() < 40 || read_u32(header, 0) < 40)
+        throw FileError(what + ": no BITMAPINFOHEADER (" + std::to_string(resource.size) + " bytes)");
+    const int32_t width = read_i32(header, 4);
+    const int32_t height = read_i32(header, 8);
+    const uint32_t depth = read_u16(header, 14);
+    const uint64_t w = width < 0 ? -int64_t{width} : width;
+    const uint64_t h = height < 0 ? -int64_t{height} : height;
+    if (w > MAX_DIMENSION || h > MAX_DIMENSION || depth > 32)
+        return what + ": implausible size " + std::to_string(width) + " x " + std::to_string(height) + " x " +
+               std::to_string(depth);
+    const uint64_t colours_used = read_u32(header, 32);
+    const uint64_t palette = depth <= 8 ? (colours_used ? colours_used : uint64_t{1} << depth) : colours_used;
+    const uint64_t stride = (w * depth + 31) / 32 * 4;
+    const uint64_t needed = read_u32(header, 0) + 4 * palette + stride * h;
+    if (resource.size < needed)
+        return what + ": " + std::to_string(resource.size) + " bytes, its header announces " + std::to_string(needed);
+    return "";
+}
+
 // The file header made again: its size, and its pixel offset past the info
 // header, the bit masks of a BI_BITFIELDS picture and the palette.
 std::vector<uint8_t> PeImage::bitmap_file(uint32_t id) const {
