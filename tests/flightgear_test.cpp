@@ -465,12 +465,86 @@ public:
         }
         return text_;
     }
+    // Closes the connection without reading what waits on it: the kernel
+    // resets it, and what the client wrote is lost.
+    void drop() {
+        pollfd p{listener_, POLLIN, 50};
+        if (client_ < 0 && ::poll(&p, 1, 50) > 0) client_ = accept(listener_, nullptr, nullptr);
+        if (client_ >= 0) close(client_);
+        client_ = -1;
+        text_.clear();
+    }
+    // Answers as FlightGear does in data mode: a get with the bare value last
+    // set on that property.
+    void answer_gets() {
+        const std::string set = std::string("set ") + fg::PropertyClient::ACKNOWLEDGED_PROPERTY + " ";
+        const size_t at = text_.rfind(set);
+        if (at == std::string::npos || client_ < 0) return;
+        const std::string value = text_.substr(at + set.size(), text_.find("\r\n", at) - at - set.size());
+        const std::string answer = value + "\r\n";
+        send(client_, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
     uint16_t port = 0;
 
 private:
     int listener_ = -1, client_ = -1;
     std::string text_;
 };
+
+// The server's connection goes away: what it had not answered for is said
+// again on the next one (a newer value in its place), what it answered for
+// is not.
+TEST(FlightGearControls, WhatThePropertyServerDidNotAnswerForIsSaidAgain) {
+    const std::string throttle = "/controls/engines/engine[0]/throttle";
+    struct Row {
+        const char* case_name;
+        bool answered;
+        const char* newer; // set while the connection is down, or nullptr
+        const char* expected;
+        const char* not_expected;
+    } rows[] = {
+        {"closed unread", false, nullptr, "set /controls/engines/engine[0]/throttle 0.5\r\n", nullptr},
+        {"closed unread, a newer value meanwhile", false, "0.7", "set /controls/engines/engine[0]/throttle 0.7\r\n",
+         "throttle 0.5"},
+        {"answered, then closed", true, nullptr, nullptr, "throttle"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.case_name);
+        PropertyServer server;
+        fg::PropertyClient client("127.0.0.1", server.port);
+        ASSERT_TRUE(client.set(throttle, "0.5"));
+        double now = 0;
+        std::string lines;
+        for (int i = 0; i < 20 && lines.find("ack-1") == std::string::npos; ++i) {
+            client.poll(now += 0.01);
+            lines = server.received();
+        }
+        ASSERT_NE(lines.find("set " + throttle + " 0.5\r\n"), std::string::npos) << lines;
+        if (row.answered) {
+            server.answer_gets();
+            for (int i = 0; i < 20 && client.unacknowledged() != 0; ++i) {
+                usleep(5000);
+                client.poll(now += 0.01);
+            }
+            EXPECT_EQ(client.unacknowledged(), 0u);
+        }
+        server.drop();
+        for (int i = 0; i < 20 && client.connected(); ++i) {
+            usleep(5000);
+            client.poll(now += 0.01);
+        }
+        EXPECT_FALSE(client.connected());
+        if (row.newer != nullptr) ASSERT_TRUE(client.set(throttle, row.newer));
+        lines.clear();
+        for (int i = 0; i < 30; ++i) { // a second and a half: the client connects again after one
+            client.poll(now += 0.05);
+            lines = server.received();
+            if (row.expected != nullptr && lines.find(row.expected) != std::string::npos) break;
+        }
+        if (row.expected != nullptr) EXPECT_NE(lines.find(row.expected), std::string::npos) << lines;
+        if (row.not_expected != nullptr) EXPECT_EQ(lines.find(row.not_expected), std::string::npos) << lines;
+    }
+}
 
 TEST(FlightGearControls, TheLeversAndTheAutopilotGoToThePropertyServer) {
     PropertyServer server;
