@@ -289,7 +289,7 @@ int run_panel_command(const std::vector<std::string>& args) {
         panel.set_frame_hook([&, shown = std::string()](double seconds) mutable {
             flight->advance(seconds);
             // Where the data comes from, when it changes: live, stale, back.
-            if (std::string status = flight->status(); status != shown) {
+            if (std::string status = flight->status(); sim::flightgear::status_changed(shown, status)) {
                 std::fprintf(stderr, "standin: %s\n", status.c_str());
                 shown = std::move(status);
             }

@@ -397,13 +397,25 @@ bool Link::stale(double now) const {
     return last_time_ < 0 || now - last_time_ > options_.stale_seconds;
 }
 
+namespace {
+constexpr std::string_view NO_DATA_FOR = ": no data for ";
+}
+
+bool status_changed(std::string_view shown, std::string_view status) {
+    auto state = [](std::string_view line) {
+        const size_t silence = line.find(NO_DATA_FOR);
+        return silence == std::string_view::npos ? line : line.substr(0, silence + NO_DATA_FOR.size());
+    };
+    return state(shown) != state(status);
+}
+
 std::string Link::status(double now) const {
     std::lock_guard hold(mutex_);
     const std::string where = "FlightGear on port " + std::to_string(port_);
     if (last_time_ < 0) return where + ": waiting for its first packet";
     if (now - last_time_ > options_.stale_seconds) {
         const int32_t seconds = truncate_to_int32(now - last_time_);
-        return where + ": no data for " + std::to_string(seconds) + " s, last values held";
+        return where + std::string(NO_DATA_FOR) + std::to_string(seconds) + " s, last values held";
     }
     return where + ": live";
 }

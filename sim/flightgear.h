@@ -79,6 +79,11 @@ struct Counts {
     uint64_t applied = 0, malformed = 0, out_of_order = 0;
 };
 
+// Whether a status line (Link::status) says something new against the one
+// shown before: another source or state (waiting, live, no data), not the
+// seconds of a silence that goes on.
+bool status_changed(std::string_view shown, std::string_view status);
+
 class PropertyClient;
 
 struct LinkOptions {

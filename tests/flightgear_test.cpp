@@ -430,6 +430,29 @@ TEST_F(FlightGearFuzz, HostilePacketsKeepThePanelFlyingAndDrawing) {
     EXPECT_GT(pictures.renders(false) + pictures.renders(true), 0u);
 }
 
+// The lines the panel prints as the link's status changes: once when the
+// data goes stale, once when it comes back, not every second of a silence.
+TEST_F(FlightGearLink, TheStatusIsSaidOnceWhenItGoesStaleAndOnceWhenItReturns) {
+    std::vector<std::string> said;
+    std::string shown;
+    auto at = [&](double t, bool packet) {
+        if (packet) send(Packet().set("/sim/time/elapsed-sec", 100 + t).text());
+        frame(t);
+        if (const std::string status = link.status(now); fg::status_changed(shown, status)) {
+            said.push_back(status.substr(status.find(": ") + 2));
+            shown = status;
+        }
+    };
+    at(0.5, false);
+    for (double t = 1; t < 3; t += 0.25) at(t, true);
+    for (double t = 3; t < 12; t += 0.25) at(t, false); // nine seconds away
+    for (double t = 12; t < 13; t += 0.25) at(t, true);
+    const std::vector<std::string> expected = {"waiting for its first packet", "live",
+                                               "no data for 1 s, last values held", "live"};
+    EXPECT_EQ(said, expected);
+    EXPECT_NE(shown.find("live"), std::string::npos);
+}
+
 // A stand-in for FlightGear's property server: takes one connection and
 // collects its lines.
 class PropertyServer {
