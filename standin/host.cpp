@@ -91,6 +91,15 @@ std::string address_text(const void* p) {
     return text;
 }
 
+// Whether a NUL lies in the n bytes at p. The bytes are the module's, read
+// as they lie: past the end of one of its objects (a name without its NUL)
+// they are still its image, which the sanitizer's marks must not stop.
+__attribute__((no_sanitize("address"))) bool ends_within(const char* p, uintptr_t n) {
+    for (uintptr_t i = 0; i < n; ++i)
+        if (p[i] == '\0') return true;
+    return false;
+}
+
 // Every address a module's records give the host: it lies in the module's
 // own image, whole, or the load fails naming the record. A string ends
 // there; a routine lies in the image's code.
@@ -106,7 +115,7 @@ public:
     const char* string(const char* p, const std::string& what) const {
         const auto address = reinterpret_cast<uintptr_t>(p);
         for (const ImageRange& r : ranges_)
-            if (address >= r.begin && address < r.end && std::memchr(p, '\0', r.end - address) != nullptr) return p;
+            if (address >= r.begin && address < r.end && ends_within(p, r.end - address)) return p;
         throw LoadError(path_ + ": " + what + " at " + address_text(p) +
                         (holds(p, 1, false) ? " does not end inside the module's image"
                                             : " lies outside the module's image"));

@@ -27,6 +27,7 @@ TEST_F(HostRecords, ARecordOutsideTheModulesImageIsNamed) {
     } rows[] = {
         {"gauge header", "gauge header" + outside},
         {"gauge name", "gauge name" + outside},
+        {"gauge name without its end", "gauge name at 0x[0-9a-f]+ does not end inside the module's image$"},
         {"chain root", "element chain root" + outside},
         {"next list", "element 1's next list" + outside},
         {"failure list", "element 2's failure list" + outside},
