@@ -6,6 +6,7 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +166,18 @@ TEST(PeLoader, AFaultInAModulesCodeNamesTheFileAndTheRoutine) {
     for (const gau::Section& s : image.sections())
         if (s.raw_size == 0 && s.virtual_size >= 16) zeros = s.virtual_address;
     ASSERT_NE(zeros, 0u);
+    // The records as the file holds them: words at preferred-base addresses.
+    auto at_address = [&](uint32_t address) { return image.file_offset(image.rva_of(address, "record"), "record"); };
+    auto word = [&](uint32_t address) { return gau::read_u32(bytes, at_address(address)); };
+    uint32_t linkage = 0;
+    for (const gau::Export& e : image.exports())
+        if (e.name == "Linkage") linkage = base + e.rva;
+    ASSERT_NE(linkage, 0u);
+    const uint32_t deinit = word(linkage + offsetof(GaugeLinkage, module_deinit));
+    const uint32_t header = word(linkage + offsetof(GaugeLinkage, gauges));
+    const uint32_t dial = word(word(header + offsetof(GaugeHeader, chain_root)));
+    const uint32_t needle = word(word(dial + offsetof(ElementHeader, next)));
+    const uint32_t update = word(needle + offsetof(NeedleElement, update));
     const std::string routine = "Fixture_Faults.gau: its ";
     struct Row {
         const char* damage;
@@ -180,6 +193,10 @@ TEST(PeLoader, AFaultInAModulesCodeNamesTheFileAndTheRoutine) {
         {"entry point on ud2", {{entry_bytes, {0x0F, 0x0B}}}, routine + "entry point at 0x[0-9a-f]{8} faulted \\(SIGILL\\)"},
         {"entry point reading address 0", {{entry_bytes, {0xA1, 0, 0, 0, 0}}},
          routine + "entry point at 0x[0-9a-f]{8} faulted \\(SIGSEGV\\)"},
+        {"update callback on ud2", {{at_address(update), {0x0F, 0x0B}}},
+         routine + "update callback at 0x[0-9a-f]{8} faulted \\(SIGILL\\)"},
+        {"deinit routine on int3", {{at_address(deinit), {0xCC}}},
+         routine + "init or deinit routine at 0x[0-9a-f]{8} faulted \\(SIGTRAP\\)"},
         // The code's own page left unrelocated: its addresses are the
         // preferred base's, where nothing is mapped.
         {"first relocation block moved to page 0", {{relocations, le32(0)}},
