@@ -268,11 +268,15 @@ uint32_t call_stdcall(const void* routine, std::span<const uint32_t> arguments, 
                       const char* what, double* real) {
     StdcallCall call{routine, arguments.data(), static_cast<uint32_t>(arguments.size()), real != nullptr, 0, 0, 0.0};
     catch_faults();
-    const RoutineInCall in_call{file.c_str(), what, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routine))};
-    const RoutineInCall* outer = routine_in_call;
-    routine_in_call = &in_call;
-    standin_call_stdcall(&call);
-    routine_in_call = outer;
+    {
+        const RoutineInCall in_call{file.c_str(), what, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routine))};
+        struct InCall {
+            const RoutineInCall* outer = routine_in_call;
+            explicit InCall(const RoutineInCall* call) { routine_in_call = call; }
+            ~InCall() { routine_in_call = outer; }
+        } in(&in_call);
+        standin_call_stdcall(&call);
+    }
     if (call.popped != 4 * arguments.size()) {
         char address[16];
         std::snprintf(address, sizeof address, "0x%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(routine)));
