@@ -349,7 +349,7 @@ int run_panel_command(const std::vector<std::string>& args) {
             flight->advance(seconds);
             // Where the data comes from, when it changes: live, stale, back;
             // a replay paused, ended, playing again.
-            if (std::string status = flight->status(); status != shown) {
+            if (std::string status = flight->status(); sim::flightgear::status_changed(shown, status)) {
                 std::fprintf(stderr, "standin: %s\n", status.empty() ? "replay playing" : status.c_str());
                 shown = std::move(status);
             }

@@ -57,8 +57,14 @@ PanelPictures::PanelPictures(const Panel& panel) {
                                       return e.kind() != ELEMENT_STATIC_IMAGE;
                                   }) - elements.begin());
         std::string directory = artwork_directory(loaded.path, loaded.module->name());
-        if (!gauge.bitmaps.load_directory(directory))
-            messages_.push_back(loaded.name + ": no pictures in " + directory + "; the gauge is not drawn");
+        try {
+            if (!gauge.bitmaps.load_directory(directory))
+                messages_.push_back(loaded.name + ": no pictures in " + directory + "; the gauge is not drawn");
+        } catch (const RenderError& error) {
+            // Its size may be that picture's: it has no place in the drawing.
+            messages_.push_back(loaded.name + ": " + error.what() + "; the gauge is not drawn");
+            continue;
+        }
         gauges_.push_back(std::move(gauge));
     }
 }

@@ -307,6 +307,29 @@ std::vector<Resource> PeImage::resources() const {
     return out;
 }
 
+std::string PeImage::bitmap_fault(const Resource& resource) const {
+    constexpr uint64_t MAX_DIMENSION = 65536;
+    const std::string what = "bitmap " + std::to_string(resource.id);
+    const std::vector<uint8_t> header = read(resource.rva, std::min<uint32_t>(resource.size, 40), what);
+    if (header.size() < 40 || read_u32(header, 0) < 40)
+        throw FileError(what + ": no BITMAPINFOHEADER (" + std::to_string(resource.size) + " bytes)");
+    const int32_t width = read_i32(header, 4);
+    const int32_t height = read_i32(header, 8);
+    const uint32_t depth = read_u16(header, 14);
+    const uint64_t w = width < 0 ? -int64_t{width} : width;
+    const uint64_t h = height < 0 ? -int64_t{height} : height;
+    if (w > MAX_DIMENSION || h > MAX_DIMENSION || depth > 32)
+        return what + ": implausible size " + std::to_string(width) + " x " + std::to_string(height) + " x " +
+               std::to_string(depth);
+    const uint64_t colours_used = read_u32(header, 32);
+    const uint64_t palette = depth <= 8 ? (colours_used ? colours_used : uint64_t{1} << depth) : colours_used;
+    const uint64_t stride = (w * depth + 31) / 32 * 4;
+    const uint64_t needed = read_u32(header, 0) + 4 * palette + stride * h;
+    if (resource.size < needed)
+        return what + ": " + std::to_string(resource.size) + " bytes, its header announces " + std::to_string(needed);
+    return "";
+}
+
 // The file header made again: its size, and its pixel offset past the info
 // header, the bit masks of a BI_BITFIELDS picture and the palette.
 std::vector<uint8_t> PeImage::bitmap_file(uint32_t id) const {
@@ -372,8 +395,16 @@ void PeImage::check_loadable() const {
             throw FileError("entry point " + hex(entry_point_) + " is not in the image's code");
     }
 
+    base_relocations();
+}
+
+// Read from the file's copy of the table, the one the loader applies: a
+// loaded image's table may be rewritten by its own entries, the file's not.
+std::vector<uint32_t> PeImage::base_relocations() const {
+    std::vector<uint32_t> out;
     const auto [relocations, size] = data_directory(5);
-    if (!relocations) return;
+    if (!relocations) return out;
+    const uint64_t table_end = uint64_t{relocations} + size;
     for (uint64_t at = 0; at < size;) {
         const std::vector<uint8_t> head = read(static_cast<uint32_t>(relocations + at), 8, "base relocation block");
         const uint32_t page = read_u32(head, 0);
@@ -393,11 +424,18 @@ void PeImage::check_loadable() const {
             if (type != RELOCATION_HIGHLOW)
                 throw FileError("base relocation of unknown type " + std::to_string(type) + " in the block at " +
                                 hex(relocations + at));
-            if (uint64_t{page} + (entry & 0xFFF) + 4 > size_of_image_)
-                throw FileError("base relocation at " + hex(page + (entry & 0xFFF)) + " lies outside the image");
+            const uint64_t word = uint64_t{page} + (entry & 0xFFF);
+            if (word + 4 > size_of_image_)
+                throw FileError("base relocation at " + hex(word) + " lies outside the image");
+            if (word + 4 > relocations && word < table_end)
+                throw FileError("base relocation at " + hex(word) + " in the block at " + hex(relocations + at) +
+                                " lands on the relocation table itself (" + hex(relocations) + " to " +
+                                hex(table_end) + ")");
+            out.push_back(static_cast<uint32_t>(word));
         }
         at += block;
     }
+    return out;
 }
 
 } // namespace gau

@@ -110,6 +110,13 @@ public:
     // Every leaf of the resource tree (type / id / language), in tree order.
     std::vector<Resource> resources() const;
 
+    // What a bitmap resource's header says that its data cannot be: a size
+    // beyond 65536 a side or 32 bits a pixel ("bitmap 256: implausible size
+    // 65535 x 65535 x 33"), or more bytes than the resource holds ("bitmap
+    // 256: 1078 bytes, its header announces 17179738152"); "" when they agree.
+    // Throws FileError when it has no BITMAPINFOHEADER.
+    std::string bitmap_fault(const Resource& resource) const;
+
     // The bitmap resource of an id as the bytes of a BMP file (the resource
     // is one without its 14-byte file header); empty when there is none.
     std::vector<uint8_t> bitmap_file(uint32_t id) const;
@@ -120,6 +127,11 @@ public:
     // inside the image, its entries of known types). Throws FileError at the
     // first fault.
     void check_loadable() const;
+
+    // The image-relative address of every word a base relocation moves, in
+    // table order, read from the file; throws FileError for a block or entry
+    // that check_loadable refuses, and for an entry that lands on the table.
+    std::vector<uint32_t> base_relocations() const;
 
 private:
     const Section* section_of(uint32_t rva) const;

@@ -26,84 +26,87 @@ namespace {
 using C = Convert;
 namespace t = token;
 
+// Each field's range in FlightGear's unit: what the quantity can physically
+// be (with room for FlightGear's own rounding). A value outside is missing.
 constexpr Field FIELDS[] = {
+    // property                                                unit       token                     convert                      min     max
     // the pose: the model flies where FlightGear flies
-    {"/sim/time/elapsed-sec",                                  "s",       0,                        C::as_is},
-    {"/position/latitude-deg",                                 "deg",     0,                        C::as_is},
-    {"/position/longitude-deg",                                "deg",     0,                        C::as_is},
-    {"/position/altitude-ft",                                  "ft",      0,                        C::as_is},
-    {"/position/altitude-agl-ft",                              "ft",      t::height_above_ground,   C::feet_to_metres},
-    {"/instrumentation/altimeter/indicated-altitude-ft",       "ft",      t::altitude,              C::as_is},
-    {"/instrumentation/airspeed-indicator/indicated-speed-kt", "kt",      t::indicated_airspeed,    C::as_is},
-    {"/velocities/groundspeed-kt",                             "kt",      t::gps_ground_speed,      C::knots_to_mps},
-    {"/velocities/vertical-speed-fps",                         "ft/s",    t::vertical_speed,        C::as_is},
-    {"/orientation/pitch-deg",                                 "deg",     t::pitch,                 C::as_is},
-    {"/orientation/roll-deg",                                  "deg",     t::bank,                  C::negated},
-    {"/orientation/heading-deg",                               "deg",     t::heading,               C::as_is},
-    {"/orientation/track-deg",                                 "deg",     t::gps_track,             C::degrees_to_radians},
-    {"/accelerations/pilot-g",                                 "g",       t::g_load,                C::g_to_624ths},
+    {"/sim/time/elapsed-sec",                                  "s",       0,                        C::as_is,                      0,    1e9},
+    {"/position/latitude-deg",                                 "deg",     0,                        C::as_is,                    -90,     90},
+    {"/position/longitude-deg",                                "deg",     0,                        C::as_is,                   -180,    180},
+    {"/position/altitude-ft",                                  "ft",      0,                        C::as_is,                  -2000, 100000},
+    {"/position/altitude-agl-ft",                              "ft",      t::height_above_ground,   C::feet_to_metres,         -1000, 100000},
+    {"/instrumentation/altimeter/indicated-altitude-ft",       "ft",      t::altitude,              C::as_is,                  -2000, 100000},
+    {"/instrumentation/airspeed-indicator/indicated-speed-kt", "kt",      t::indicated_airspeed,    C::as_is,                    -50,   1000},
+    {"/velocities/groundspeed-kt",                             "kt",      t::gps_ground_speed,      C::knots_to_mps,              -1,   2000},
+    {"/velocities/vertical-speed-fps",                         "ft/s",    t::vertical_speed,        C::as_is,                  -1000,   1000},
+    {"/orientation/pitch-deg",                                 "deg",     t::pitch,                 C::as_is,                    -90,     90},
+    {"/orientation/roll-deg",                                  "deg",     t::bank,                  C::negated,                 -180,    180},
+    {"/orientation/heading-deg",                               "deg",     t::heading,               C::as_is,                   -360,    720},
+    {"/orientation/track-deg",                                 "deg",     t::gps_track,             C::degrees_to_radians,      -360,    720},
+    {"/accelerations/pilot-g",                                 "g",       t::g_load,                C::g_to_624ths,              -20,     20},
     // flight instruments and air
-    {"/instrumentation/altimeter/setting-inhg",                "inHg",    t::barometric_setting,    C::as_is},
-    {"/instrumentation/slip-skid-ball/indicated-slip-skid",    "-1 to 1", t::ball,                  C::unit_to_127ths},
-    {"/environment/wind-speed-kt",                             "kt",      t::wind_speed,            C::as_is},
-    {"/environment/wind-from-heading-deg",                     "deg",     t::wind_direction,        C::as_is},
-    {"/sim/alarms/stall-warning",                              "bool",    t::stall_warning,         C::as_is},
+    {"/instrumentation/altimeter/setting-inhg",                "inHg",    t::barometric_setting,    C::as_is,                     20,     35},
+    {"/instrumentation/slip-skid-ball/indicated-slip-skid",    "-1 to 1", t::ball,                  C::unit_to_127ths,            -2,      2},
+    {"/environment/wind-speed-kt",                             "kt",      t::wind_speed,            C::as_is,                      0,    300},
+    {"/environment/wind-from-heading-deg",                     "deg",     t::wind_direction,        C::as_is,                   -360,    720},
+    {"/sim/alarms/stall-warning",                              "bool",    t::stall_warning,         C::as_is,                      0,      1},
     // engines
-    {"/engines/engine[0]/rpm",                                 "RPM",     t::engine_rpm_1,          C::as_is},
-    {"/engines/engine[1]/rpm",                                 "RPM",     t::engine_rpm_2,          C::as_is},
-    {"/engines/engine[0]/thruster/rpm",                        "RPM",     t::prop_rpm_1,            C::negated},
-    {"/engines/engine[1]/thruster/rpm",                        "RPM",     t::prop_rpm_2,            C::as_is},
-    {"/engines/engine[0]/mp-inhg",                             "inHg",    t::manifold_1,            C::inhg_to_psf},
-    {"/engines/engine[1]/mp-inhg",                             "inHg",    t::manifold_2,            C::inhg_to_psf},
-    {"/engines/engine[0]/egt-degf",                            "degF",    t::egt_1,                 C::fahrenheit_to_rankine},
-    {"/engines/engine[1]/egt-degf",                            "degF",    t::egt_2,                 C::fahrenheit_to_rankine},
-    {"/engines/engine[0]/cht-degf",                            "degF",    t::cht_1,                 C::fahrenheit_to_rankine},
-    {"/engines/engine[1]/cht-degf",                            "degF",    t::cht_2,                 C::fahrenheit_to_rankine},
-    {"/engines/engine[0]/oil-temperature-degf",                "degF",    t::oil_temperature_1,     C::fahrenheit_to_rankine},
-    {"/engines/engine[1]/oil-temperature-degf",                "degF",    t::oil_temperature_2,     C::fahrenheit_to_rankine},
-    {"/engines/engine[0]/oil-pressure-psi",                    "psi",     t::oil_pressure_1,        C::psi_to_psf},
-    {"/engines/engine[1]/oil-pressure-psi",                    "psi",     t::oil_pressure_2,        C::psi_to_psf},
-    {"/engines/engine[0]/running",                             "bool",    t::engine_running_1,      C::as_is},
-    {"/engines/engine[1]/running",                             "bool",    t::engine_running_2,      C::as_is},
-    {"/engines/engine[0]/cranking",                            "bool",    t::starter_1,             C::as_is},
-    {"/engines/engine[1]/cranking",                            "bool",    t::starter_2,             C::as_is},
+    {"/engines/engine[0]/rpm",                                 "RPM",     t::engine_rpm_1,          C::as_is,                   -100,  20000},
+    {"/engines/engine[1]/rpm",                                 "RPM",     t::engine_rpm_2,          C::as_is,                   -100,  20000},
+    {"/engines/engine[0]/thruster/rpm",                        "RPM",     t::prop_rpm_1,            C::negated,               -10000,  10000},
+    {"/engines/engine[1]/thruster/rpm",                        "RPM",     t::prop_rpm_2,            C::as_is,                 -10000,  10000},
+    {"/engines/engine[0]/mp-inhg",                             "inHg",    t::manifold_1,            C::inhg_to_psf,                0,    100},
+    {"/engines/engine[1]/mp-inhg",                             "inHg",    t::manifold_2,            C::inhg_to_psf,                0,    100},
+    {"/engines/engine[0]/egt-degf",                            "degF",    t::egt_1,                 C::fahrenheit_to_rankine,   -100,   3000},
+    {"/engines/engine[1]/egt-degf",                            "degF",    t::egt_2,                 C::fahrenheit_to_rankine,   -100,   3000},
+    {"/engines/engine[0]/cht-degf",                            "degF",    t::cht_1,                 C::fahrenheit_to_rankine,   -100,   1500},
+    {"/engines/engine[1]/cht-degf",                            "degF",    t::cht_2,                 C::fahrenheit_to_rankine,   -100,   1500},
+    {"/engines/engine[0]/oil-temperature-degf",                "degF",    t::oil_temperature_1,     C::fahrenheit_to_rankine,   -100,    500},
+    {"/engines/engine[1]/oil-temperature-degf",                "degF",    t::oil_temperature_2,     C::fahrenheit_to_rankine,   -100,    500},
+    {"/engines/engine[0]/oil-pressure-psi",                    "psi",     t::oil_pressure_1,        C::psi_to_psf,               -10,    500},
+    {"/engines/engine[1]/oil-pressure-psi",                    "psi",     t::oil_pressure_2,        C::psi_to_psf,               -10,    500},
+    {"/engines/engine[0]/running",                             "bool",    t::engine_running_1,      C::as_is,                      0,      1},
+    {"/engines/engine[1]/running",                             "bool",    t::engine_running_2,      C::as_is,                      0,      1},
+    {"/engines/engine[0]/cranking",                            "bool",    t::starter_1,             C::as_is,                      0,      1},
+    {"/engines/engine[1]/cranking",                            "bool",    t::starter_2,             C::as_is,                      0,      1},
     // levers: FlightGear's drive the model's engines
-    {"/controls/engines/engine[0]/throttle",                   "0 to 1",  t::power_lever_1,         C::as_is},
-    {"/controls/engines/engine[1]/throttle",                   "0 to 1",  t::power_lever_2,         C::as_is},
-    {"/controls/engines/engine[0]/propeller-pitch",            "0 to 1",  t::prop_lever_1,          C::as_is},
-    {"/controls/engines/engine[1]/propeller-pitch",            "0 to 1",  t::prop_lever_2,          C::as_is},
-    {"/controls/engines/engine[0]/mixture",                    "0 to 1",  t::mixture_lever_1,       C::as_is},
-    {"/controls/engines/engine[1]/mixture",                    "0 to 1",  t::mixture_lever_2,       C::as_is},
+    {"/controls/engines/engine[0]/throttle",                   "0 to 1",  t::power_lever_1,         C::as_is,                      0,      1},
+    {"/controls/engines/engine[1]/throttle",                   "0 to 1",  t::power_lever_2,         C::as_is,                      0,      1},
+    {"/controls/engines/engine[0]/propeller-pitch",            "0 to 1",  t::prop_lever_1,          C::as_is,                      0,      1},
+    {"/controls/engines/engine[1]/propeller-pitch",            "0 to 1",  t::prop_lever_2,          C::as_is,                      0,      1},
+    {"/controls/engines/engine[0]/mixture",                    "0 to 1",  t::mixture_lever_1,       C::as_is,                      0,      1},
+    {"/controls/engines/engine[1]/mixture",                    "0 to 1",  t::mixture_lever_2,       C::as_is,                      0,      1},
     // fuel, electrics, switches
-    {"/consumables/fuel/tank[0]/level-gal_us",                 "gal",     t::fuel_left,             C::main_tank_percent},
-    {"/consumables/fuel/tank[1]/level-gal_us",                 "gal",     t::fuel_right,            C::main_tank_percent},
-    {"/consumables/fuel/tank[2]/level-gal_us",                 "gal",     t::fuel_centre,           C::centre_tank_percent},
-    {"/systems/electrical/volts",                              "V",       t::bus_volts,             C::as_is},
-    {"/systems/electrical/volts",                              "V",       t::bus_volts_warning,     C::as_is},
-    {"/controls/lighting/beacon",                              "bool",    t::beacon_light,          C::as_is},
-    {"/controls/lighting/strobe",                              "bool",    t::strobe_lights,         C::as_is},
-    {"/controls/lighting/nav-lights",                          "bool",    t::navigation_lights,     C::as_is},
-    {"/controls/lighting/taxi-light",                          "bool",    t::taxi_light,            C::as_is},
-    {"/controls/lighting/landing-lights",                      "bool",    t::landing_light,         C::as_is},
-    {"/controls/anti-ice/pitot-heat",                          "bool",    t::pitot_heat,            C::as_is},
-    {"/controls/gear/brake-parking",                           "0 or 1",  t::parking_brake,         C::set_to_32767},
-    {"/controls/gear/brake-left",                              "0 to 1",  t::brakes,                C::fraction_to_percent},
+    {"/consumables/fuel/tank[0]/level-gal_us",                 "gal",     t::fuel_left,             C::main_tank_percent,          0,   1000},
+    {"/consumables/fuel/tank[1]/level-gal_us",                 "gal",     t::fuel_right,            C::main_tank_percent,          0,   1000},
+    {"/consumables/fuel/tank[2]/level-gal_us",                 "gal",     t::fuel_centre,           C::centre_tank_percent,        0,   1000},
+    {"/systems/electrical/volts",                              "V",       t::bus_volts,             C::as_is,                      0,    100},
+    {"/systems/electrical/volts",                              "V",       t::bus_volts_warning,     C::as_is,                      0,    100},
+    {"/controls/lighting/beacon",                              "bool",    t::beacon_light,          C::as_is,                      0,      1},
+    {"/controls/lighting/strobe",                              "bool",    t::strobe_lights,         C::as_is,                      0,      1},
+    {"/controls/lighting/nav-lights",                          "bool",    t::navigation_lights,     C::as_is,                      0,      1},
+    {"/controls/lighting/taxi-light",                          "bool",    t::taxi_light,            C::as_is,                      0,      1},
+    {"/controls/lighting/landing-lights",                      "bool",    t::landing_light,         C::as_is,                      0,      1},
+    {"/controls/anti-ice/pitot-heat",                          "bool",    t::pitot_heat,            C::as_is,                      0,      1},
+    {"/controls/gear/brake-parking",                           "0 or 1",  t::parking_brake,         C::set_to_32767,               0,      1},
+    {"/controls/gear/brake-left",                              "0 to 1",  t::brakes,                C::fraction_to_percent,        0,      1},
     // radios
-    {"/instrumentation/nav[0]/in-range",                       "bool",    t::nav1_usable,           C::as_is},
-    {"/instrumentation/nav[0]/heading-needle-deflection-norm", "-1 to 1", t::nav1_deviation,        C::unit_to_127ths},
-    {"/instrumentation/nav[0]/gs-in-range",                    "bool",    t::glideslope_usable,     C::as_is},
-    {"/instrumentation/nav[0]/gs-needle-deflection-norm",      "-1 to 1", t::glideslope_deviation,  C::unit_to_127ths},
-    {"/instrumentation/nav[0]/nav-distance",                   "m",       t::nav1_distance,         C::metres_to_nm},
-    {"/instrumentation/nav[0]/radials/selected-deg",           "deg",     t::course,                C::as_is},
-    {"/instrumentation/nav[1]/in-range",                       "bool",    t::nav2_usable,           C::as_is},
-    {"/instrumentation/nav[1]/nav-distance",                   "m",       t::nav2_distance,         C::metres_to_nm},
-    {"/instrumentation/adf/in-range",                          "bool",    t::adf_usable,            C::as_is},
-    {"/instrumentation/adf/indicated-bearing-deg",             "deg",     t::adf_relative_bearing,  C::as_is},
+    {"/instrumentation/nav[0]/in-range",                       "bool",    t::nav1_usable,           C::as_is,                      0,      1},
+    {"/instrumentation/nav[0]/heading-needle-deflection-norm", "-1 to 1", t::nav1_deviation,        C::unit_to_127ths,            -2,      2},
+    {"/instrumentation/nav[0]/gs-in-range",                    "bool",    t::glideslope_usable,     C::as_is,                      0,      1},
+    {"/instrumentation/nav[0]/gs-needle-deflection-norm",      "-1 to 1", t::glideslope_deviation,  C::unit_to_127ths,            -2,      2},
+    {"/instrumentation/nav[0]/nav-distance",                   "m",       t::nav1_distance,         C::metres_to_nm,               0,    4e7},
+    {"/instrumentation/nav[0]/radials/selected-deg",           "deg",     t::course,                C::as_is,                   -360,    720},
+    {"/instrumentation/nav[1]/in-range",                       "bool",    t::nav2_usable,           C::as_is,                      0,      1},
+    {"/instrumentation/nav[1]/nav-distance",                   "m",       t::nav2_distance,         C::metres_to_nm,               0,    4e7},
+    {"/instrumentation/adf/in-range",                          "bool",    t::adf_usable,            C::as_is,                      0,      1},
+    {"/instrumentation/adf/indicated-bearing-deg",             "deg",     t::adf_relative_bearing,  C::as_is,                   -360,    720},
     // the autopilot's targets (its modes are the panel's: they go out, not in)
-    {"/autopilot/settings/heading-bug-deg",                    "deg",     t::heading_target,        C::as_is},
-    {"/autopilot/settings/target-altitude-ft",                 "ft",      t::altitude_target,       C::as_is},
-    {"/autopilot/settings/vertical-speed-fpm",                 "ft/min",  t::vertical_speed_target, C::as_is},
-    {"/autopilot/settings/target-speed-kt",                    "kt",      t::airspeed_target,       C::as_is},
+    {"/autopilot/settings/heading-bug-deg",                    "deg",     t::heading_target,        C::as_is,                   -360,    720},
+    {"/autopilot/settings/target-altitude-ft",                 "ft",      t::altitude_target,       C::as_is,                  -2000, 100000},
+    {"/autopilot/settings/vertical-speed-fpm",                 "ft/min",  t::vertical_speed_target, C::as_is,                 -10000,  10000},
+    {"/autopilot/settings/target-speed-kt",                    "kt",      t::airspeed_target,       C::as_is,                      0,   1000},
 };
 
 // The signal flags the gauges show as missing data: cleared while stale.
@@ -239,7 +242,8 @@ std::optional<std::vector<double>> parse_packet(std::string_view text) {
             // reads those too, so anything else is not a number.
             return std::nullopt;
         }
-        if (ec == std::errc::result_out_of_range || !std::isfinite(v)) v = std::nan("");
+        const Field& field = FIELDS[values.size()];
+        if (ec == std::errc::result_out_of_range || !(v >= field.min && v <= field.max)) v = std::nan("");
         values.push_back(v);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -393,13 +397,25 @@ bool Link::stale(double now) const {
     return last_time_ < 0 || now - last_time_ > options_.stale_seconds;
 }
 
+namespace {
+constexpr std::string_view NO_DATA_FOR = ": no data for ";
+}
+
+bool status_changed(std::string_view shown, std::string_view status) {
+    auto state = [](std::string_view line) {
+        const size_t silence = line.find(NO_DATA_FOR);
+        return silence == std::string_view::npos ? line : line.substr(0, silence + NO_DATA_FOR.size());
+    };
+    return state(shown) != state(status);
+}
+
 std::string Link::status(double now) const {
     std::lock_guard hold(mutex_);
     const std::string where = "FlightGear on port " + std::to_string(port_);
     if (last_time_ < 0) return where + ": waiting for its first packet";
     if (now - last_time_ > options_.stale_seconds) {
         const int32_t seconds = truncate_to_int32(now - last_time_);
-        return where + ": no data for " + std::to_string(seconds) + " s, last values held";
+        return where + std::string(NO_DATA_FOR) + std::to_string(seconds) + " s, last values held";
     }
     return where + ": live";
 }

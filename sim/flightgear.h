@@ -53,6 +53,7 @@ struct Field {
     const char* unit;      // FlightGear's unit
     uint32_t token;        // 0: read for the model's pose only
     Convert convert;
+    double min, max;       // its physical range in FlightGear's unit
 };
 
 // The packet's values in order; panel/flightgear/tarvek-panel.xml lists the
@@ -66,7 +67,8 @@ enum FieldIndex : std::size_t {
 };
 
 // A packet's values, or nullopt for a packet that is not one: wrong count,
-// a value that is no number. A value that is not finite is missing (NaN).
+// a value that is no number. A value that is not finite, or outside its
+// field's physical range, is missing (NaN).
 std::optional<std::vector<double>> parse_packet(std::string_view text);
 
 // The token value for a property's value, held to the token's range.
@@ -76,6 +78,11 @@ double converted(const Field& field, double value);
 struct Counts {
     uint64_t applied = 0, malformed = 0, out_of_order = 0;
 };
+
+// Whether a status line (Link::status) says something new against the one
+// shown before: another source or state (waiting, live, no data), not the
+// seconds of a silence that goes on.
+bool status_changed(std::string_view shown, std::string_view status);
 
 class PropertyClient;
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <thread>
 
@@ -43,11 +44,39 @@ PropertyClient::~PropertyClient() {
     close();
 }
 
+// What the server has not answered for goes back in the queue, where a
+// newer value of the same property stays.
 void PropertyClient::close() {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
     connected_ = false;
     unsent_.clear();
+    answer_.clear();
+    for (InFlight& sent : in_flight_) {
+        auto newer = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == sent.path; });
+        if (newer == pending_.end() && pending_.size() < MOST_QUEUED) pending_.emplace_back(sent.path, sent.value);
+    }
+    in_flight_.clear();
+}
+
+// The server's lines: "ack-N" answers for every batch up to N.
+void PropertyClient::read_answers() {
+    char buffer[1024];
+    ssize_t n;
+    while ((n = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                if (buffer[i] != '\r' && answer_.size() < 64) answer_ += buffer[i];
+                continue;
+            }
+            uint64_t batch = 0;
+            if (answer_.starts_with("ack-") &&
+                std::from_chars(answer_.data() + 4, answer_.data() + answer_.size(), batch).ec == std::errc{})
+                std::erase_if(in_flight_, [&](const InFlight& sent) { return sent.batch <= batch; });
+            answer_.clear();
+        }
+    }
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) close();
 }
 
 bool PropertyClient::set(const std::string& path, const std::string& value) {
@@ -82,10 +111,14 @@ void PropertyClient::poll(double now) {
             close();
             return;
         }
-        unsent_ = "data\r\n"; // answers without prompts
+        unsent_.clear();
+        greeted_ = false;
     }
     pollfd p{socket_, POLLOUT | POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return;
+    // The answers that came before a hang-up count.
+    if (connected_ && (p.revents & POLLIN)) read_answers();
+    if (socket_ < 0) return;
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
         close();
         return;
@@ -101,16 +134,21 @@ void PropertyClient::poll(double now) {
         connected_ = true;
     }
     if (!connected_) return;
-    if (p.revents & POLLIN) {
-        char sink[1024];
-        ssize_t n = ::recv(socket_, sink, sizeof sink, MSG_DONTWAIT);
-        if (n == 0) {
-            close();
-            return;
+    // A new batch once the last has gone out: what waits meanwhile keeps
+    // only its newest values.
+    if (unsent_.empty() && !pending_.empty()) {
+        const uint64_t batch = ++batches_;
+        if (!greeted_) unsent_ = "data\r\n"; // answers without prompts
+        greeted_ = true;
+        for (const auto& [path, value] : pending_) {
+            unsent_ += "set " + path + " " + value + "\r\n";
+            std::erase_if(in_flight_, [&](const InFlight& sent) { return sent.path == path; });
+            in_flight_.push_back({path, value, batch});
         }
+        pending_.clear();
+        unsent_ += std::string("set ") + ACKNOWLEDGED_PROPERTY + " ack-" + std::to_string(batch) + "\r\nget " +
+                   ACKNOWLEDGED_PROPERTY + "\r\n";
     }
-    for (const auto& [path, value] : pending_) unsent_ += "set " + path + " " + value + "\r\n";
-    pending_.clear();
     while (!unsent_.empty()) {
         ssize_t n = ::send(socket_, unsent_.data(), unsent_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n <= 0) {

@@ -2,6 +2,9 @@
 // it: "set PATH VALUE" lines in its data mode. The connection is made when
 // there is something to say and made again, a second later, when it breaks;
 // while it is down, a property keeps only its newest value, so nothing piles up.
+// Each batch of lines ends with a mark the server answers (it sets and gets
+// ACKNOWLEDGED_PROPERTY); what the server has not answered when the
+// connection breaks is said again on the next one, unless newer values came.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +30,18 @@ public:
     void poll(double now);
     bool connected() const { return connected_; }
     std::size_t queued() const { return pending_.size(); }
+    // Values written but not yet answered for.
+    std::size_t unacknowledged() const { return in_flight_.size(); }
+
+    static constexpr const char* ACKNOWLEDGED_PROPERTY = "/sim/tarvek-panel/acknowledged";
 
 private:
+    struct InFlight {
+        std::string path, value;
+        uint64_t batch;
+    };
     void close();
+    void read_answers();
 
     std::string host_;
     uint16_t port_;
@@ -38,6 +50,10 @@ private:
     double next_try_ = 0;
     std::vector<std::pair<std::string, std::string>> pending_; // path, value; newest per path
     std::string unsent_;                                       // bytes of lines begun
+    std::vector<InFlight> in_flight_;                          // newest per path
+    uint64_t batches_ = 0;
+    bool greeted_ = false; // the connection is in data mode
+    std::string answer_; // the server's line being read
 };
 
 } // namespace sim::flightgear

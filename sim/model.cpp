@@ -62,6 +62,30 @@ double governed_rpm(double prop_lever) {
 
 bool feathered(double prop_lever) { return prop_lever < -0.05; }
 
+// A pose from outside held to what an aircraft can be: a value that is no
+// number keeps the one before, one beyond its range is held to it, so that
+// nothing the model derives from it (the windmilling engines, the air data)
+// goes NaN or runs away.
+Pose sane_pose(const Pose& given, const Pose& before) {
+    auto held = [](double v, double was, double lo, double hi) {
+        return std::clamp(std::isfinite(v) ? v : std::isfinite(was) ? was : 0.0, lo, hi);
+    };
+    Pose p = given;
+    p.position.latitude = held(given.position.latitude, before.position.latitude, -90.0, 90.0);
+    p.position.longitude = held(given.position.longitude, before.position.longitude, -180.0, 180.0);
+    p.altitude_ft = held(given.altitude_ft, before.altitude_ft, -2000.0, 100000.0);
+    p.height_ft = held(given.height_ft, before.height_ft, 0.0, 100000.0);
+    p.heading_deg = held(given.heading_deg, before.heading_deg, -1e6, 1e6);
+    p.track_deg = held(given.track_deg, before.track_deg, -1e6, 1e6);
+    p.indicated_kt = held(given.indicated_kt, before.indicated_kt, 0.0, 1000.0);
+    p.ground_speed_kt = held(given.ground_speed_kt, before.ground_speed_kt, 0.0, 2000.0);
+    p.vertical_speed_fpm = held(given.vertical_speed_fpm, before.vertical_speed_fpm, -60000.0, 60000.0);
+    p.pitch_deg = held(given.pitch_deg, before.pitch_deg, -90.0, 90.0);
+    p.bank_deg = held(given.bank_deg, before.bank_deg, -180.0, 180.0);
+    p.load_factor = held(given.load_factor, before.load_factor, -20.0, 20.0);
+    return p;
+}
+
 } // namespace
 
 struct Model::Inputs {
@@ -633,8 +657,9 @@ void Model::set_ground_elevation(double feet) {
     if (std::isfinite(feet)) ground_elevation_ft_ = std::clamp(feet, -1500.0, 15000.0);
 }
 
-void Model::place(const Pose& pose) {
+void Model::place(const Pose& given) {
     std::lock_guard lock(mutex_);
+    const Pose pose = sane_pose(given, pose_);
     pose_ = pose;
     pose_.heading_deg = wrap360(pose.heading_deg);
     pose_.track_deg = wrap360(pose.track_deg);
@@ -662,9 +687,10 @@ void Model::place(const Pose& pose) {
     load_factor_ = pose_.load_factor;
 }
 
-void Model::follow(const Pose& pose) {
+void Model::follow(const Pose& given) {
     std::lock_guard lock(mutex_);
     following_ = true;
+    const Pose pose = sane_pose(given, pose_);
     pose_ = pose;
     pose_.heading_deg = wrap360(pose.heading_deg);
     pose_.track_deg = wrap360(pose.track_deg);

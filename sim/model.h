@@ -103,7 +103,9 @@ public:
     void place(const Pose& pose);
     // Flight from outside, e.g. a replay: the pose is taken as it comes and
     // shown at once; engines, electrics and navigation still run. fly() hands
-    // the flight back to the model, from where the pose left it.
+    // the flight back to the model, from where the pose left it. Both hold a
+    // pose to what an aircraft can be: a value that is no number keeps the
+    // one before, one beyond its range is held to it.
     void follow(const Pose& pose);
     void fly();
     bool following() const;

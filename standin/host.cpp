@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -73,41 +75,143 @@ LoadedImages& loaded_images() {
     return images;
 }
 
+constexpr int MAX_FAILURE_RECORDS = 256;
+
+// This build's record size of each element kind.
+constexpr std::size_t ELEMENT_RECORD_BYTES[] = {
+    sizeof(StaticImageElement), sizeof(NeedleElement), sizeof(StringElement), sizeof(SliderElement),
+    sizeof(IconElement),        sizeof(MovingImageElement), sizeof(SpriteElement),
+};
+static_assert(std::size(ELEMENT_RECORD_BYTES) == ELEMENT_KIND_COUNT);
+
+std::string address_text(const void* p) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * sizeof(void*)),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));
+    return text;
+}
+
+// Whether a NUL lies in the n bytes at p. The bytes are the module's, read
+// as they lie: past the end of one of its objects (a name without its NUL)
+// they are still its image, which the sanitizer's marks must not stop.
+__attribute__((no_sanitize("address"))) bool ends_within(const char* p, uintptr_t n) {
+    for (uintptr_t i = 0; i < n; ++i)
+        if (p[i] == '\0') return true;
+    return false;
+}
+
+// Every address a module's records give the host: it lies in the module's
+// own image, whole, or the load fails naming the record. A string ends
+// there; a routine lies in the image's code.
+class ImageBounds {
+public:
+    ImageBounds(const std::string& path, std::span<const ImageRange> ranges) : path_(path), ranges_(ranges) {}
+
+    template <class T> T* record(T* p, const std::string& what, uint64_t count = 1) const {
+        if (count > UINT32_MAX || !holds(p, count * sizeof(T), false))
+            throw LoadError(path_ + ": " + what + " at " + address_text(p) + " lies outside the module's image");
+        return p;
+    }
+    const char* string(const char* p, const std::string& what) const {
+        const auto address = reinterpret_cast<uintptr_t>(p);
+        for (const ImageRange& r : ranges_)
+            if (address >= r.begin && address < r.end && ends_within(p, r.end - address)) return p;
+        throw LoadError(path_ + ": " + what + " at " + address_text(p) +
+                        (holds(p, 1, false) ? " does not end inside the module's image"
+                                            : " lies outside the module's image"));
+    }
+    template <class Routine> void code(Routine routine, const std::string& what) const {
+        const void* p = reinterpret_cast<const void*>(routine);
+        if (!holds(p, 1, true))
+            throw LoadError(path_ + ": " + what + " at " + address_text(p) + " lies outside the module's code");
+    }
+
+private:
+    bool holds(const void* p, uint64_t bytes, bool code) const {
+        const auto address = reinterpret_cast<uintptr_t>(p);
+        for (const ImageRange& r : ranges_)
+            if ((r.code || !code) && address >= r.begin && address < r.end && bytes <= r.end - address) return true;
+        return false;
+    }
+
+    const std::string& path_;
+    std::span<const ImageRange> ranges_;
+};
+
 void check_records(const std::string& path, LoadedImage& image) {
+    const ImageBounds bounds(path, image.module->ranges());
     image.linkage = static_cast<GaugeLinkage*>(image.module->find_export("Linkage"));
     image.import_table = static_cast<GaugeImportTable*>(image.module->find_export("ImportTable"));
     if (image.linkage == nullptr || image.import_table == nullptr)
         throw LoadError(path + ": not a gauge module (no Linkage or ImportTable export)");
+    bounds.record(image.linkage, "Linkage");
+    bounds.record(image.import_table, "ImportTable");
     if (image.linkage->module_id != LINKAGE_MODULE_ID)
         throw LoadError(path + ": Linkage has module id " + std::to_string(image.linkage->module_id) +
                         ", not 0x13");
     if (image.import_table->entries[0].id != GAUGE_IMPORT_HOST_TABLE_ID)
         throw LoadError(path + ": ImportTable has no host table entry");
+    if (image.linkage->module_init != nullptr) bounds.code(image.linkage->module_init, "init routine");
+    if (image.linkage->module_deinit != nullptr) bounds.code(image.linkage->module_deinit, "deinit routine");
     const GaugeHeader* gauge = image.linkage->gauges[0];
     if (gauge == nullptr) throw LoadError(path + ": Linkage lists no gauge");
-    if (gauge->version != GAUGE_HEADER_VERSION || gauge->name == nullptr ||
-        gauge->chain_root == nullptr || *gauge->chain_root == nullptr ||
+    // The header and the gauge state word after it.
+    bounds.record(reinterpret_cast<const char*>(gauge), "gauge header", sizeof(GaugeHeader) + sizeof(int32_t));
+    if (gauge->version != GAUGE_HEADER_VERSION || gauge->name == nullptr || gauge->chain_root == nullptr ||
         gauge->service == nullptr || gauge->mouse_areas == nullptr)
+        throw LoadError(path + ": incomplete gauge header");
+    bounds.string(gauge->name, "gauge name");
+    bounds.code(gauge->service, "service routine");
+    if (*bounds.record(gauge->chain_root, "element chain root") == nullptr)
         throw LoadError(path + ": incomplete gauge header");
 
     for (ElementHeader* e = *gauge->chain_root; e != nullptr;
          e = e->next != nullptr ? e->next->elements[0] : nullptr) {
         if (image.elements.size() == MAX_ELEMENTS)
             throw LoadError(path + ": element chain longer than " + std::to_string(MAX_ELEMENTS));
+        const std::string element = "element " + std::to_string(image.elements.size() + 1);
+        bounds.record(e, element);
         if (e->kind >= ELEMENT_KIND_COUNT)
-            throw LoadError(path + ": element " + std::to_string(image.elements.size() + 1) +
-                            " has unknown kind " + std::to_string(e->kind));
+            throw LoadError(path + ": " + element + " has unknown kind " + std::to_string(e->kind));
+        const ElementKindInfo& kind = ELEMENT_KINDS[e->kind];
+        bounds.record(reinterpret_cast<const char*>(e), element + " (" + kind.name() + ")",
+                      ELEMENT_RECORD_BYTES[e->kind]);
+        for (uint32_t i = 0; i < kind.values; ++i) {
+            UpdateCallback update;
+            std::memcpy(&update, reinterpret_cast<const char*>(e) + kind.callbacks[i], sizeof update);
+            if (update != nullptr) bounds.code(update, element + "'s update callback");
+        }
+        if (e->kind == ELEMENT_NEEDLE) {
+            const auto* needle = reinterpret_cast<const NeedleElement*>(e);
+            if (needle->table != nullptr)
+                bounds.record(needle->table, element + "'s nonlinearity table", needle->table_entries);
+        }
+        if (e->failures != nullptr) {
+            for (const FailureRecord* f = e->failures;; ++f) {
+                if (f - e->failures == MAX_FAILURE_RECORDS)
+                    throw LoadError(path + ": " + element + "'s failure list has no end");
+                if (bounds.record(f, element + "'s failure list")->words[0] == 0) break;
+            }
+        }
+        if (e->next != nullptr) bounds.record(e->next, element + "'s next list");
         image.elements.push_back(e);
     }
 
     for (const MouseArea* area = gauge->mouse_areas;; ++area) {
         if (area - gauge->mouse_areas == MAX_MOUSE_RECORDS)
             throw LoadError(path + ": mouse area list has no end");
+        const std::string record = "mouse area record " + std::to_string(area - gauge->mouse_areas + 1);
+        bounds.record(area, area == gauge->mouse_areas ? "mouse area list" : record);
         if (area->type == MOUSE_END_OF_LIST) break;
-        if (area->type == MOUSE_TOOLTIP) image.tooltip = area;
+        if (area->type == MOUSE_TOOLTIP) {
+            if (area->target.text != nullptr) bounds.string(area->target.text, "tooltip text");
+            if (area->arguments != nullptr) bounds.record(area->arguments, "tooltip arguments");
+            image.tooltip = area;
+        }
         if (area->type == MOUSE_CHILD) {
             if (area->target.callback == nullptr)
                 throw LoadError(path + ": child mouse area without a callback");
+            bounds.code(area->target.callback, record + "'s callback");
             image.child_areas.push_back(area);
         }
     }

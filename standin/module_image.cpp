@@ -1,8 +1,10 @@
 #include "standin/module_image.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <fstream>
+#include <string_view>
 
 #include "standin/module_file.h"
 #if STANDIN_LOADS_PE
@@ -35,12 +37,14 @@ public:
             const char* why = dlerror();
             throw LoadError(path + ": cannot load as a module: " + (why ? why : "unknown error"));
         }
+        find_segments();
     }
     ~SharedObject() override { dlclose(library_); }
 
     void* find_export(const char* name) const override { return dlsym(library_, name); }
     GaugeHostTable* host_table() const override { return &native_host_table; }
     std::vector<uint8_t> bitmap(uint32_t) const override { return {}; }
+    std::span<const ImageRange> ranges() const override { return segments_; }
 
     void call(ModuleRoutine routine) override { routine(); }
     void call(ServiceRoutine routine, GaugeHeader* gauge, int32_t phase, uint32_t extra) override {
@@ -52,7 +56,34 @@ public:
     }
 
 private:
+    // The library's loadable segments, from the program headers of the one
+    // object the loader lists at its load address under its name.
+    void find_segments() {
+        link_map* map = nullptr;
+        if (dlinfo(library_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return;
+        struct Search {
+            const link_map* map;
+            std::vector<ImageRange>* segments;
+        } search{map, &segments_};
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) {
+                auto* s = static_cast<Search*>(data);
+                if (info->dlpi_addr != s->map->l_addr || info->dlpi_name == nullptr ||
+                    std::string_view(info->dlpi_name) != s->map->l_name)
+                    return 0;
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                    if (segment.p_type != PT_LOAD) continue;
+                    const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+                    s->segments->push_back({begin, begin + segment.p_memsz, (segment.p_flags & PF_X) != 0});
+                }
+                return 1;
+            },
+            &search);
+    }
+
     void* library_ = nullptr;
+    std::vector<ImageRange> segments_;
 };
 
 bool starts_with_mz(const std::string& path) {

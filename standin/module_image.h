@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ class LoadError : public std::runtime_error {
 int32_t host_trigger_key_event(uint32_t id, uint32_t value);
 void host_lookup_var(MODULE_VAR* var);
 
+// Addresses the module's own image spans in this process: [begin, end), and
+// whether its code lies there.
+struct ImageRange {
+    uintptr_t begin;
+    uintptr_t end;
+    bool code;
+};
+
 class ModuleImage {
 public:
     virtual ~ModuleImage() = default;
@@ -35,6 +44,9 @@ public:
     // A picture the module carries itself (a bitmap resource), as BMP file
     // bytes; empty when the image carries none by that id.
     virtual std::vector<uint8_t> bitmap(uint32_t id) const = 0;
+    // What the image spans (a shared object's loaded segments, a PE image's
+    // SizeOfImage and its code sections): where every record it gives lies.
+    virtual std::span<const ImageRange> ranges() const = 0;
 
     // The module's routines, called in its convention. A routine that breaks
     // the convention (a callback that does not pop its arguments) throws

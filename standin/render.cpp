@@ -283,7 +283,11 @@ bool Bitmaps::load_directory(const std::string& directory) {
         auto bytes = read_file(directory + "/" + name);
         auto bitmap = bytes ? decode_bmp(*bytes) : std::nullopt;
         if (!bitmap) continue;
-        add(std::stoi(stem), *bitmap);
+        try {
+            add(std::stoi(stem), *bitmap);
+        } catch (const RenderError& error) {
+            throw RenderError(directory + "/" + name + ": " + error.what());
+        }
         ++loaded;
     }
     return loaded > 0;
@@ -297,13 +301,22 @@ bool Bitmaps::load_module_file(const std::string& path) {
         const gau::PeImage image(*bytes);
         for (const gau::Resource& resource : image.resources()) {
             if (resource.type != gau::RESOURCE_TYPE_BITMAP || resource.id > INT32_MAX) continue;
+            // A picture whose header lies is said as the reader says it.
+            if (const std::string fault = image.bitmap_fault(resource); !fault.empty())
+                throw RenderError(path + ": " + fault);
             auto bitmap = decode_bmp(image.bitmap_file(resource.id));
-            if (!bitmap) continue;
-            add(static_cast<int32_t>(resource.id), *bitmap);
+            if (!bitmap)
+                throw RenderError(path + ": bitmap " + std::to_string(resource.id) +
+                                  ": not an uncompressed 8-bit or 24-bit picture");
+            try {
+                add(static_cast<int32_t>(resource.id), *bitmap);
+            } catch (const RenderError& error) {
+                throw RenderError(path + ": " + error.what());
+            }
             ++loaded;
         }
-    } catch (const gau::FileError&) {
-        return false;
+    } catch (const gau::FileError& error) {
+        throw RenderError(path + ": " + error.what());
     }
     return loaded > 0;
 }

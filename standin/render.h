@@ -41,9 +41,12 @@ public:
     // Throws RenderError for a picture larger than MAX_SURFACE_SIDE a side.
     void add(int32_t id, const DecodedBitmap& bitmap);
     // Reads every <id>.bmp of the directory; false when none could be read.
+    // Throws RenderError naming the file for a picture too large to draw.
     bool load_directory(const std::string& directory);
     // Reads the bitmap resources a module file carries (a .gau: the pictures
-    // that ship); false when it carries none that could be read.
+    // that ship); false when it carries none. Throws RenderError naming the
+    // file and the picture for one that cannot be read or drawn, and for a
+    // file whose resources cannot be read.
     bool load_module_file(const std::string& path);
 
     const DecodedBitmap* decoded(int32_t id) const;

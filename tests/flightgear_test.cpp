@@ -11,16 +11,22 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <bit>
 #include <vector>
 
+#include "panel/panel.h"
+#include "panel/panel_render.h"
 #include "sim/flightgear.h"
 #include "sim/flightgear_properties.h"
 #include "sim/simulation.h"
 #include "sim/tokens.h"
+#include "tests/support/sound_library.h"
 #include "tests/support/udp.h"
 
 namespace {
@@ -242,6 +248,211 @@ TEST_F(FlightGearLink, StaleDataShowsAndRecovers) {
     EXPECT_EQ(state.variable(token::nav1_usable), 1);
 }
 
+// One packet with a value that no aircraft has, among good ones: the value is
+// missing (the token and the pose keep theirs), and the engines, electrics
+// and systems the model derives run on as in a flight without it, every
+// token finite and in its range.
+TEST(FlightGearPackets, AValueOutsideItsPhysicalRangeIsMissing) {
+    struct Row {
+        const char* property;
+        double value;
+        uint32_t token; // what keeps its value, 0 for the pose alone
+    } rows[] = {
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", -1e308, token::indicated_airspeed},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", -1.5e307, token::indicated_airspeed},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", -1e8, token::indicated_airspeed},
+        {"/instrumentation/airspeed-indicator/indicated-speed-kt", 1e308, token::indicated_airspeed},
+        {"/position/altitude-ft", 1e308, 0},
+        {"/position/altitude-ft", -1e8, 0},
+        {"/position/altitude-agl-ft", -1e308, token::height_above_ground},
+        {"/position/latitude-deg", 1e300, 0},
+        {"/orientation/roll-deg", 1e308, token::bank},
+        {"/orientation/pitch-deg", -1e300, token::pitch},
+        {"/accelerations/pilot-g", 1e308, token::g_load},
+        {"/velocities/vertical-speed-fps", -1e308, token::vertical_speed},
+        {"/velocities/groundspeed-kt", -1e9, token::gps_ground_speed},
+        {"/engines/engine[0]/rpm", -1e308, token::engine_rpm_1},
+        {"/controls/engines/engine[0]/throttle", 1e308, token::power_lever_1},
+        {"/controls/engines/engine[1]/mixture", -1e8, token::mixture_lever_2},
+        {"/instrumentation/nav[0]/nav-distance", 1e300, token::nav1_distance},
+    };
+    auto good = [](int n) {
+        return Packet()
+            .set("/sim/time/elapsed-sec", 100 + n / 30.0)
+            .set("/position/altitude-ft", 6000)
+            .set("/position/altitude-agl-ft", 5800)
+            .set("/instrumentation/airspeed-indicator/indicated-speed-kt", 150)
+            .set("/velocities/groundspeed-kt", 160)
+            .set("/accelerations/pilot-g", 1)
+            .set("/engines/engine[0]/rpm", 2500)
+            .set("/controls/engines/engine[0]/throttle", 0.7)
+            .set("/controls/engines/engine[1]/throttle", 0.7)
+            .set("/controls/engines/engine[0]/propeller-pitch", 0.8)
+            .set("/controls/engines/engine[1]/propeller-pitch", 0.8)
+            .set("/controls/engines/engine[0]/mixture", 0.8)
+            .set("/controls/engines/engine[1]/mixture", 0.8)
+            .set("/consumables/fuel/tank[0]/level-gal_us", 60)
+            .set("/consumables/fuel/tank[1]/level-gal_us", 60)
+            .set("/instrumentation/nav[0]/nav-distance", 9000);
+    };
+    // A flight of ten seconds at 30 packets a second; the bad value in the
+    // packet of the second second.
+    auto fly = [&](const Row* bad, sim::State& state) {
+        sim::Model model(state, sim::Model::Start::cruise);
+        fg::LinkOptions o;
+        o.port = 0;
+        o.property_port = 9;
+        fg::Link link(o);
+        double kept = 0;
+        for (int n = 0; n < 300; ++n) {
+            Packet packet = good(n);
+            if (bad != nullptr && n == 30) {
+                kept = bad->token ? state.variable(bad->token) : 0;
+                packet.set(bad->property, bad->value);
+            }
+            EXPECT_TRUE(link.take(packet.text(), n / 30.0, state, model));
+            if (bad != nullptr && n == 30 && bad->token) EXPECT_EQ(state.variable(bad->token), kept);
+            model.step(1.0 / 30);
+        }
+        return model.engine(1);
+    };
+    sim::State clean_state;
+    const sim::Engine clean = fly(nullptr, clean_state);
+    for (const Row& row : rows) {
+        char trace[160];
+        std::snprintf(trace, sizeof trace, "%s = %g", row.property, row.value);
+        SCOPED_TRACE(trace);
+        sim::State state;
+        const sim::Engine engine = fly(&row, state);
+        EXPECT_TRUE(engine.running);
+        EXPECT_NEAR(engine.rpm, clean.rpm, 0.01 * clean.rpm);
+        for (const sim::TokenInfo& t : sim::tokens()) {
+            const double v = state.variable(t.id);
+            EXPECT_TRUE(std::isfinite(v) && v >= t.min && v <= t.max) << t.name << " " << v;
+            EXPECT_NEAR(v, clean_state.variable(t.id), 0.01 * (t.max - t.min)) << t.name;
+        }
+    }
+}
+
+// Packets of the real FlightGear with a few values, or the text itself,
+// damaged at random, as datagrams to the panel's link while the whole panel
+// flies and draws: every token stays a number in its range, and the
+// sanitizers find nothing. GAUGE_FLIGHTGEAR_FUZZ_PACKETS and _SEED make the
+// long run of scripts/fuzz.
+class FlightGearFuzz : public WithSoundLibrary {};
+
+std::string hostile_value(std::mt19937_64& random) {
+    static const char* const words[] = {"nan", "-nan", "inf", "-inf", "1e308", "-1e308", "1.5e307", "-1.5e307",
+                                        "1e8", "-1e8", "1e999", "-1e999", "4.9e-324", "-0", "0", "1",
+                                        "2147483648", "-2147483649", "1e19", "-1e19"};
+    if (random() % 4 != 0) return words[random() % std::size(words)];
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", std::bit_cast<double>(random())); // any double, NaN and inf too
+    return text;
+}
+
+// One damage of a packet's text: values replaced, a value cut or doubled,
+// bytes changed, the line cut.
+std::string damaged(const std::vector<std::string>& fields, std::mt19937_64& random) {
+    std::vector<std::string> values = fields;
+    std::string text;
+    switch (random() % 8) {
+    case 0:
+        values.erase(values.begin() + static_cast<long>(random() % values.size()));
+        break;
+    case 1:
+        values.insert(values.begin() + static_cast<long>(random() % values.size()), hostile_value(random));
+        break;
+    default:
+        for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k)
+            values[1 + random() % (values.size() - 1)] = hostile_value(random);
+    }
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + values[i];
+    if (random() % 10 == 0) text[random() % text.size()] = static_cast<char>(random());
+    if (random() % 10 == 0) text.resize(random() % text.size());
+    return text + "\n";
+}
+
+TEST_F(FlightGearFuzz, HostilePacketsKeepThePanelFlyingAndDrawing) {
+    const char* packets_wanted = std::getenv("GAUGE_FLIGHTGEAR_FUZZ_PACKETS");
+    const char* seed_given = std::getenv("GAUGE_FLIGHTGEAR_FUZZ_SEED");
+    const long packets = packets_wanted ? std::atol(packets_wanted) : 6000;
+    const uint64_t seed = seed_given ? std::strtoull(seed_given, nullptr, 10) : 26;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+
+    std::vector<std::vector<std::string>> real;
+    std::istringstream capture(read_file(std::string(GAUGE_SOURCE_DIR) + "/tests/fixtures/flightgear/capture.txt"));
+    for (std::string line; std::getline(capture, line);) {
+        if (line.starts_with('#')) continue;
+        std::vector<std::string> fields;
+        for (std::stringstream items(line); std::getline(items, fields.emplace_back(), ',');) {}
+        fields.pop_back();
+        real.push_back(fields);
+    }
+    ASSERT_FALSE(real.empty());
+
+    sim::State state;
+    fg::LinkOptions o;
+    o.port = 0;
+    o.property_port = 9;
+    sim::Simulation simulation(state, {.start = sim::Model::Start::cruise, .flightgear = o});
+    standin::Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                         {{GAUGE_MODULE_DIR}, ".so"});
+    panel.set_frame_hook([&](double seconds) { simulation.advance(seconds); });
+    standin::PanelPictures pictures(panel);
+    const standin::PanelView view = panel.view();
+    ASSERT_GE(panel.modules().size(), 18u);
+
+    double elapsed = 200;
+    for (long n = 0; n < packets;) {
+        // A frame: three datagrams, the first a good packet on FlightGear's
+        // clock, the others damaged (late ones among them).
+        for (int k = 0; k < 3 && n < packets; ++k, ++n) {
+            std::vector<std::string> fields = real[random() % real.size()];
+            fields[0] = std::to_string(elapsed += 0.05);
+            std::string text;
+            for (size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i];
+            ASSERT_TRUE(send_udp(simulation.flightgear()->port(), k == 0 ? text + "\n" : damaged(fields, random)));
+        }
+        usleep(200);
+        panel.run_frame();
+        if (panel.frame_count() % 16 == 0) pictures.render(view, panel.frame_count() % 32 == 0);
+        for (const sim::TokenInfo& t : sim::tokens()) {
+            const double v = state.variable(t.id);
+            ASSERT_TRUE(std::isfinite(v) && v >= t.min && v <= t.max)
+                << t.name << " = " << v << " after " << n << " packets";
+        }
+    }
+    const fg::Counts counts = simulation.flightgear()->counts();
+    EXPECT_GT(counts.applied, static_cast<uint64_t>(packets / 6));
+    EXPECT_GT(counts.malformed, 0u);
+    EXPECT_GT(pictures.renders(false) + pictures.renders(true), 0u);
+}
+
+// The lines the panel prints as the link's status changes: once when the
+// data goes stale, once when it comes back, not every second of a silence.
+TEST_F(FlightGearLink, TheStatusIsSaidOnceWhenItGoesStaleAndOnceWhenItReturns) {
+    std::vector<std::string> said;
+    std::string shown;
+    auto at = [&](double t, bool packet) {
+        if (packet) send(Packet().set("/sim/time/elapsed-sec", 100 + t).text());
+        frame(t);
+        if (const std::string status = link.status(now); fg::status_changed(shown, status)) {
+            said.push_back(status.substr(status.find(": ") + 2));
+            shown = status;
+        }
+    };
+    at(0.5, false);
+    for (double t = 1; t < 3; t += 0.25) at(t, true);
+    for (double t = 3; t < 12; t += 0.25) at(t, false); // nine seconds away
+    for (double t = 12; t < 13; t += 0.25) at(t, true);
+    const std::vector<std::string> expected = {"waiting for its first packet", "live",
+                                               "no data for 1 s, last values held", "live"};
+    EXPECT_EQ(said, expected);
+    EXPECT_NE(shown.find("live"), std::string::npos);
+}
+
 // A stand-in for FlightGear's property server: takes one connection and
 // collects its lines.
 class PropertyServer {
@@ -277,12 +488,86 @@ public:
         }
         return text_;
     }
+    // Closes the connection without reading what waits on it: the kernel
+    // resets it, and what the client wrote is lost.
+    void drop() {
+        pollfd p{listener_, POLLIN, 50};
+        if (client_ < 0 && ::poll(&p, 1, 50) > 0) client_ = accept(listener_, nullptr, nullptr);
+        if (client_ >= 0) close(client_);
+        client_ = -1;
+        text_.clear();
+    }
+    // Answers as FlightGear does in data mode: a get with the bare value last
+    // set on that property.
+    void answer_gets() {
+        const std::string set = std::string("set ") + fg::PropertyClient::ACKNOWLEDGED_PROPERTY + " ";
+        const size_t at = text_.rfind(set);
+        if (at == std::string::npos || client_ < 0) return;
+        const std::string value = text_.substr(at + set.size(), text_.find("\r\n", at) - at - set.size());
+        const std::string answer = value + "\r\n";
+        send(client_, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
     uint16_t port = 0;
 
 private:
     int listener_ = -1, client_ = -1;
     std::string text_;
 };
+
+// The server's connection goes away: what it had not answered for is said
+// again on the next one (a newer value in its place), what it answered for
+// is not.
+TEST(FlightGearControls, WhatThePropertyServerDidNotAnswerForIsSaidAgain) {
+    const std::string throttle = "/controls/engines/engine[0]/throttle";
+    struct Row {
+        const char* case_name;
+        bool answered;
+        const char* newer; // set while the connection is down, or nullptr
+        const char* expected;
+        const char* not_expected;
+    } rows[] = {
+        {"closed unread", false, nullptr, "set /controls/engines/engine[0]/throttle 0.5\r\n", nullptr},
+        {"closed unread, a newer value meanwhile", false, "0.7", "set /controls/engines/engine[0]/throttle 0.7\r\n",
+         "throttle 0.5"},
+        {"answered, then closed", true, nullptr, nullptr, "throttle"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.case_name);
+        PropertyServer server;
+        fg::PropertyClient client("127.0.0.1", server.port);
+        ASSERT_TRUE(client.set(throttle, "0.5"));
+        double now = 0;
+        std::string lines;
+        for (int i = 0; i < 20 && lines.find("ack-1") == std::string::npos; ++i) {
+            client.poll(now += 0.01);
+            lines = server.received();
+        }
+        ASSERT_NE(lines.find("set " + throttle + " 0.5\r\n"), std::string::npos) << lines;
+        if (row.answered) {
+            server.answer_gets();
+            for (int i = 0; i < 20 && client.unacknowledged() != 0; ++i) {
+                usleep(5000);
+                client.poll(now += 0.01);
+            }
+            EXPECT_EQ(client.unacknowledged(), 0u);
+        }
+        server.drop();
+        for (int i = 0; i < 20 && client.connected(); ++i) {
+            usleep(5000);
+            client.poll(now += 0.01);
+        }
+        EXPECT_FALSE(client.connected());
+        if (row.newer != nullptr) ASSERT_TRUE(client.set(throttle, row.newer));
+        lines.clear();
+        for (int i = 0; i < 30; ++i) { // a second and a half: the client connects again after one
+            client.poll(now += 0.05);
+            lines = server.received();
+            if (row.expected != nullptr && lines.find(row.expected) != std::string::npos) break;
+        }
+        if (row.expected != nullptr) EXPECT_NE(lines.find(row.expected), std::string::npos) << lines;
+        if (row.not_expected != nullptr) EXPECT_EQ(lines.find(row.not_expected), std::string::npos) << lines;
+    }
+}
 
 TEST(FlightGearControls, TheLeversAndTheAutopilotGoToThePropertyServer) {
     PropertyServer server;

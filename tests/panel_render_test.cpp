@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include "drawing/bmp.h"
 #include "host/tokens.h"
 #include "panel/panel_render.h"
 #include "tests/fixtures/fixture_art.h"
@@ -260,27 +262,49 @@ TEST(PanelComposing, PieceByPieceIsAsAfresh) {
     EXPECT_EQ(pixels_of(pictures.render(panel.view(), false)), pixels_of(afresh.render(panel.view(), false)));
 }
 
+// A gauge without pictures, or with one too large to draw, is named with
+// the folder and left out; the rest of the panel draws.
 TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
+    namespace fs = std::filesystem;
     InstalledSoundLibrary sound;
-    // A folder of this process's own: the temporary folder is shared, and a
-    // picture left beside it by another run would be found.
-    const std::string root = testing::TempDir() + "/panel-no-artwork-" + std::to_string(getpid());
-    const std::string empty_dir = root + "/modules";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(empty_dir);
-    std::filesystem::copy_file(fixture_path(), empty_dir + "/Fixture_AllKinds.so",
-                               std::filesystem::copy_options::overwrite_existing);
-    sim::State simulation;
-    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
-                                            "gauge00=Fixture_AllKinds, 0, 0, 50, 50\n"),
-                simulation, {{empty_dir}, ".so"});
-    PanelPictures pictures(panel);
-    ASSERT_EQ(pictures.messages().size(), 1u);
-    EXPECT_NE(pictures.messages()[0].find("Fixture_AllKinds: no pictures in "), std::string::npos);
-    panel.run_frame();
-    Surface picture = pictures.render(panel.view(), false);
-    EXPECT_EQ(cairo_image_surface_get_width(picture.get()), 50);
-    std::filesystem::remove_all(root);
+    struct Row {
+        const char* case_name;
+        bool too_large_picture;
+        std::string message;
+    } rows[] = {
+        {"no pictures", false, "Fixture_AllKinds: no pictures in "},
+        {"a picture of 32768 pixels", true,
+         "/artwork/Fixture_AllKinds/256.bmp: picture 256 is 32768 x 1 pixels; the drawing takes 1 to 32767 a side; "
+         "the gauge is not drawn"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.case_name);
+        // A folder of this process's own: the temporary folder is shared, and
+        // a picture left there by another run would be found.
+        const std::string root = testing::TempDir() + "/panel-no-artwork-" + std::to_string(getpid());
+        fs::remove_all(root);
+        const std::string modules = root + "/modules";
+        fs::create_directories(modules);
+        fs::copy_file(fixture_path(), modules + "/Fixture_AllKinds.so", fs::copy_options::overwrite_existing);
+        if (row.too_large_picture) {
+            fs::create_directories(root + "/artwork/Fixture_AllKinds");
+            const std::vector<uint8_t> bytes = encode_bmp(RgbImage{32768, 1, std::vector<Rgb>(32768, Rgb{200, 0, 0})});
+            std::ofstream(root + "/artwork/Fixture_AllKinds/256.bmp", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        sim::State simulation;
+        Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
+                                                "gauge00=Fixture_AllKinds, 0, 0, 50, 50\n"),
+                    simulation, {{modules}, ".so"});
+        PanelPictures pictures(panel);
+        ASSERT_EQ(pictures.messages().size(), 1u);
+        EXPECT_TRUE(pictures.messages()[0].starts_with("Fixture_AllKinds: ")) << pictures.messages()[0];
+        EXPECT_NE(pictures.messages()[0].find(row.message), std::string::npos) << pictures.messages()[0];
+        panel.run_frame();
+        Surface picture = pictures.render(panel.view(), false);
+        EXPECT_EQ(cairo_image_surface_get_width(picture.get()), 50);
+        fs::remove_all(root);
+    }
 }
 
 // A window shows only part of a gauge that reaches past it: the part where

@@ -13,8 +13,10 @@
 #include <numbers>
 
 #include "drawing/needle_geometry.h"
+#include "pe/pe_image.h"
 #include "standin/render.h"
 #include "tests/support/pixels.h"
+#include "tools/tests/sample_gau.h"
 
 namespace {
 
@@ -416,6 +418,44 @@ TEST(PictureSizes, AFolderWithATooLargePictureIsRefusedAndClosed) {
     Bitmaps bitmaps;
     EXPECT_THROW(bitmaps.load_directory(dir.string()), standin::RenderError);
     fs::remove_all(dir);
+}
+
+// Pictures a module file carries whose headers lie: refused naming the file
+// and the picture, in the words of the file reader (gau-inspect).
+TEST(PictureSizes, AModuleFilesPictureWhoseHeaderLiesIsNamed) {
+    struct Row {
+        const char* damage;
+        int32_t width, height;
+        uint16_t depth;
+        const char* message;
+    } rows[] = {
+        {"65535 x 65535 x 32", 65535, 65535, 32, "bitmap 256: 1072 bytes, its header announces 17179344940"},
+        {"33 bits a pixel", 4, 2, 33, "bitmap 256: implausible size 4 x 2 x 33"},
+        {"70000 a side", 70000, -2, 8, "bitmap 256: implausible size 70000 x -2 x 8"},
+        {"16 bits a pixel", 4, 2, 16, "bitmap 256: not an uncompressed 8-bit or 24-bit picture"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.damage);
+        sample::SampleFile file = sample::build();
+        const uint32_t data = [&] {
+            uint32_t rva;
+            std::memcpy(&rva, &file.bytes[file.at(file.bitmap_data_entry)], 4);
+            return rva;
+        }();
+        file.put_u32(data + 4, static_cast<uint32_t>(row.width));
+        file.put_u32(data + 8, static_cast<uint32_t>(row.height));
+        file.put_u16(data + 14, row.depth);
+        const std::string path = testing::TempDir() + "/lying-picture.gau";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+        Bitmaps bitmaps;
+        try {
+            bitmaps.load_module_file(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const standin::RenderError& e) {
+            EXPECT_EQ(std::string(e.what()), path + ": " + row.message);
+        }
+    }
 }
 
 } // namespace

@@ -523,6 +523,58 @@ TEST(Model, InputsThatAreNoNumbersCountAsTheirDefaults) {
         }
 }
 
+// A pose from outside with a value no aircraft has (a replay's, a link's):
+// the model holds it to what an aircraft can be, and keeps no NaN.
+TEST(Model, APoseBeyondWhatAnAircraftCanBeKeepsTheModelSane) {
+    struct Row {
+        const char* field;
+        double Pose::*member;
+        double value;
+    } rows[] = {
+        {"indicated_kt", &Pose::indicated_kt, -1e308},
+        {"indicated_kt", &Pose::indicated_kt, -1e8},
+        {"indicated_kt", &Pose::indicated_kt, 1e308},
+        {"indicated_kt", &Pose::indicated_kt, std::nan("")},
+        {"indicated_kt", &Pose::indicated_kt, INFINITY},
+        {"altitude_ft", &Pose::altitude_ft, 1e308},
+        {"altitude_ft", &Pose::altitude_ft, -INFINITY},
+        {"height_ft", &Pose::height_ft, -1e308},
+        {"vertical_speed_fpm", &Pose::vertical_speed_fpm, 1e308},
+        {"pitch_deg", &Pose::pitch_deg, std::nan("")},
+        {"bank_deg", &Pose::bank_deg, 1e300},
+        {"heading_deg", &Pose::heading_deg, INFINITY},
+        {"load_factor", &Pose::load_factor, -1e308},
+        {"ground_speed_kt", &Pose::ground_speed_kt, 1e308},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.field) + " = " + std::to_string(row.value));
+        State state;
+        Model model(state, Model::Start::cruise);
+        Pose good = model.pose();
+        Pose bad = good;
+        bad.*row.member = row.value;
+        model.follow(bad);
+        model.step(1.0);
+        for (int s = 0; s < 100; ++s) {
+            model.follow(good);
+            model.step(0.1);
+        }
+        const Pose now = model.pose();
+        for (double v : {now.position.latitude, now.position.longitude, now.altitude_ft, now.height_ft,
+                         now.heading_deg, now.track_deg, now.indicated_kt, now.ground_speed_kt,
+                         now.vertical_speed_fpm, now.pitch_deg, now.bank_deg, now.load_factor})
+            EXPECT_TRUE(std::isfinite(v));
+        for (int n : {1, 2}) {
+            const Engine e = model.engine(n);
+            EXPECT_TRUE(e.running) << "engine " << n;
+            for (double v : {e.rpm, e.manifold_inhg, e.power_hp, e.fuel_flow_pph, e.egt_c, e.cht_c, e.coolant_c,
+                             e.oil_c, e.oil_psi})
+                EXPECT_TRUE(std::isfinite(v)) << "engine " << n;
+        }
+        for (const TokenInfo& t : tokens()) EXPECT_TRUE(std::isfinite(state.variable(t.id))) << t.name;
+    }
+}
+
 std::size_t allocated_bytes() {
 #ifdef SIM_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();

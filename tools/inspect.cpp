@@ -20,7 +20,6 @@ constexpr uint32_t MAX_FAILURE_RECORDS = 64;
 constexpr uint32_t MAX_TABLE_ENTRIES = 64;
 constexpr uint32_t MAX_MOUSE_AREAS = 256;
 constexpr uint32_t MAX_TEXT_LENGTH = 1024;
-constexpr uint32_t MAX_DIMENSION = 65536;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -295,32 +294,14 @@ Value import_list(const PeImage& image) {
 // Id, size and depth of a bitmap from its BITMAPINFOHEADER; its data must
 // hold the palette and the pixels that the header announces.
 Value bitmap_entry(const Reader& r, const Resource& resource) {
-    const std::string what = "bitmap " + std::to_string(resource.id);
-    const Bytes header = r.image.read(resource.rva, std::min<uint32_t>(resource.size, 40), what);
+    const std::string fault = r.image.bitmap_fault(resource);
+    const Bytes header = r.image.read(resource.rva, 40, "bitmap " + std::to_string(resource.id));
     Value bitmap = Value::object();
     bitmap.add("id", Value::integer(resource.id));
-    if (header.size() < 40 || read_u32(header, 0) < 40)
-        throw FileError(what + ": no BITMAPINFOHEADER (" + std::to_string(resource.size) + " bytes)");
-    const int32_t width = read_i32(header, 4);
-    const int32_t height = read_i32(header, 8);
-    const uint32_t depth = read_u16(header, 14);
-    bitmap.add("width", Value::integer(width));
-    bitmap.add("height", Value::integer(height));
-    bitmap.add("bits_per_pixel", Value::integer(depth));
-    const uint64_t w = width < 0 ? -int64_t{width} : width;
-    const uint64_t h = height < 0 ? -int64_t{height} : height;
-    if (w > MAX_DIMENSION || h > MAX_DIMENSION || depth > 32) {
-        r.problems.push_back(what + ": implausible size " + std::to_string(width) + " x " + std::to_string(height) +
-                             " x " + std::to_string(depth));
-        return bitmap;
-    }
-    const uint64_t colours_used = read_u32(header, 32);
-    const uint64_t palette = depth <= 8 ? (colours_used ? colours_used : uint64_t{1} << depth) : colours_used;
-    const uint64_t stride = (w * depth + 31) / 32 * 4;
-    const uint64_t needed = read_u32(header, 0) + 4 * palette + stride * h;
-    if (resource.size < needed)
-        r.problems.push_back(what + ": " + std::to_string(resource.size) + " bytes, its header announces " +
-                             std::to_string(needed));
+    bitmap.add("width", Value::integer(read_i32(header, 4)));
+    bitmap.add("height", Value::integer(read_i32(header, 8)));
+    bitmap.add("bits_per_pixel", Value::integer(read_u16(header, 14)));
+    if (!fault.empty()) r.problems.push_back(fault);
     return bitmap;
 }
 

@@ -1,6 +1,7 @@
 #include "standin/pe/pe_module.h"
 
 #include <asm/ldt.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "pe/pe_image.h"
 #include "standin/pe/stand_ins.h"
@@ -99,6 +101,16 @@ struct ThreadBlock {
     std::array<uint64_t, 64> tls_generations{}; // which image's data each slot holds
     std::array<uint8_t, 0x1000> process_block{};
     std::vector<std::unique_ptr<uint8_t[]>> tls_data;
+    // Where a fault in an image's code is reported from, whatever the image
+    // did to its stack.
+    std::unique_ptr<uint8_t[]> signal_stack;
+
+    ~ThreadBlock() {
+        if (!signal_stack) return;
+        stack_t none{};
+        none.ss_flags = SS_DISABLE;
+        sigaltstack(&none, nullptr);
+    }
 
     void put(uint32_t offset, const void* value) {
         const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
@@ -136,8 +148,92 @@ ThreadBlock& thread_block() {
         throw LoadError("cannot make a thread block for a Windows DLL (modify_ldt failed)");
     const uint16_t selector = static_cast<uint16_t>(entry << 3 | 7); // LDT, ring 3
     asm volatile("movw %0, %%fs" : : "r"(selector));
+    constexpr size_t SIGNAL_STACK_BYTES = 64 << 10;
+    made->signal_stack = std::make_unique<uint8_t[]>(SIGNAL_STACK_BYTES);
+    stack_t stack{};
+    stack.ss_sp = made->signal_stack.get();
+    stack.ss_size = SIGNAL_STACK_BYTES;
+    if (sigaltstack(&stack, nullptr) != 0) made->signal_stack.reset();
     block = std::move(made);
     return *block;
+}
+
+// ---- faults in an image's code ----
+
+// The routine of an image this thread is running, for the report of a fault
+// inside it (its callees, the stand-ins, included).
+struct RoutineInCall {
+    const char* file;
+    const char* what; // "a TLS callback", "the service routine", ...
+    uint32_t routine;
+};
+thread_local const RoutineInCall* routine_in_call = nullptr;
+
+constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGILL, SIGTRAP, SIGBUS, SIGFPE};
+struct sigaction earlier_actions[std::size(FAULT_SIGNALS)];
+
+const char* signal_name(int signal) {
+    switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGILL: return "SIGILL";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGBUS: return "SIGBUS";
+    default: return "SIGFPE";
+    }
+}
+
+// Only what a signal handler may call: the message is put together by hand
+// and written at once, then the process ends with exit status 1. The stack
+// the handler starts on may be 4-aligned only (qemu-i386 gives one).
+__attribute__((force_align_arg_pointer)) void report_fault(int signal, siginfo_t*, void*) {
+    const RoutineInCall* call = routine_in_call;
+    if (call == nullptr) {
+        // Not in an image's code: as it would have gone without this handler.
+        for (size_t i = 0; i < std::size(FAULT_SIGNALS); ++i)
+            if (FAULT_SIGNALS[i] == signal) sigaction(signal, &earlier_actions[i], nullptr);
+        raise(signal);
+        return;
+    }
+    char text[1024];
+    size_t n = 0;
+    auto put = [&](const char* part) {
+        while (*part != '\0' && n < sizeof text - 1) text[n++] = *part++;
+    };
+    // "a TLS callback" -> "its TLS callback"
+    const char* what = call->what;
+    for (const char* article : {"a ", "an ", "the ", "its "}) {
+        size_t k = 0;
+        while (article[k] != '\0' && article[k] == what[k]) ++k;
+        if (article[k] == '\0') {
+            what += k;
+            break;
+        }
+    }
+    char address[11] = "0x";
+    for (int digit = 0; digit < 8; ++digit) address[2 + digit] = "0123456789abcdef"[call->routine >> (28 - 4 * digit) & 0xF];
+    address[10] = '\0';
+    put(call->file);
+    put(": its ");
+    put(what);
+    put(" at ");
+    put(address);
+    put(" faulted (");
+    put(signal_name(signal));
+    put(")\n");
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text, n);
+    _exit(1);
+}
+
+void catch_faults() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action{};
+        action.sa_sigaction = report_fault;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(FAULT_SIGNALS); ++i)
+            sigaction(FAULT_SIGNALS[i], &action, &earlier_actions[i]);
+    });
 }
 
 // TLS indexes of the images loaded; an image's index is free again when it
@@ -171,7 +267,16 @@ uint32_t word_at(const uint8_t* memory, uint32_t offset) {
 uint32_t call_stdcall(const void* routine, std::span<const uint32_t> arguments, const std::string& file,
                       const char* what, double* real) {
     StdcallCall call{routine, arguments.data(), static_cast<uint32_t>(arguments.size()), real != nullptr, 0, 0, 0.0};
-    standin_call_stdcall(&call);
+    catch_faults();
+    {
+        const RoutineInCall in_call{file.c_str(), what, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routine))};
+        struct InCall {
+            const RoutineInCall* outer = routine_in_call;
+            explicit InCall(const RoutineInCall* call) { routine_in_call = call; }
+            ~InCall() { routine_in_call = outer; }
+        } in(&in_call);
+        standin_call_stdcall(&call);
+    }
     if (call.popped != 4 * arguments.size()) {
         char address[16];
         std::snprintf(address, sizeof address, "0x%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(routine)));
@@ -243,14 +348,19 @@ void MappedImage::map(const std::vector<uint8_t>& file) {
     memory_ = static_cast<uint8_t*>(memory);
     base_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(memory_));
     std::memcpy(memory_, file.data(), std::min<size_t>(image.size_of_headers(), file.size()));
+    ranges_ = {{base_, uintptr_t{base_} + size_, false}};
     for (const gau::Section& section : image.sections()) {
         const uint32_t bytes = std::min(section.raw_size, section.span());
         if (bytes != 0) std::memcpy(memory_ + section.virtual_address, file.data() + section.raw_offset, bytes);
+        if (section.executable())
+            ranges_.push_back({uintptr_t{base_} + section.virtual_address,
+                               uintptr_t{base_} + section.virtual_address + section.span(), true});
     }
 }
 
 // Every HIGHLOW relocation moves its word by the distance from the preferred
-// base; check_loadable has put every block and entry inside the image.
+// base: the words of the file's table, as check_loadable checked them (never
+// the mapped copy, which the entries themselves may have rewritten).
 void MappedImage::relocate() {
     const gau::PeImage image(file_);
     const uint32_t delta = base_ - image.image_base();
@@ -259,18 +369,9 @@ void MappedImage::relocate() {
         if (delta != 0) throw gau::FileError("it has no base relocations and cannot sit at its preferred base");
         return;
     }
-    for (uint32_t at = 0; at < size;) {
-        const uint32_t page = word_at(memory_, relocations + at);
-        const uint32_t block = word_at(memory_, relocations + at + 4);
-        for (uint32_t i = 8; i + 1 < block; i += 2) {
-            uint16_t entry;
-            std::memcpy(&entry, memory_ + relocations + at + i, 2);
-            if (entry >> 12 == 0) continue;
-            const uint32_t offset = page + (entry & 0xFFF);
-            const uint32_t word = word_at(memory_, offset) + delta;
-            std::memcpy(memory_ + offset, &word, 4);
-        }
-        at += block;
+    for (const uint32_t offset : image.base_relocations()) {
+        const uint32_t word = word_at(memory_, offset) + delta;
+        std::memcpy(memory_ + offset, &word, 4);
     }
 }
 
@@ -301,6 +402,9 @@ void MappedImage::bind_imports() {
                 throw gau::FileError("import table of " + dll + " runs out of the image");
             const uint32_t entry = word_at(memory_, names + 4 * k);
             if (entry == 0) break;
+            // The table the module's code calls through is in one of its
+            // sections, never in the headers.
+            image.read(addresses + 4 * k, 4, "import address table of " + dll);
             const std::string function = entry & 0x80000000u
                                              ? "#" + std::to_string(entry & 0xFFFF)
                                              : image.c_string(entry + 2, 512, "imported function name");
@@ -396,6 +500,7 @@ public:
     void* find_export(const char* name) const override { return image_.find_export(name); }
     GaugeHostTable* host_table() const override;
     std::vector<uint8_t> bitmap(uint32_t id) const override { return image_.bitmap(id); }
+    std::span<const ImageRange> ranges() const override { return image_.ranges(); }
 
     void call(ModuleRoutine routine) override {
         image_.enter();

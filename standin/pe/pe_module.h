@@ -33,6 +33,8 @@ public:
     void* find_export(const char* name) const;
     // A bitmap resource as BMP file bytes; empty when there is none by that id.
     std::vector<uint8_t> bitmap(uint32_t id) const;
+    // The image as mapped, and each of its code sections.
+    const std::vector<ImageRange>& ranges() const { return ranges_; }
     // Readies this thread to run the image's code: its thread block and the
     // image's thread-local data.
     void enter() const;
@@ -47,6 +49,7 @@ private:
     std::string path_;
     std::vector<uint8_t> file_;
     std::vector<gau::Export> exports_;
+    std::vector<ImageRange> ranges_;
     uint8_t* memory_ = nullptr;
     uint32_t base_ = 0;
     uint32_t size_ = 0;
@@ -58,7 +61,9 @@ private:
 // Calls a routine of an image as __stdcall with these argument words and
 // returns EAX, or the floating result in *real when real is given. Throws
 // LoadError (naming the file and what) when the routine does not pop its
-// arguments.
+// arguments. A fault inside it (SIGSEGV, SIGILL, SIGTRAP, SIGBUS, SIGFPE)
+// ends the process with exit status 1 and "FILE: its <what> at 0x... faulted
+// (SIGSEGV)" on stderr: the image's state is lost, nothing can go on.
 uint32_t call_stdcall(const void* routine, std::span<const uint32_t> arguments, const std::string& file,
                       const char* what, double* real = nullptr);
 
