@@ -22,6 +22,7 @@ struct RecordingFile::Impl {
     bool gzip = false, first = true, input_ended = false, unpacked_all = false;
     z_stream z{};
     std::size_t total = 0; // bytes given
+    std::size_t max_bytes = MAX_RECORDING_BYTES;
     char in[PIECE], out[PIECE];
 
     ~Impl() {
@@ -38,7 +39,7 @@ struct RecordingFile::Impl {
 
     std::string_view counted(std::string_view piece, const char* too_large) {
         total += piece.size();
-        if (total > MAX_RECORDING_BYTES) fail(too_large);
+        if (total > max_bytes) fail(std::string(too_large) + " " + std::to_string(max_bytes >> 20) + " MB");
         return piece;
     }
 
@@ -47,7 +48,7 @@ struct RecordingFile::Impl {
             first = false;
             std::size_t n = read_raw();
             gzip = n >= 2 && static_cast<unsigned char>(in[0]) == 0x1f && static_cast<unsigned char>(in[1]) == 0x8b;
-            if (!gzip) return counted({in, n}, "larger than a recording can be");
+            if (!gzip) return counted({in, n}, "larger than");
             if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
                 gzip = false;
                 fail("cannot unpack");
@@ -55,7 +56,7 @@ struct RecordingFile::Impl {
             z.next_in = reinterpret_cast<Bytef*>(in);
             z.avail_in = static_cast<uInt>(n);
         }
-        if (!gzip) return counted({in, read_raw()}, "larger than a recording can be");
+        if (!gzip) return counted({in, read_raw()}, "larger than");
         // gzip: unpacked a piece at a time, up to the size limit (a small file
         // can unpack to a very large one).
         while (!unpacked_all) {
@@ -72,15 +73,16 @@ struct RecordingFile::Impl {
             else if (status != Z_OK && status != Z_BUF_ERROR)
                 fail("damaged gzip data" + (z.msg ? std::string(" (") + z.msg + ")" : ""));
             std::size_t produced = PIECE - z.avail_out;
-            if (produced > 0) return counted({out, produced}, "unpacks to more than a recording can be");
+            if (produced > 0) return counted({out, produced}, "unpacks to more than");
             if (!unpacked_all && input_ended && z.avail_in == 0) fail("gzip data ends early");
         }
         return {};
     }
 };
 
-RecordingFile::RecordingFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+RecordingFile::RecordingFile(const std::string& path, std::size_t max_bytes) : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
+    impl_->max_bytes = max_bytes;
     impl_->file.open(path, std::ios::binary);
     if (!impl_->file) throw LoadError(path + ": cannot open");
 }

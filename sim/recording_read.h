@@ -44,10 +44,10 @@ inline constexpr double MAX_ADSB_TIME_S = 1e12;
 
 // A recording's text, read from its file and unpacked when gzipped, a piece
 // at a time. Throws LoadError (naming the file) when it cannot be opened,
-// read or unpacked, or is larger than a recording can be.
+// read or unpacked, or is larger than `max_bytes` (what a recording can be).
 class RecordingFile : public TextPieces {
 public:
-    explicit RecordingFile(const std::string& path);
+    explicit RecordingFile(const std::string& path, std::size_t max_bytes = MAX_RECORDING_BYTES);
     ~RecordingFile() override;
     std::string_view next() override;
 

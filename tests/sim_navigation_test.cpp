@@ -12,9 +12,10 @@ using geo::LatLon;
 
 constexpr LatLon STATION{50.0, 4.0};
 
-// The aircraft `nm` from the station on bearing `radial` (from the station).
+// The aircraft `nm` from the station on bearing `radial` (from the station),
+// along the ellipsoid's geodesic.
 Receiver at(double radial, double nm, double altitude_ft = 3000) {
-    return {geo::destination(STATION, radial, nm * geo::METRES_PER_NM), altitude_ft, altitude_ft, 120, 0};
+    return {geo::ellipsoid_destination(STATION, radial, nm * geo::METRES_PER_NM), altitude_ft, altitude_ft, 120, 0};
 }
 
 TEST(Navigation, AVorDeviationSaysWhichWayTheCourseLies) {
@@ -45,12 +46,14 @@ TEST(Navigation, ALocalizerUsesItsOwnCourseAndCarriesAGlidePath) {
     LatLon touchdown{50.9, 4.5};
     NavAid ils = localizer_at(touchdown, 194.0, 184.0, 3.0);
     EXPECT_NEAR(geo::distance_m(touchdown, ils.position), LOCALIZER_PAST_TOUCHDOWN_M, 0.5);
-    // On the approach, 5 NM out: 3 degrees up is on the path.
+    // On the approach, 5 NM out: 3 degrees up over the antenna's horizon is
+    // on the path (the earth curves 17 ft below it there).
     auto approach = [&](double nm, double off_deg, double height_ft) {
-        LatLon p = geo::destination(touchdown, 14.0 + off_deg, nm * geo::METRES_PER_NM);
+        LatLon p = geo::ellipsoid_destination(touchdown, 14.0 + off_deg, nm * geo::METRES_PER_NM);
         return Receiver{p, 184.0 + height_ft, height_ft, 120, 194};
     };
-    double on_path = std::tan(geo::radians(3.0)) * 5 * geo::METRES_PER_NM / geo::METRES_PER_FOOT;
+    double five_nm = 5 * geo::METRES_PER_NM;
+    double on_path = (std::tan(geo::radians(3.0)) * five_nm + five_nm * five_nm / (2 * geo::EARTH_RADIUS_M)) / geo::METRES_PER_FOOT;
     struct Row {
         const char* what;
         Receiver where;
