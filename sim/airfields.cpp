@@ -32,6 +32,32 @@ template <typename Each> void for_each_ground_stretch(const std::vector<AdsbRow>
 
 } // namespace
 
+const char* name_of(ElevationSource source) {
+    switch (source) {
+    case ElevationSource::touchdowns: return "touchdowns and lift-offs";
+    case ElevationSource::approaches: return "approaches";
+    case ElevationSource::database: return "approaches and touches at an airport of the navigation database";
+    }
+    return "?";
+}
+
+const char* name_of(PressureSource source) {
+    switch (source) {
+    case PressureSource::reported: return "the altimeter setting the aircraft reported";
+    case PressureSource::touchdowns: return "touchdowns and lift-offs";
+    case PressureSource::glide_paths: return "the glide paths flown";
+    case PressureSource::other_airfields: return "the other airfields";
+    case PressureSource::standard: return "nothing: the standard pressure assumed";
+    }
+    return "?";
+}
+
+double pressure_altitude_ft(double hpa) { return 145366.45 * (1.0 - std::pow(hpa / 1013.25, 0.190284)); }
+
+double pressure_hpa(double pressure_altitude_ft) {
+    return 1013.25 * std::pow(1.0 - pressure_altitude_ft / 145366.45, 1.0 / 0.190284);
+}
+
 void classify_ground(std::vector<AdsbRow>& rows) {
     for_each_ground_stretch(rows, [&](std::size_t first, std::size_t last) {
         bool taxies = false, rolls = true;

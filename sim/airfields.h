@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/geo.h"
@@ -45,7 +46,12 @@ using PositionAt = std::function<geo::LatLon(double t)>;
 // Rows sorted by time, classified.
 std::vector<Touch> find_touches(const std::vector<AdsbRow>& rows, const PositionAt& position_at);
 
-enum class ElevationSource { touchdowns, approaches };
+// database: the airport's elevation in apt.dat plus the day's pressure
+// (ADS-B altitudes count from the standard setting, 1013.25 hPa).
+enum class ElevationSource { touchdowns, approaches, database };
+
+// How the day's pressure at an airfield was found.
+enum class PressureSource { reported, touchdowns, glide_paths, other_airfields, standard };
 
 struct Airfield {
     geo::LatLon position;
@@ -53,7 +59,21 @@ struct Airfield {
     ElevationSource source = ElevationSource::touchdowns;
     std::size_t evidence = 0; // touchdowns and lift-offs, or approaches, it comes from
     bool stopped = false;     // the aircraft taxied there
+    // From the database: the airport, its elevation above the sea, the
+    // pressure (QNH) the pressure altitude counts from, and its evidence.
+    std::string icao;
+    double true_elevation_ft = 0, qnh_hpa = 1013.25;
+    PressureSource pressure_from = PressureSource::standard;
+    std::size_t pressure_evidence = 0;
 };
+
+const char* name_of(ElevationSource source); // "touchdowns and lift-offs", "approaches", ...
+const char* name_of(PressureSource source);  // "reported by the aircraft", "touchdowns", ...
+
+// The pressure altitude, in the standard atmosphere, at a pressure in hPa;
+// and the pressure at a pressure altitude.
+double pressure_altitude_ft(double hpa);
+double pressure_hpa(double pressure_altitude_ft);
 
 class Airfields {
 public:

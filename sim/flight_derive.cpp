@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/navdata_fit.h"
+
 namespace sim {
 
 using namespace geo;
@@ -119,22 +121,34 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
     // The field's elevation: where the aircraft taxied, from its touchdowns
     // and lift-offs there; else from the approaches, fitted first against
     // the lowest altitude flown where nothing else is known.
+    // Where the navigation database knows the runways, the approaches on
+    // their ILS and the airfields' elevations with the day's pressure come
+    // from it; the rest from the flight alone.
     std::vector<Touch> touches = find_touches(rows, position_at);
     r.airfields = airfields_from_ground(rows, touches, position_at);
+    RunwayFit known;
+    if (const navdata::Database* db = navdata::shared()) known = fit_database_runways(r, path, touches, *db, r.airfields);
     auto provisional = [&](double t) {
         LatLon here = position_at(t);
         const Airfield* field = r.airfields.nearest_known(here);
         if (field && distance_m(field->position, here) <= NEAR_AIRFIELD_M) return *field->elevation_ft;
         return lowest.value_or(LOW_APPROACH_HEIGHT_FT) - LOW_APPROACH_HEIGHT_FT;
     };
-    elevations_from_approaches(r.airfields, fit_runways(r, path, touches, provisional));
+    elevations_from_approaches(r.airfields, fit_runways(r, path, touches, provisional, known.approaches));
     for (const AdsbRow& row : rows) {
         const Airfield* field = r.airfields.nearest_known(position_at(row.t));
         r.elevation.add(row.t, field ? *field->elevation_ft : 0.0);
     }
-    RunwayFit fit = fit_runways(r, path, touches, [&](double t) { return r.elevation.at(t).value_or(0.0); });
-    r.runways = std::move(fit.runways);
-    r.approaches = std::move(fit.approaches);
+    RunwayFit fit = fit_runways(r, path, touches, [&](double t) { return r.elevation.at(t).value_or(0.0); },
+                                known.approaches);
+    r.runways = std::move(known.runways);
+    r.approaches = std::move(known.approaches);
+    for (Approach& a : fit.approaches) {
+        a.runway += r.runways.size();
+        r.approaches.push_back(a);
+    }
+    r.runways.insert(r.runways.end(), fit.runways.begin(), fit.runways.end());
+    std::sort(r.approaches.begin(), r.approaches.end(), [](const Approach& a, const Approach& b) { return a.from < b.from; });
 
     // Altitude: as reported in the air, the field's on the ground.
     r.altitude = Series();

@@ -115,7 +115,7 @@ std::optional<Line> fit_line(const std::vector<std::size_t>& on_course, double c
 } // namespace
 
 RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch>& touches,
-                      const std::function<double(double t)>& elevation_at) {
+                      const std::function<double(double t)>& elevation_at, const std::vector<Approach>& explained) {
     const auto& times = path.times;
     const auto& positions = path.positions;
     const double slope = std::tan(radians(GLIDE_PATH_DEG));
@@ -125,6 +125,10 @@ RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch
     for (std::size_t j = 0; j < times.size(); ++j) {
         double t = times[j];
         if (f.ground.at(t).value_or(1.0) != 0.0) continue;
+        if (std::any_of(explained.begin(), explained.end(), [&](const Approach& a) {
+                return t >= a.from - APPROACH_GAP_S && t <= a.to + APPROACH_GAP_S;
+            }))
+            continue;
         double vs = f.vertical_rate.at(t).value_or(0.0), gs = f.ground_speed.at(t).value_or(0.0);
         double height = f.altitude.at(t).value_or(0.0) - elevation_at(t);
         if (vs < -200.0 && height < 3000.0 && height > -500.0 && gs >= 60.0 && gs <= 250.0) remaining.push_back(j);
@@ -224,7 +228,7 @@ void elevations_from_approaches(Airfields& fields, const RunwayFit& fit) {
     std::map<std::size_t, std::vector<double>> estimates; // by airfield
     for (const Approach& a : fit.approaches) {
         Airfield* field = fields.near(a.lowest_at);
-        if (field && field->elevation_ft && field->source == ElevationSource::touchdowns) continue;
+        if (field && field->elevation_ft && field->source != ElevationSource::approaches) continue;
         field = fields.at(a.lowest_at);
         if (field == nullptr) continue;
         estimates[std::size_t(field - fields.list.data())].push_back(a.landed ? a.lowest_ft

@@ -25,6 +25,7 @@ struct Path {
 struct Runway {
     NavAid localizer;
     std::size_t approaches = 0, landings = 0;
+    bool from_database = false; // the real ILS (localizer.name says which); else fitted to the flight
 };
 
 // One approach down a runway's line: from its first row on the line to its
@@ -53,8 +54,10 @@ inline constexpr double GLIDE_PATH_DEG = 3.0;
 // touchdown point. `elevation_at(t)` is the field's pressure altitude under
 // the aircraft at time t; the flight's ground, vertical rate, ground speed
 // and altitude series are read.
+// Rows within the approaches `explained` (by the database's ILS) are left to them.
 RunwayFit fit_runways(const Flight& flight, const Path& path, const std::vector<Touch>& touches,
-                      const std::function<double(double t)>& elevation_at);
+                      const std::function<double(double t)>& elevation_at,
+                      const std::vector<Approach>& explained = {});
 
 // The elevation of an airfield that no touchdown tells, from the approaches
 // to it: the lowest point of a landing, or of a low approach less the height

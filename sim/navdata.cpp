@@ -61,6 +61,8 @@ public:
         throw NavDataError(name_ + ":" + std::to_string(line) + ": " + what);
     }
     [[noreturn]] void fail(const std::string& what) const { fail(number_, what); }
+    // A row that cannot be read (see Damage).
+    [[noreturn]] void bad(const std::string& what) const;
 
 private:
     bool trimmed(std::string_view& line) {
@@ -75,6 +77,34 @@ private:
     std::size_t at_ = 0, number_ = 0;
     bool ended_ = false;
     std::string line_;
+};
+
+struct RowError : NavDataError {
+    using NavDataError::NavDataError;
+};
+
+void Lines::bad(const std::string& what) const {
+    throw RowError(name_ + ":" + std::to_string(number_) + ": " + what);
+}
+
+// Rows that cannot be read are left out, up to one in a hundred: the real
+// files hold a few (a glide slope without its frequency and ident); more is
+// a damaged file, named by its first damaged row.
+struct Damage {
+    std::size_t rows = 0, damaged = 0;
+    std::string first;
+    template <typename Row> void row(Row read) {
+        ++rows;
+        try {
+            read();
+        } catch (const RowError& e) {
+            if (damaged++ == 0) first = e.what();
+        }
+    }
+    void check() const {
+        if (damaged * 100 > rows)
+            throw NavDataError(first + " (" + std::to_string(damaged) + " of " + std::to_string(rows) + " rows damaged)");
+    }
 };
 
 // The whitespace-separated fields of a line, at most `most` (the last one
@@ -101,14 +131,16 @@ double number(const Lines& lines, std::string_view field, const char* what, doub
     if (!field.empty() && *first == '+') ++first;
     auto [end, ec] = std::from_chars(first, field.data() + field.size(), v);
     if (field.empty() || ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v) || v < lo || v > hi)
-        lines.fail("bad " + std::string(what) + " '" + std::string(field) + "'");
+        lines.bad("bad " + std::string(what) + " '" + std::string(field) + "'");
     return v;
 }
 
-// A short text field (ident, airport, runway): printable, no longer than a name needs.
+// A short text field (ident, airport, runway): no spaces or control bytes,
+// no longer than a name needs (some idents are in Latin-1).
 std::string text(const Lines& lines, std::string_view field, const char* what) {
-    if (field.size() > 64 || std::any_of(field.begin(), field.end(), [](char c) { return c < 0x21 || c == 0x7f; }))
-        lines.fail("bad " + std::string(what) + " '" + std::string(field.substr(0, 64)) + "'");
+    auto control = [](char c) { return static_cast<unsigned char>(c) < 0x21 || c == 0x7f; };
+    if (field.size() > 64 || std::any_of(field.begin(), field.end(), control))
+        lines.bad("bad " + std::string(what) + " '" + std::string(field.substr(0, 64)) + "'");
     return std::string(field);
 }
 
@@ -148,15 +180,17 @@ std::vector<Navaid> read_nav(TextPieces& pieces, const std::string& name) {
     Lines lines(pieces, name);
     read_header(lines, {810}, "nav.dat");
     std::vector<Navaid> out;
+    Damage damage;
     std::string_view line, f[11];
     while (true) {
         if (!lines.next(line)) truncated(lines);
         if (line.empty()) continue;
         if (line == "99") break;
+        damage.row([&] {
         std::size_t n = split(line, f, 11);
         int type = static_cast<int>(number(lines, f[0], "row type", 0, 9999));
-        if (type < 2 || type > 13 || type == 10 || type == 11) continue; // rows this replay does not use
-        if (n < 9) lines.fail("a row of type " + std::to_string(type) + " needs at least 9 fields");
+        if (type < 2 || type > 13 || type == 10 || type == 11) return; // rows this replay does not use
+        if (n < 9) lines.bad("a row of type " + std::to_string(type) + " needs at least 9 fields");
         if (out.size() == MAX_NAVAIDS) lines.fail("more than " + std::to_string(MAX_NAVAIDS) + " navigation aids");
         Navaid a;
         a.type = static_cast<Navaid::Type>(type);
@@ -172,7 +206,7 @@ std::vector<Navaid> read_nav(TextPieces& pieces, const std::string& name) {
         bool of_runway = (type >= 4 && type <= 9) || (a.is_dme() && n >= 11 && f[10] == "DME-ILS") ||
                          (a.is_dme() && n == 10 && f[9].ends_with("DME-ILS"));
         if (of_runway) {
-            if (n < 10) lines.fail("a row of type " + std::to_string(type) + " needs its airport and runway");
+            if (n < 10) lines.bad("a row of type " + std::to_string(type) + " needs its airport and runway");
             a.airport = text(lines, f[8], "airport");
             std::string_view runway = f[9];
             if (std::size_t space = runway.find_first_of(" \t"); space != std::string_view::npos)
@@ -183,17 +217,20 @@ std::vector<Navaid> read_nav(TextPieces& pieces, const std::string& name) {
             a.course_deg = wrap360(extra);
         } else if (a.type == Navaid::Type::glide_slope) {
             // The angle in hundredths of a degree times 1000 plus the course.
-            if (extra < 0) lines.fail("bad glide slope angle and course");
+            if (extra < 0) lines.bad("bad glide slope angle and course");
             double hundredths = std::floor(extra / 1000.0);
             a.glide_angle_deg = hundredths / 100.0;
             a.course_deg = wrap360(extra - hundredths * 1000.0);
-            if (a.glide_angle_deg < 1.0 || a.glide_angle_deg > 10.0) lines.fail("bad glide slope angle");
+            if (a.glide_angle_deg > 90.0) lines.bad("bad glide slope angle");
+            if (a.glide_angle_deg < 1.0 || a.glide_angle_deg > 10.0) return; // none a receiver can fly
         } else if (a.is_dme()) {
             a.dme_bias_nm = extra;
-            if (std::fabs(extra) > 50.0) lines.fail("bad DME bias");
+            if (std::fabs(extra) > 50.0) lines.bad("bad DME bias");
         }
         out.push_back(std::move(a));
+        });
     }
+    damage.check();
     return out;
 }
 
@@ -216,6 +253,8 @@ std::vector<Airport> read_apt(TextPieces& pieces, const std::string& name) {
     read_header(lines, {810, 850, 1000}, "apt.dat");
     std::vector<Airport> out;
     std::size_t runways = 0;
+    bool in_airport = false;
+    Damage damage;
     std::string_view line, f[26];
     auto close = [&] {
         if (out.empty()) return;
@@ -241,23 +280,27 @@ std::vector<Airport> read_apt(TextPieces& pieces, const std::string& name) {
         std::string_view type = line.substr(0, digits);
         if (type != "1" && type != "16" && type != "17" && type != "10" && type != "100" && type != "99") continue;
         if (type == "99") break;
+        damage.row([&] {
         if (type == "1" || type == "16" || type == "17") {
             close();
+            in_airport = false;
             std::size_t n = split(line, f, 6);
-            if (n < 5) lines.fail("an airport row needs its elevation and code");
+            if (n < 5) lines.bad("an airport row needs its elevation and code");
             if (out.size() == MAX_AIRPORTS) lines.fail("more than " + std::to_string(MAX_AIRPORTS) + " airports");
             Airport a;
             a.elevation_ft = number(lines, f[1], "airport elevation", -2000, 30000);
             a.icao = text(lines, f[4], "airport code");
             if (n > 5) a.name = std::string(f[5].substr(0, 120));
             out.push_back(std::move(a));
-            continue;
+            in_airport = true;
+            return;
         }
-        if (out.empty()) lines.fail("a runway before any airport");
+        if (out.empty() && !in_airport) lines.bad("a runway before any airport");
+        if (!in_airport) return; // of an airport whose row is damaged
         if (type == "10") {
             std::size_t n = split(line, f, 10);
-            if (n < 10) lines.fail("a runway row (10) needs 10 fields");
-            if (f[3].starts_with("xxx")) continue; // a taxiway
+            if (n < 10) lines.bad("a runway row (10) needs 10 fields");
+            if (f[3].starts_with("xxx")) return; // a taxiway
             if (runways == MAX_RUNWAYS) lines.fail("more than " + std::to_string(MAX_RUNWAYS) + " runways");
             LatLon middle{number(lines, f[1], "latitude", -90, 90), number(lines, f[2], "longitude", -180, 180)};
             std::string number1 = text(lines, f[3], "runway number");
@@ -275,13 +318,13 @@ std::vector<Airport> read_apt(TextPieces& pieces, const std::string& name) {
             r.ends[1] = {reciprocal(number1), ellipsoid_destination(end2, heading + 180.0, displaced2), displaced2};
             out.back().runways.push_back(std::move(r));
             ++runways;
-            continue;
+            return;
         }
         // 100: width surface shoulder smoothness centre-lights edge-lights
         // signs, then for each end: number lat lon displaced overrun markings
         // approach-lights touchdown-lights end-lights.
         std::size_t n = split(line, f, 26);
-        if (n < 20) lines.fail("a runway row (100) needs both its ends");
+        if (n < 20) lines.bad("a runway row (100) needs both its ends");
         if (runways == MAX_RUNWAYS) lines.fail("more than " + std::to_string(MAX_RUNWAYS) + " runways");
         Runway r;
         r.width_m = number(lines, f[1], "runway width", 0, 10000);
@@ -301,8 +344,10 @@ std::vector<Airport> read_apt(TextPieces& pieces, const std::string& name) {
         }
         out.back().runways.push_back(std::move(r));
         ++runways;
+        });
     }
     close();
+    damage.check();
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/quoted.h"
+#include "sim/navdata_fit.h"
 
 namespace sim {
 
@@ -31,9 +32,7 @@ std::string place(geo::LatLon p) {
                   lon < 0 ? 'W' : 'E');
 }
 
-const char* source_name(ElevationSource source) {
-    return source == ElevationSource::touchdowns ? "touchdowns and lift-offs" : "approaches";
-}
+const char* source_name(ElevationSource source) { return name_of(source); }
 
 const char* format_name(Replay::Format f) {
     switch (f) {
@@ -63,6 +62,7 @@ std::string describe(const Replay& replay) {
                        *a.elevation_ft, a.evidence, source_name(a.source), a.stopped ? "; the aircraft taxied there" : "");
     }
     if (!known) text += "no airfield's elevation in the recording: heights count from sea level\n";
+    text += describe_navdata(f);
     for (const Runway& r : f.runways)
         text += format("localizer on course %.1f, touchdown at %s, elevation %.0f ft: %zu approach%s, %zu landing%s\n",
                        r.localizer.course_deg, place(r.localizer.touchdown).c_str(), r.localizer.elevation_ft,

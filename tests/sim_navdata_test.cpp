@@ -134,7 +134,7 @@ TEST(NavData, RefusesDamagedFilesClearly) {
         {"latitude",               nav_head + "3 91.0 4.0 0 11460 100 0.0 BUB X\n99\n", apt, "nav.dat:3: bad latitude '91.0'"},
         {"too few fields",         nav_head + "4 50.0 4.0 184 11035\n99\n", apt, "nav.dat:3: a row of type 4 needs at least 9 fields"},
         {"no runway",              nav_head + "6 50.0 4.0 184 11035 10 300249.913 IBL\n99\n", apt, "needs at least 9 fields"},
-        {"glide angle",            nav_head + "6 50.0 4.0 184 11035 10 1500249.9 IBL EBBR 25L GS\n99\n", apt, "bad glide slope angle"},
+        {"glide angle",            nav_head + "6 50.0 4.0 184 11035 10 9100249.9 IBL EBBR 25L GS\n99\n", apt, "bad glide slope angle"},
         {"NaN",                    nav_head + "3 nan 4.0 0 11460 100 0.0 BUB X\n99\n", apt, "bad latitude 'nan'"},
         {"a line without end",     nav_head + std::string(5000, '3') + "\n99\n", apt, "nav.dat:3: a line longer than 4096 bytes"},
         {"ident",                  nav_head + "3 50 4 0 11460 100 0.0 B\x01U X\n99\n", apt, "bad ident"},
