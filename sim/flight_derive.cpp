@@ -22,6 +22,8 @@ constexpr double TURN_WINDOW_S = 10.0;
 // An airfield this close tells the field under the aircraft; further, the
 // lowest altitude flown stands in for it while the approaches are found.
 constexpr double NEAR_AIRFIELD_M = 40000.0;
+// An approach's lowest point comes this soon after its last row on the line.
+constexpr double APPROACH_BOTTOM_S = 60.0;
 
 } // namespace
 
@@ -135,9 +137,14 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
         return lowest.value_or(LOW_APPROACH_HEIGHT_FT) - LOW_APPROACH_HEIGHT_FT;
     };
     elevations_from_approaches(r.airfields, fit_runways(r, path, touches, provisional, known.approaches));
+    // The field under the aircraft: the nearest known; on a final to a
+    // database runway, that runway's where the glide path meets it.
     for (const AdsbRow& row : rows) {
         const Airfield* field = r.airfields.nearest_known(position_at(row.t));
-        r.elevation.add(row.t, field ? *field->elevation_ft : 0.0);
+        double elevation = field ? *field->elevation_ft : 0.0;
+        for (const Approach& a : known.approaches)
+            if (row.t >= a.from && row.t <= a.to + APPROACH_BOTTOM_S) elevation = known.runways[a.runway].localizer.elevation_ft;
+        r.elevation.add(row.t, elevation);
     }
     RunwayFit fit = fit_runways(r, path, touches, [&](double t) { return r.elevation.at(t).value_or(0.0); },
                                 known.approaches);

@@ -75,6 +75,11 @@ public:
     // on, the speed at `kt`, the altitude frozen at the last one reported.
     Script& tail(int count, double kt);
 
+    // A feed's straight line over a gap to the ground: `count` rows from the
+    // last altitude reported down to 0 ("on the ground") at `to`, the position
+    // going evenly there, the ground speed the last one reported.
+    Script& ramp_to_ground(int count, LatLon to);
+
     double time() const { return t_; }
     double altitude() const { return altitude_ft_; }
     const std::vector<Row>& rows() const { return rows_; }
