@@ -1,8 +1,11 @@
 // Reading recorded flights: a file (gzipped or not), read and unpacked as it
-// goes, and its three formats, told apart by their first character:
+// goes, and its formats, told apart by their first character (and an
+// object's members):
 //   '['  ADS-B rows: a JSON array of objects with timestamp (ms), latitude,
 //        longitude, altitude (ft, 0 on the ground), groundspeed (kt),
 //        vertical_rate (ft/min);
+//   '{'  the same rows kept by columns (pandas' default to_json): each key a
+//        column, each value an object of row labels to values; or
 //   '{'  an ADS-B full trace: a JSON object with timestamp (s) and trace, rows
 //        [seconds, lat, lon, altitude or "ground", ground speed, track, flags,
 //        vertical rate, reports {ias, roll, nav_altitude_mcp, nav_heading,
