@@ -33,12 +33,15 @@ inline constexpr std::size_t MAX_AIRFIELDS = 256;
 void classify_ground(std::vector<AdsbRow>& rows);
 
 // A touchdown or a lift-off: an airborne row next to a row rolling on the
-// ground, close in time and in speed (not a gap the recording jumped).
+// ground, close in time and in speed (not a gap the recording jumped). After
+// rows a feed made up (a straight line to altitude 0, an altitude held while
+// slowing down) its place holds, its altitude says nothing.
 struct Touch {
     double t;               // of the ground row
     geo::LatLon position;   // between the two rows
     double altitude_ft;     // the field's: the airborne row's, at its rate to that moment
     bool landing;
+    bool altitude_known = true;
 };
 
 using PositionAt = std::function<geo::LatLon(double t)>;

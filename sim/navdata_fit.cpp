@@ -25,9 +25,12 @@ constexpr double AT_AIRPORT_M = 5000.0;
 // Rows that tell the day's pressure from a glide path: 1 to 8 NM before its
 // antenna, descending as on a glide path.
 constexpr double GLIDE_FROM_M = 1.0 * METRES_PER_NM, GLIDE_TO_M = 8.0 * METRES_PER_NM;
-// Many rows on glide paths tell it better than a touchdown (whose altitude
-// lags and comes in steps of 25 ft, and may be a feed's ramp to the ground).
+// Many rows on glide paths tell it finer than touchdowns (whose altitudes lag
+// and come in steps of 25 ft) where the two agree; where they do not, the
+// paths were flown off the glide path (calibration runs above and below it)
+// and the touchdowns tell.
 constexpr std::size_t FEWEST_GLIDE_ROWS = 6, MANY_GLIDE_ROWS = 12;
+constexpr double GLIDES_AGREE_FT = 60.0;
 constexpr double MAX_PRESSURE_OFFSET_FT = 2000.0; // about 70 hPa either way
 
 // The touchdown point: abeam the glide slope's antenna, else 300 m past the
@@ -264,6 +267,7 @@ RunwayFit fit_database_runways(const Flight& f, const Path& path, const std::vec
         }
     }
     for (const Touch& touch : touches) {
+        if (!touch.altitude_known) continue;
         const navdata::Airport* nearest = nullptr;
         for (const navdata::Airport* airport : db.airports_near(touch.position, AT_AIRPORT_M))
             if (!nearest || distance_m(airport->position, touch.position) < distance_m(nearest->position, touch.position))
@@ -288,7 +292,9 @@ RunwayFit fit_database_runways(const Flight& f, const Path& path, const std::vec
         if (!e.reported_qnh.empty()) {
             e.offset_ft = pressure_altitude_ft(lower_median(e.reported_qnh));
             e.from = PressureSource::reported, e.evidence = e.reported_qnh.size();
-        } else if (e.glide_offsets.size() >= MANY_GLIDE_ROWS) {
+        } else if (e.glide_offsets.size() >= MANY_GLIDE_ROWS &&
+                   (e.touchdown_offsets.empty() ||
+                    std::fabs(lower_median(e.glide_offsets) - lower_median(e.touchdown_offsets)) <= GLIDES_AGREE_FT)) {
             e.offset_ft = lower_median(e.glide_offsets);
             e.from = PressureSource::glide_paths, e.evidence = e.glide_offsets.size();
         } else if (!e.touchdown_offsets.empty()) {

@@ -39,8 +39,9 @@ std::optional<NavAid> find_nav_aid(const navdata::Database& db, std::string_view
 // row goes to the ILS it lies most centrally on. The airfields of those ILS
 // and of every touchdown at a database airport get apt.dat's elevation plus
 // the day's pressure, found from the altimeter setting the aircraft reports,
-// else the touchdowns there, else the glide paths flown, else the other
-// airfields', else the standard pressure. `fields` gains or updates them.
+// else the glide paths flown where they agree with the touchdowns there, else
+// the touchdowns, else the glide paths, else the other airfields', else the
+// standard pressure. `fields` gains or updates them.
 RunwayFit fit_database_runways(const Flight& flight, const Path& path, const std::vector<Touch>& touches,
                                const navdata::Database& db, Airfields& fields);
 
