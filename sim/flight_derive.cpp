@@ -129,14 +129,18 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
     std::vector<Touch> touches = find_touches(rows, position_at);
     r.airfields = airfields_from_ground(rows, touches, position_at);
     RunwayFit known;
-    if (const navdata::Database* db = navdata::shared()) known = fit_database_runways(r, path, touches, *db, r.airfields);
+    if (const navdata::Database* database = navdata::shared())
+        known = fit_database_runways(r, path, touches, *database, r.airfields);
     auto provisional = [&](double t) {
         LatLon here = position_at(t);
         const Airfield* field = r.airfields.nearest_known(here);
         if (field && distance_m(field->position, here) <= NEAR_AIRFIELD_M) return *field->elevation_ft;
         return lowest.value_or(LOW_APPROACH_HEIGHT_FT) - LOW_APPROACH_HEIGHT_FT;
     };
-    elevations_from_approaches(r.airfields, fit_runways(r, path, touches, provisional, known.approaches));
+    const navdata::Database* db = navdata::shared();
+    RunwayFit first = fit_runways(r, path, touches, provisional, known.approaches);
+    keep_evidenced_runways(first, db);
+    elevations_from_approaches(r.airfields, first);
     // The field under the aircraft: the nearest known; on a final to a
     // database runway, that runway's where the glide path meets it.
     for (const AdsbRow& row : rows) {
@@ -148,6 +152,7 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
     }
     RunwayFit fit = fit_runways(r, path, touches, [&](double t) { return r.elevation.at(t).value_or(0.0); },
                                 known.approaches);
+    keep_evidenced_runways(fit, db);
     r.runways = std::move(known.runways);
     r.approaches = std::move(known.approaches);
     for (Approach& a : fit.approaches) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -222,6 +223,22 @@ RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch
     std::sort(fit.approaches.begin(), fit.approaches.end(),
               [](const Approach& a, const Approach& b) { return a.from < b.from; });
     return fit;
+}
+
+void keep_evidenced_runways(RunwayFit& fit, const navdata::Database* db) {
+    constexpr double AT_AN_AIRPORT_M = 8000.0;
+    std::vector<std::size_t> index(fit.runways.size());
+    std::vector<Runway> kept;
+    for (std::size_t k = 0; k < fit.runways.size(); ++k) {
+        const Runway& r = fit.runways[k];
+        bool evidenced = r.approaches >= 2 || r.landings >= 1;
+        if (db && db->airports_near(r.localizer.touchdown, AT_AN_AIRPORT_M).empty()) evidenced = false;
+        index[k] = evidenced ? kept.size() : SIZE_MAX;
+        if (evidenced) kept.push_back(r);
+    }
+    std::erase_if(fit.approaches, [&](const Approach& a) { return index[a.runway] == SIZE_MAX; });
+    for (Approach& a : fit.approaches) a.runway = index[a.runway];
+    fit.runways = std::move(kept);
 }
 
 void elevations_from_approaches(Airfields& fields, const RunwayFit& fit) {

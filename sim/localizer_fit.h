@@ -8,6 +8,7 @@
 
 #include "sim/airfields.h"
 #include "sim/geo.h"
+#include "sim/navdata.h"
 #include "sim/navigation.h"
 
 namespace sim {
@@ -58,6 +59,11 @@ inline constexpr double GLIDE_PATH_DEG = 3.0;
 RunwayFit fit_runways(const Flight& flight, const Path& path, const std::vector<Touch>& touches,
                       const std::function<double(double t)>& elevation_at,
                       const std::vector<Approach>& explained = {});
+
+// A runway stands on the evidence of several approaches or a landing; with
+// the navigation database, only at one of its airports (a descent that lines
+// up elsewhere is no runway). Drops the others with their approaches.
+void keep_evidenced_runways(RunwayFit& fit, const navdata::Database* db);
 
 // The elevation of an airfield that no touchdown tells, from the approaches
 // to it: the lowest point of a landing, or of a low approach less the height

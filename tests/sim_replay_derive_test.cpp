@@ -32,10 +32,12 @@ Script calibration_flight() {
     return s;
 }
 
-// Recorded from the air to the air: no row on the ground.
+// Recorded from the air to the air: no row on the ground; each direction
+// flown twice (one approach alone is no evidence of a runway).
 Script airborne_calibration() {
     Script s(R07.before(25000), 70.0, PATTERN_FT);
     s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
+    s.low_approach(R07, 120, PATTERN_FT);
     return s;
 }
 
@@ -44,7 +46,7 @@ Script airborne_calibration() {
 // tail of slow rows at that altitude.
 Script flight_with_a_tail() {
     Script s(R07.before(25000), 70.0, PATTERN_FT);
-    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT);
+    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT);
     s.fly_to(R25.before(10000), 110, R25.path_ft(10000)).fly_to(R25.before(2323), 110, FIELD_FT + 400);
     s.tail(4, 20).roll(150, 15, 15);
     return s;
@@ -56,7 +58,7 @@ Script low_passes_reported_as_ground() {
     Script s(R07.threshold, 70.0, FIELD_FT);
     s.roll(120, 15, 15).roll(30, 20, 90).fly(60, 110, FIELD_FT + 800);
     s.report_ground_below(FIELD_FT + 100);
-    s.low_approach(R25, 150, PATTERN_FT).low_approach(R07, 150, PATTERN_FT);
+    s.low_approach(R25, 150, PATTERN_FT).low_approach(R07, 150, PATTERN_FT).low_approach(R25, 150, PATTERN_FT);
     s.report_ground_below(-10000);
     s.landing(R07, 100).roll(120, 15, 15);
     return s;
@@ -129,6 +131,18 @@ TEST(ReplaySynthetic, FindsTheFieldAndALocalizerForEachDirectionFlown) {
             EXPECT_NEAR(found->localizer.elevation_ft, FIELD_FT, 25.0);
         }
     });
+}
+
+// A descent that lines up once, without a landing, is no runway: no
+// localizer is made up for it, and NAV1 stays on the runways flown.
+TEST(ReplaySynthetic, OneApproachAloneIsNoRunway) {
+    Script s(R07.before(25000), 70.0, PATTERN_FT);
+    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
+    Replay replay = Replay::parse(s.rows_json(), "one approach to 07");
+    SCOPED_TRACE(describe(replay));
+    ASSERT_EQ(replay.runways().size(), 1u);
+    EXPECT_NEAR(replay.runways()[0].localizer.course_deg, R25.course_deg, 1.0);
+    EXPECT_EQ(replay.runways()[0].approaches, 2u);
 }
 
 // Every final, as a pilot watching the panel sees it: NAV1 on the runway
