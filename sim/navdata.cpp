@@ -187,47 +187,47 @@ std::vector<Navaid> read_nav(TextPieces& pieces, const std::string& name) {
         if (line.empty()) continue;
         if (line == "99") break;
         damage.row([&] {
-        std::size_t n = split(line, f, 11);
-        int type = static_cast<int>(number(lines, f[0], "row type", 0, 9999));
-        if (type < 2 || type > 13 || type == 10 || type == 11) return; // rows this replay does not use
-        if (n < 9) lines.bad("a row of type " + std::to_string(type) + " needs at least 9 fields");
-        if (out.size() == MAX_NAVAIDS) lines.fail("more than " + std::to_string(MAX_NAVAIDS) + " navigation aids");
-        Navaid a;
-        a.type = static_cast<Navaid::Type>(type);
-        a.position = {number(lines, f[1], "latitude", -90, 90), number(lines, f[2], "longitude", -180, 180)};
-        a.elevation_ft = number(lines, f[3], "elevation", -2000, 30000);
-        double frequency = number(lines, f[4], "frequency", 0, 200000);
-        a.frequency = a.type == Navaid::Type::ndb ? frequency : frequency / 100.0;
-        a.range_nm = number(lines, f[5], "range", 0, 2000);
-        double extra = number(lines, f[6], "bearing or bias", -1e9, 1e9);
-        a.ident = text(lines, f[7], "ident");
-        // The aids of an ILS name their airport and runway; a VOR or an NDB
-        // has a name there instead (a DME is either: "DME-ILS" tells).
-        bool of_runway = (type >= 4 && type <= 9) || (a.is_dme() && n >= 11 && f[10] == "DME-ILS") ||
-                         (a.is_dme() && n == 10 && f[9].ends_with("DME-ILS"));
-        if (of_runway) {
-            if (n < 10) lines.bad("a row of type " + std::to_string(type) + " needs its airport and runway");
-            a.airport = text(lines, f[8], "airport");
-            std::string_view runway = f[9];
-            if (std::size_t space = runway.find_first_of(" \t"); space != std::string_view::npos)
-                runway = runway.substr(0, space);
-            a.runway = text(lines, runway, "runway");
-        }
-        if (a.is_localizer() || a.is_marker()) {
-            a.course_deg = wrap360(extra);
-        } else if (a.type == Navaid::Type::glide_slope) {
-            // The angle in hundredths of a degree times 1000 plus the course.
-            if (extra < 0) lines.bad("bad glide slope angle and course");
-            double hundredths = std::floor(extra / 1000.0);
-            a.glide_angle_deg = hundredths / 100.0;
-            a.course_deg = wrap360(extra - hundredths * 1000.0);
-            if (a.glide_angle_deg > 90.0) lines.bad("bad glide slope angle");
-            if (a.glide_angle_deg < 1.0 || a.glide_angle_deg > 10.0) return; // none a receiver can fly
-        } else if (a.is_dme()) {
-            a.dme_bias_nm = extra;
-            if (std::fabs(extra) > 50.0) lines.bad("bad DME bias");
-        }
-        out.push_back(std::move(a));
+            std::size_t n = split(line, f, 11);
+            int type = static_cast<int>(number(lines, f[0], "row type", 0, 9999));
+            if (type < 2 || type > 13 || type == 10 || type == 11) return; // rows this replay does not use
+            if (n < 9) lines.bad("a row of type " + std::to_string(type) + " needs at least 9 fields");
+            if (out.size() == MAX_NAVAIDS) lines.fail("more than " + std::to_string(MAX_NAVAIDS) + " navigation aids");
+            Navaid a;
+            a.type = static_cast<Navaid::Type>(type);
+            a.position = {number(lines, f[1], "latitude", -90, 90), number(lines, f[2], "longitude", -180, 180)};
+            a.elevation_ft = number(lines, f[3], "elevation", -2000, 30000);
+            double frequency = number(lines, f[4], "frequency", 0, 200000);
+            a.frequency = a.type == Navaid::Type::ndb ? frequency : frequency / 100.0;
+            a.range_nm = number(lines, f[5], "range", 0, 2000);
+            double extra = number(lines, f[6], "bearing or bias", -1e9, 1e9);
+            a.ident = text(lines, f[7], "ident");
+            // The aids of an ILS name their airport and runway; a VOR or an NDB
+            // has a name there instead (a DME is either: "DME-ILS" tells).
+            bool of_runway = (type >= 4 && type <= 9) || (a.is_dme() && n >= 11 && f[10] == "DME-ILS") ||
+                             (a.is_dme() && n == 10 && f[9].ends_with("DME-ILS"));
+            if (of_runway) {
+                if (n < 10) lines.bad("a row of type " + std::to_string(type) + " needs its airport and runway");
+                a.airport = text(lines, f[8], "airport");
+                std::string_view runway = f[9];
+                if (std::size_t space = runway.find_first_of(" \t"); space != std::string_view::npos)
+                    runway = runway.substr(0, space);
+                a.runway = text(lines, runway, "runway");
+            }
+            if (a.is_localizer() || a.is_marker()) {
+                a.course_deg = wrap360(extra);
+            } else if (a.type == Navaid::Type::glide_slope) {
+                // The angle in hundredths of a degree times 1000 plus the course.
+                if (extra < 0) lines.bad("bad glide slope angle and course");
+                double hundredths = std::floor(extra / 1000.0);
+                a.glide_angle_deg = hundredths / 100.0;
+                a.course_deg = wrap360(extra - hundredths * 1000.0);
+                if (a.glide_angle_deg > 90.0) lines.bad("bad glide slope angle");
+                if (a.glide_angle_deg < 1.0 || a.glide_angle_deg > 10.0) return; // none a receiver can fly
+            } else if (a.is_dme()) {
+                a.dme_bias_nm = extra;
+                if (std::fabs(extra) > 50.0) lines.bad("bad DME bias");
+            }
+            out.push_back(std::move(a));
         });
     }
     damage.check();
@@ -281,69 +281,69 @@ std::vector<Airport> read_apt(TextPieces& pieces, const std::string& name) {
         if (type != "1" && type != "16" && type != "17" && type != "10" && type != "100" && type != "99") continue;
         if (type == "99") break;
         damage.row([&] {
-        if (type == "1" || type == "16" || type == "17") {
-            close();
-            in_airport = false;
-            std::size_t n = split(line, f, 6);
-            if (n < 5) lines.bad("an airport row needs its elevation and code");
-            if (out.size() == MAX_AIRPORTS) lines.fail("more than " + std::to_string(MAX_AIRPORTS) + " airports");
-            Airport a;
-            a.elevation_ft = number(lines, f[1], "airport elevation", -2000, 30000);
-            a.icao = text(lines, f[4], "airport code");
-            if (n > 5) a.name = std::string(f[5].substr(0, 120));
-            out.push_back(std::move(a));
-            in_airport = true;
-            return;
-        }
-        if (out.empty() && !in_airport) lines.bad("a runway before any airport");
-        if (!in_airport) return; // of an airport whose row is damaged
-        if (type == "10") {
-            std::size_t n = split(line, f, 10);
-            if (n < 10) lines.bad("a runway row (10) needs 10 fields");
-            if (f[3].starts_with("xxx")) return; // a taxiway
+            if (type == "1" || type == "16" || type == "17") {
+                close();
+                in_airport = false;
+                std::size_t n = split(line, f, 6);
+                if (n < 5) lines.bad("an airport row needs its elevation and code");
+                if (out.size() == MAX_AIRPORTS) lines.fail("more than " + std::to_string(MAX_AIRPORTS) + " airports");
+                Airport a;
+                a.elevation_ft = number(lines, f[1], "airport elevation", -2000, 30000);
+                a.icao = text(lines, f[4], "airport code");
+                if (n > 5) a.name = std::string(f[5].substr(0, 120));
+                out.push_back(std::move(a));
+                in_airport = true;
+                return;
+            }
+            if (out.empty() && !in_airport) lines.bad("a runway before any airport");
+            if (!in_airport) return; // of an airport whose row is damaged
+            if (type == "10") {
+                std::size_t n = split(line, f, 10);
+                if (n < 10) lines.bad("a runway row (10) needs 10 fields");
+                if (f[3].starts_with("xxx")) return; // a taxiway
+                if (runways == MAX_RUNWAYS) lines.fail("more than " + std::to_string(MAX_RUNWAYS) + " runways");
+                LatLon middle{number(lines, f[1], "latitude", -90, 90), number(lines, f[2], "longitude", -180, 180)};
+                std::string number1 = text(lines, f[3], "runway number");
+                while (!number1.empty() && number1.back() == 'x') number1.pop_back();
+                double heading = number(lines, f[4], "runway heading", -360, 720);
+                double length_m = number(lines, f[5], "runway length", 0, 100000) * METRES_PER_FOOT;
+                double displaced = number(lines, f[6], "displaced thresholds", 0, 1e5);
+                double displaced1 = std::floor(displaced) * METRES_PER_FOOT;
+                double displaced2 = std::round((displaced - std::floor(displaced)) * 10000.0) * METRES_PER_FOOT;
+                Runway r;
+                r.width_m = number(lines, f[8], "runway width", 0, 10000) * METRES_PER_FOOT;
+                LatLon end1 = ellipsoid_destination(middle, heading + 180.0, length_m / 2);
+                LatLon end2 = ellipsoid_destination(middle, heading, length_m / 2);
+                r.ends[0] = {number1, ellipsoid_destination(end1, heading, displaced1), displaced1};
+                r.ends[1] = {reciprocal(number1), ellipsoid_destination(end2, heading + 180.0, displaced2), displaced2};
+                out.back().runways.push_back(std::move(r));
+                ++runways;
+                return;
+            }
+            // 100: width surface shoulder smoothness centre-lights edge-lights
+            // signs, then for each end: number lat lon displaced overrun markings
+            // approach-lights touchdown-lights end-lights.
+            std::size_t n = split(line, f, 26);
+            if (n < 20) lines.bad("a runway row (100) needs both its ends");
             if (runways == MAX_RUNWAYS) lines.fail("more than " + std::to_string(MAX_RUNWAYS) + " runways");
-            LatLon middle{number(lines, f[1], "latitude", -90, 90), number(lines, f[2], "longitude", -180, 180)};
-            std::string number1 = text(lines, f[3], "runway number");
-            while (!number1.empty() && number1.back() == 'x') number1.pop_back();
-            double heading = number(lines, f[4], "runway heading", -360, 720);
-            double length_m = number(lines, f[5], "runway length", 0, 100000) * METRES_PER_FOOT;
-            double displaced = number(lines, f[6], "displaced thresholds", 0, 1e5);
-            double displaced1 = std::floor(displaced) * METRES_PER_FOOT;
-            double displaced2 = std::round((displaced - std::floor(displaced)) * 10000.0) * METRES_PER_FOOT;
             Runway r;
-            r.width_m = number(lines, f[8], "runway width", 0, 10000) * METRES_PER_FOOT;
-            LatLon end1 = ellipsoid_destination(middle, heading + 180.0, length_m / 2);
-            LatLon end2 = ellipsoid_destination(middle, heading, length_m / 2);
-            r.ends[0] = {number1, ellipsoid_destination(end1, heading, displaced1), displaced1};
-            r.ends[1] = {reciprocal(number1), ellipsoid_destination(end2, heading + 180.0, displaced2), displaced2};
+            r.width_m = number(lines, f[1], "runway width", 0, 10000);
+            LatLon physical[2];
+            for (std::size_t e = 0; e < 2; ++e) {
+                std::size_t k = 8 + 9 * e;
+                physical[e] = {number(lines, f[k + 1], "latitude", -90, 90), number(lines, f[k + 2], "longitude", -180, 180)};
+                r.ends[e].number = text(lines, f[k], "runway number");
+                r.ends[e].displaced_m = number(lines, f[k + 3], "displaced threshold", 0, 10000);
+            }
+            for (std::size_t e = 0; e < 2; ++e) {
+                r.ends[e].threshold = physical[e];
+                if (r.ends[e].displaced_m > 0) {
+                    double azimuth = ellipsoid_inverse(physical[e], physical[1 - e]).azimuth_deg;
+                    r.ends[e].threshold = ellipsoid_destination(physical[e], azimuth, r.ends[e].displaced_m);
+                }
+            }
             out.back().runways.push_back(std::move(r));
             ++runways;
-            return;
-        }
-        // 100: width surface shoulder smoothness centre-lights edge-lights
-        // signs, then for each end: number lat lon displaced overrun markings
-        // approach-lights touchdown-lights end-lights.
-        std::size_t n = split(line, f, 26);
-        if (n < 20) lines.bad("a runway row (100) needs both its ends");
-        if (runways == MAX_RUNWAYS) lines.fail("more than " + std::to_string(MAX_RUNWAYS) + " runways");
-        Runway r;
-        r.width_m = number(lines, f[1], "runway width", 0, 10000);
-        LatLon physical[2];
-        for (std::size_t e = 0; e < 2; ++e) {
-            std::size_t k = 8 + 9 * e;
-            physical[e] = {number(lines, f[k + 1], "latitude", -90, 90), number(lines, f[k + 2], "longitude", -180, 180)};
-            r.ends[e].number = text(lines, f[k], "runway number");
-            r.ends[e].displaced_m = number(lines, f[k + 3], "displaced threshold", 0, 10000);
-        }
-        for (std::size_t e = 0; e < 2; ++e) {
-            r.ends[e].threshold = physical[e];
-            if (r.ends[e].displaced_m > 0) {
-                double azimuth = ellipsoid_inverse(physical[e], physical[1 - e]).azimuth_deg;
-                r.ends[e].threshold = ellipsoid_destination(physical[e], azimuth, r.ends[e].displaced_m);
-            }
-        }
-        out.back().runways.push_back(std::move(r));
-        ++runways;
         });
     }
     close();
