@@ -37,6 +37,7 @@ struct Approach {
     double lowest_ft;
     geo::LatLon lowest_at;
     bool landed;
+    bool level = false; // a level run down the line (fitted runways; the database's counts them alike)
 };
 
 struct RunwayFit {
@@ -52,7 +53,8 @@ inline constexpr double GLIDE_PATH_DEG = 3.0;
 // line; and so again with the rest, until no course is flown often enough.
 // On each line, where a landing on it touched down, or else (the median of)
 // where each approach's height on a 3-degree path meets the runway, is the
-// touchdown point. `elevation_at(t)` is the field's pressure altitude under
+// touchdown point (and a DME there); level runs down the line toward it,
+// below 3000 ft above the field, count as approaches. `elevation_at(t)` is the field's pressure altitude under
 // the aircraft at time t; the flight's ground, vertical rate, ground speed
 // and altitude series are read.
 // Rows within the approaches `explained` (by the database's ILS) are left to them.

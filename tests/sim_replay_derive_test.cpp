@@ -136,13 +136,38 @@ TEST(ReplaySynthetic, FindsTheFieldAndALocalizerForEachDirectionFlown) {
 // A descent that lines up once, without a landing, is no runway: no
 // localizer is made up for it, and NAV1 stays on the runways flown.
 TEST(ReplaySynthetic, OneApproachAloneIsNoRunway) {
-    Script s(R07.before(25000), 70.0, PATTERN_FT);
+    Script s(R25.before(25000), 250.0, PATTERN_FT);
     s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
     Replay replay = Replay::parse(s.rows_json(), "one approach to 07");
     SCOPED_TRACE(describe(replay));
     ASSERT_EQ(replay.runways().size(), 1u);
     EXPECT_NEAR(replay.runways()[0].localizer.course_deg, R25.course_deg, 1.0);
-    EXPECT_EQ(replay.runways()[0].approaches, 2u);
+    EXPECT_EQ(replay.runways()[0].approaches, 3u) << "two finals and the level run in to the first";
+}
+
+// A level run down the line of a runway, 1500 ft above the field, is an
+// approach: NAV1 is on that runway's localizer all along it, centred (not on
+// the other runway's, whose final comes next).
+TEST(ReplaySynthetic, ALevelRunIsAnApproach) {
+    Script s(R07.threshold, 70.0, FIELD_FT);
+    s.roll(120, 15, 15).roll(30, 20, 90).fly(60, 110, FIELD_FT + 800);
+    s.low_approach(R07, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
+    s.fly_to(R07.before(20000), 140, FIELD_FT + 1500);
+    double from = s.time();
+    s.fly_to(R07.before(3000), 140, FIELD_FT + 1500);
+    double to = s.time();
+    s.fly_to(R25.before(12000), 140, PATTERN_FT).landing(R25, 100).roll(120, 15, 15);
+    Replay replay = Replay::parse(s.rows_json(), "a level run on 07");
+    SCOPED_TRACE(describe(replay));
+    State state;
+    Model model(state);
+    for (double t = from + 60; t < to - 10; t += 20) {
+        SCOPED_TRACE(t);
+        replay.apply(t, state, model);
+        ASSERT_TRUE(model.nav_aid(1));
+        EXPECT_NEAR(model.nav_aid(1)->course_deg, R07.course_deg, 1.0);
+        EXPECT_NEAR(state.variable(token::nav1_deviation), 0.0, 10.0);
+    }
 }
 
 // Every final, as a pilot watching the panel sees it: NAV1 on the runway
