@@ -140,6 +140,7 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
     const navdata::Database* db = navdata::shared();
     RunwayFit first = fit_runways(r, path, touches, provisional, known.approaches);
     keep_evidenced_runways(first, db);
+    if (db) add_database_airfields(r.airfields, first, *db);
     elevations_from_approaches(r.airfields, first);
     // The field under the aircraft: the nearest known; on a final to a
     // database runway, that runway's where the glide path meets it.

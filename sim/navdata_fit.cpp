@@ -343,10 +343,43 @@ RunwayFit fit_database_runways(const Flight& f, const Path& path, const std::vec
 
 namespace sim {
 
+void add_database_airfields(Airfields& fields, const RunwayFit& fitted, const navdata::Database& db) {
+    std::vector<double> known; // the others' pressure, as an offset
+    for (const Airfield& a : fields.list)
+        if (a.source == ElevationSource::database && a.elevation_ft && a.pressure_from != PressureSource::standard)
+            known.push_back(*a.elevation_ft - a.true_elevation_ft);
+    for (const Approach& approach : fitted.approaches) {
+        const navdata::Airport* nearest = nullptr;
+        for (const navdata::Airport* airport : db.airports_near(approach.lowest_at, 8000.0))
+            if (!nearest || distance_m(airport->position, approach.lowest_at) < distance_m(nearest->position, approach.lowest_at))
+                nearest = airport;
+        if (!nearest) continue;
+        Airfield* field = fields.near(nearest->position);
+        if (field && field->elevation_ft && field->source != ElevationSource::approaches) continue;
+        if (!field && !(field = fields.at(nearest->position))) continue;
+        double offset = known.empty() ? 0.0 : lower_median(known);
+        field->elevation_ft = nearest->elevation_ft + offset;
+        field->source = ElevationSource::database;
+        field->evidence = 1;
+        field->icao = nearest->icao;
+        field->true_elevation_ft = nearest->elevation_ft;
+        field->qnh_hpa = pressure_hpa(offset);
+        field->pressure_from = known.empty() ? PressureSource::standard : PressureSource::other_airfields;
+        field->pressure_evidence = known.size();
+    }
+}
+
 std::string describe_navdata(const Flight& f) {
     std::string text;
     char line[240];
     for (const Airfield& a : f.airfields.list) {
+        if (a.source == ElevationSource::approaches && a.elevation_ft) {
+            std::snprintf(line, sizeof line,
+                          "airfield at %.4f %.4f: its elevation a guess (no touchdown there: the lowest approach taken "
+                          "to end %.0f ft above the runway)\n",
+                          a.position.latitude, wrap360(a.position.longitude + 180.0) - 180.0, LOW_APPROACH_HEIGHT_FT);
+            text += line;
+        }
         if (a.source != ElevationSource::database || !a.elevation_ft) continue;
         std::snprintf(line, sizeof line,
                       "%s: elevation %.0f ft (the navigation database), %.0f ft pressure altitude at QNH %.0f hPa, "

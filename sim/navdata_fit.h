@@ -45,6 +45,12 @@ std::optional<NavAid> find_nav_aid(const navdata::Database& db, std::string_view
 RunwayFit fit_database_runways(const Flight& flight, const Path& path, const std::vector<Touch>& touches,
                                const navdata::Database& db, Airfields& fields);
 
+// The database's airports where runways fitted to the flight lie (no ILS
+// there, or none flown): apt.dat's elevation plus the pressure of the other
+// airfields (else the standard), for those that `fields` knows only from
+// approaches or not at all.
+void add_database_airfields(Airfields& fields, const RunwayFit& fitted, const navdata::Database& db);
+
 // Lines for the replay's summary: each database airfield's elevation and the
 // day's pressure with how it was found, each ILS used, and whether other
 // localizers are guessed.

@@ -257,6 +257,35 @@ TEST(ReplayNavData, TheGroundIsTheFieldsWhereverItLands) {
     });
 }
 
+// Approaches to a runway the database has no ILS for (Brussels 07R): its
+// localizer fitted to the flight, its field apt.dat's airport, not the
+// lowest point flown less a guess; the day's pressure unknown, and said so.
+TEST(ReplayNavData, ARunwayWithoutAnIlsStandsAtItsAirport) {
+    UsingDatabase db;
+    const navdata::Airport& ebbr = *database().airport("EBBR");
+    LatLon t07r = ebbr.runway_end("07R")->threshold, t25l = ebbr.runway_end("25L")->threshold;
+    synthetic::Runway r07r{t07r, geo::ellipsoid_inverse(t07r, t25l).azimuth_deg, 184.0};
+    Script s(r07r.before(25000), r07r.course_deg, 184.0 + PATTERN_HEIGHT_FT);
+    s.low_approach(r07r, 120, 184.0 + PATTERN_HEIGHT_FT).low_approach(r07r, 120, 184.0 + PATTERN_HEIGHT_FT);
+    Replay replay = Replay::parse(s.rows_json(), "07R twice");
+    std::string text = describe(replay);
+    SCOPED_TRACE(text);
+    // (The way back to the start of each final runs level down 25L's
+    // localizer: an approach on it.)
+    const Runway* fitted = nullptr;
+    for (const Runway& r : replay.runways())
+        if (std::fabs(geo::angle_difference(r.localizer.course_deg, r07r.course_deg)) < 1.0) fitted = &r;
+    ASSERT_TRUE(fitted);
+    EXPECT_FALSE(fitted->from_database);
+    EXPECT_GE(fitted->approaches, 2u);
+    const Airfield* field = replay.flight().airfields.nearest_known(t07r);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->icao, "EBBR");
+    EXPECT_EQ(*field->elevation_ft, 184.0);
+    EXPECT_NE(text.find("the pressure unknown: 1013 hPa assumed"), std::string::npos);
+    EXPECT_NE(text.find("other localizers guessed from the flight"), std::string::npos);
+}
+
 // --nav1 and --nav2 by name, resolved in the fixture.
 TEST(ReplayNavData, FindsANavigationAidByName) {
     struct Row {
