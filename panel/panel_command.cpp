@@ -186,8 +186,11 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
     if (!o.model && (o.nav_aids[0] || o.nav_aids[1] || !o.nav_names[0].empty() || !o.nav_names[1].empty() ||
                      !o.record.empty() || o.navdata))
         throw UsageError("--nav1, --nav2, --navdata and --record need the simulation (--model or --replay)");
-    // FlightGear's data where it is installed, unless told.
-    if (o.model) o.navdata = o.navdata == "none" ? std::nullopt : sim::navdata::find_directory(o.navdata.value_or(""));
+    // FlightGear's data where it is installed, unless told, for what reads it:
+    // a replay's runways, a receiver tuned by name.
+    bool reads_navdata = !o.replay.empty() || !o.nav_names[0].empty() || !o.nav_names[1].empty() || o.navdata;
+    if (o.model && reads_navdata)
+        o.navdata = o.navdata == "none" ? std::nullopt : sim::navdata::find_directory(o.navdata.value_or(""));
     if (o.module_dirs.empty()) o.module_dirs.push_back(default_module_dir());
     return o;
 }
