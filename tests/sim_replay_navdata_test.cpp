@@ -286,6 +286,29 @@ TEST(ReplayNavData, ARunwayWithoutAnIlsStandsAtItsAirport) {
     EXPECT_NE(text.find("other localizers guessed from the flight"), std::string::npos);
 }
 
+// The shared Brussels calibration flight: every approach, level runs too, on
+// Brussels' real ILS, NAV1 on it along each; its field apt.dat's.
+TEST(ReplayNavData, TheBrusselsFlightFliesTheRealIls) {
+    UsingDatabase db;
+    Replay replay = Replay::load(std::string(GAUGE_FLIGHTS_DIR) + "/calibration_brussels_ils.json.gz");
+    SCOPED_TRACE(describe(replay));
+    EXPECT_GE(replay.flight().approaches.size(), 10u);
+    State state;
+    Model model(state);
+    for (const Approach& a : replay.flight().approaches) {
+        const Runway& runway = replay.runways().at(a.runway);
+        EXPECT_TRUE(runway.from_database) << a.from;
+        EXPECT_EQ(runway.localizer.name.substr(0, 5), "EBBR ") << a.from;
+        replay.apply((a.from + a.to) / 2, state, model);
+        ASSERT_TRUE(model.nav_aid(1));
+        EXPECT_EQ(model.nav_aid(1)->name, runway.localizer.name);
+    }
+    const Airfield* field = replay.flight().airfields.nearest_known({50.90, 4.48});
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->icao, "EBBR");
+    EXPECT_EQ(field->true_elevation_ft, 184.0);
+}
+
 // --nav1 and --nav2 by name, resolved in the fixture.
 TEST(ReplayNavData, FindsANavigationAidByName) {
     struct Row {
