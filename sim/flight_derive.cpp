@@ -120,24 +120,23 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
         return LatLon{r.latitude.at(t).value_or(0.0), r.longitude.at(t).value_or(0.0)};
     };
 
-    // The field's elevation: where the aircraft taxied, from its touchdowns
-    // and lift-offs there; else from the approaches, fitted first against
-    // the lowest altitude flown where nothing else is known.
     // Where the navigation database knows the runways, the approaches on
     // their ILS and the airfields' elevations with the day's pressure come
-    // from it; the rest from the flight alone.
+    // from it. The rest from the flight alone: the field's elevation where
+    // the aircraft taxied from its touchdowns and lift-offs there; else from
+    // the approaches, fitted first against the lowest altitude flown where
+    // nothing else is known.
+    const navdata::Database* db = navdata::shared();
     std::vector<Touch> touches = find_touches(rows, position_at);
     r.airfields = airfields_from_ground(rows, touches, position_at);
     RunwayFit known;
-    if (const navdata::Database* database = navdata::shared())
-        known = fit_database_runways(r, path, touches, *database, r.airfields);
+    if (db) known = fit_database_runways(r, path, touches, *db, r.airfields);
     auto provisional = [&](double t) {
         LatLon here = position_at(t);
         const Airfield* field = r.airfields.nearest_known(here);
         if (field && distance_m(field->position, here) <= NEAR_AIRFIELD_M) return *field->elevation_ft;
         return lowest.value_or(LOW_APPROACH_HEIGHT_FT) - LOW_APPROACH_HEIGHT_FT;
     };
-    const navdata::Database* db = navdata::shared();
     RunwayFit first = fit_runways(r, path, touches, provisional, known.approaches);
     keep_evidenced_runways(first, db);
     if (db) add_database_airfields(r.airfields, first, *db);
