@@ -145,6 +145,31 @@ TEST(ReplaySynthetic, OneApproachAloneIsNoRunway) {
     EXPECT_EQ(replay.runways()[0].approaches, 3u) << "two finals and the level run in to the first";
 }
 
+// An airfield 80 km from the first, 800 ft higher, landed on: its own
+// elevation there, the first's at the first, each only near itself.
+TEST(ReplaySynthetic, AFarAirfieldHasItsOwnElevation) {
+    const synthetic::Runway far{geo::destination(R07.threshold, 90.0, 80000.0), 70.0, FIELD_FT + 800.0};
+    Script s(R07.threshold, 70.0, FIELD_FT);
+    s.roll(120, 15, 15).roll(30, 20, 90).fly(60, 110, FIELD_FT + 800);
+    s.low_approach(far, 120, far.field_ft + 1800).landing(far, 100).roll(120, 15, 15);
+    Replay replay = Replay::parse(s.rows_json(), "to a far airfield");
+    SCOPED_TRACE(describe(replay));
+    // (The first known from its lift-off alone: the first airborne row 5 s
+    // after the roll's last, carried back half way at its climb, 33 ft high.)
+    struct Row {
+        geo::LatLon place;
+        double elevation, tolerance;
+    } fields[] = {{R07.touchdown(), FIELD_FT, 40.0}, {far.touchdown(), far.field_ft, 25.0}};
+    for (const Row& row : fields) {
+        const Airfield* field = replay.flight().airfields.nearest_known(row.place);
+        ASSERT_TRUE(field);
+        EXPECT_LT(geo::distance_m(field->position, row.place), AIRFIELD_RADIUS_M);
+        EXPECT_NEAR(*field->elevation_ft, row.elevation, row.tolerance);
+    }
+    Replay::Frame end = replay.at(replay.end_time());
+    EXPECT_NEAR(end.pose.altitude_ft, far.field_ft, 25.0);
+}
+
 // A level run down the line of a runway, 1500 ft above the field, is an
 // approach: NAV1 is on that runway's localizer all along it, centred (not on
 // the other runway's, whose final comes next).
