@@ -20,7 +20,10 @@ inline constexpr double TAXI_MAX_KT = 30.0, ROLL_MAX_KT = 100.0;
 // Places this close belong to one airfield.
 inline constexpr double AIRFIELD_RADIUS_M = 5000.0;
 // A low approach comes down to about this height over the runway's threshold
-// (where the glide path crosses it) before it climbs away.
+// (where the glide path crosses it) before it climbs away: a guess (the
+// approaches down one glide path cannot tell where it meets the ground), used
+// only for an airfield that neither the navigation database nor a touchdown
+// tells, and said so in the summary.
 inline constexpr double LOW_APPROACH_HEIGHT_FT = 50.0;
 // The most airfields kept (a recording with more is not a flight).
 inline constexpr std::size_t MAX_AIRFIELDS = 256;
