@@ -17,6 +17,7 @@
 #include "host/quoted.h"
 #include "panel/panel.h"
 #include "panel/panel_command.h"
+#include "sim/navdata.h"
 #include "sim/replay_summary.h"
 #include "sim/simulation.h"
 #include "standin/cli.h"
@@ -37,8 +38,10 @@ const char PANEL_USAGE[] =
     "       standin panel <panel.cfg> serve [--port N] [--bind ADDR | --lan]\n"
     "         each also [--window N | --view NAME] [--modules DIR ...] [--var ID=VALUE ...] [--frames N]\n"
     "         and the simulation: [--model ground|cruise|none] [--nav1 AID] [--nav2 AID] [--record FILE.csv]\n"
+    "                             [--navdata FLIGHTGEAR_DATA_DIR|none]\n"
     "                             [--replay FILE [--start SECONDS] [--speed N]] [--flightgear PORT]\n"
-    "         (AID: vor:LAT,LON[,ELEV] or loc:LAT,LON,COURSE[,ELEV[,GLIDE]])\n";
+    "         (AID: vor:LAT,LON[,ELEV] or loc:LAT,LON,COURSE[,ELEV[,GLIDE]]; or from the navigation database\n"
+    "          AIRPORT/RUNWAY, IDENT, FREQUENCY or IDENT/FREQUENCY, e.g. EBBR/25L, BUB, 110.35)\n";
 
 namespace {
 
@@ -61,6 +64,8 @@ struct PanelOptionsFromArgs {
     bool no_model = false; // --model none: the panel shows what --var sets, nothing flies
     bool model_by_default = false; // serve without a source: the model, on the ground
     std::array<std::optional<sim::NavAid>, 2> nav_aids;
+    std::array<std::string, 2> nav_names; // from the navigation database
+    std::optional<std::string> navdata;   // its folder; "none" for none; else found
     std::string replay;
     double start = 0.0; // seconds into the replay
     double speed = 1.0;
@@ -119,7 +124,7 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
         static const char* const WITH_VALUE[] = {"--modules", "--var",   "--frames", "--window", "-o",
                                                  "--port",    "--bind",  "--model",  "--nav1",   "--nav2",
                                                  "--replay",  "--start", "--speed",  "--record", "--flightgear",
-                                                 "--view"};
+                                                 "--view",    "--navdata"};
         if (std::find(std::begin(WITH_VALUE), std::end(WITH_VALUE), arg) == std::end(WITH_VALUE))
             throw UsageError("unknown option '" + arg + "'");
         if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
@@ -133,7 +138,12 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
         } else if (arg == "--view") {
             o.view = value;
         } else if (arg == "--nav1" || arg == "--nav2") {
-            o.nav_aids[arg == "--nav1" ? 0 : 1] = nav_aid_of(value);
+            // The coordinates form, else a name the navigation database resolves.
+            std::size_t receiver = arg == "--nav1" ? 0 : 1;
+            if (value.starts_with("vor:") || value.starts_with("loc:")) o.nav_aids[receiver] = nav_aid_of(value);
+            else o.nav_names[receiver] = value;
+        } else if (arg == "--navdata") {
+            o.navdata = value;
         } else if (arg == "--replay") {
             o.replay = value;
         } else if (arg == "--record") {
@@ -197,8 +207,14 @@ PanelOptionsFromArgs parse(const std::vector<std::string>& args) {
         o.model = sim::Model::Start::ground_idle;
         o.model_by_default = true;
     }
-    if (!o.model && (o.nav_aids[0] || o.nav_aids[1] || !o.record.empty()))
-        throw UsageError("--nav1, --nav2 and --record need the simulation (--model or --replay)");
+    if (!o.model && (o.nav_aids[0] || o.nav_aids[1] || !o.nav_names[0].empty() || !o.nav_names[1].empty() ||
+                     !o.record.empty() || o.navdata))
+        throw UsageError("--nav1, --nav2, --navdata and --record need the simulation (--model or --replay)");
+    // FlightGear's data where it is installed, unless told, for what reads it:
+    // a replay's runways, a receiver tuned by name.
+    bool reads_navdata = !o.replay.empty() || !o.nav_names[0].empty() || !o.nav_names[1].empty() || o.navdata;
+    if (o.model && reads_navdata)
+        o.navdata = o.navdata == "none" ? std::nullopt : sim::navdata::find_directory(o.navdata.value_or(""));
     if (o.module_dirs.empty()) o.module_dirs.push_back(default_module_dir());
     return o;
 }
@@ -328,6 +344,8 @@ int run_panel_command(const std::vector<std::string>& args) {
     if (o.model) {
         flight.emplace(simulation, sim::Simulation::Options{.start = *o.model,
                                                             .nav_aids = o.nav_aids,
+                                                            .nav_names = o.nav_names,
+                                                            .navdata = o.navdata,
                                                             .replay = o.replay,
                                                             .replay_start = o.start,
                                                             .speed = o.speed,

@@ -32,6 +32,32 @@ template <typename Each> void for_each_ground_stretch(const std::vector<AdsbRow>
 
 } // namespace
 
+const char* name_of(ElevationSource source) {
+    switch (source) {
+    case ElevationSource::touchdowns: return "touchdowns and lift-offs";
+    case ElevationSource::approaches: return "approaches";
+    case ElevationSource::database: return "approaches and touches at an airport of the navigation database";
+    }
+    return "?";
+}
+
+const char* name_of(PressureSource source) {
+    switch (source) {
+    case PressureSource::reported: return "the altimeter setting the aircraft reported";
+    case PressureSource::touchdowns: return "touchdowns and lift-offs";
+    case PressureSource::glide_paths: return "the glide paths flown";
+    case PressureSource::other_airfields: return "the other airfields";
+    case PressureSource::standard: return "nothing: the standard pressure assumed";
+    }
+    return "?";
+}
+
+double pressure_altitude_ft(double hpa) { return 145366.45 * (1.0 - std::pow(hpa / 1013.25, 0.190284)); }
+
+double pressure_hpa(double pressure_altitude_ft) {
+    return 1013.25 * std::pow(1.0 - pressure_altitude_ft / 145366.45, 1.0 / 0.190284);
+}
+
 void classify_ground(std::vector<AdsbRow>& rows) {
     for_each_ground_stretch(rows, [&](std::size_t first, std::size_t last) {
         bool taxies = false, rolls = true;
@@ -49,6 +75,30 @@ void classify_ground(std::vector<AdsbRow>& rows) {
         }
 }
 
+namespace {
+
+// Rows a feed made up before a landing rather than received: its straight
+// line to altitude 0 over the last gap (three or more airborne rows in line
+// that reach 0 at the ground row), or the last altitude held while the
+// aircraft slows down (three or more alike, slower than a take-off).
+bool made_up(const std::vector<AdsbRow>& rows, std::size_t ground) {
+    std::vector<std::size_t> before;
+    for (std::size_t k = ground; k-- > 0 && before.size() < 3;) {
+        if (rows[k].on_ground || !rows[k].altitude_ft) break;
+        before.push_back(k);
+    }
+    if (before.size() < 3) return false;
+    const AdsbRow &last = rows[before[0]], &middle = rows[before[1]], &first = rows[before[2]];
+    double a0 = *first.altitude_ft, a1 = *middle.altitude_ft, a2 = *last.altitude_ft;
+    if (a0 == a1 && a1 == a2 && last.ground_speed_kt && *last.ground_speed_kt <= ROLL_MAX_KT) return true;
+    if (last.t <= first.t || a2 >= a0) return false;
+    double rate = (a2 - a0) / (last.t - first.t); // ft/s
+    bool in_line = std::fabs(a0 + rate * (middle.t - first.t) - a1) <= 10.0;
+    return in_line && std::fabs(a2 + rate * (rows[ground].t - last.t)) <= 50.0;
+}
+
+} // namespace
+
 std::vector<Touch> find_touches(const std::vector<AdsbRow>& rows, const PositionAt& position_at) {
     std::vector<Touch> touches;
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -63,7 +113,7 @@ std::vector<Touch> find_touches(const std::vector<AdsbRow>& rows, const Position
         LatLon from = position_at(a.t), to = position_at(b.t);
         LatLon between{(from.latitude + to.latitude) / 2, (from.longitude + to.longitude) / 2};
         double field = *air.altitude_ft + air.vertical_rate_fpm.value_or(0.0) * ((a.t + b.t) / 2 - air.t) / 60.0;
-        touches.push_back({ground.t, between, field, !a.on_ground});
+        touches.push_back({ground.t, between, field, !a.on_ground, a.on_ground || !made_up(rows, i)});
     }
     return touches;
 }
@@ -109,7 +159,8 @@ Airfields airfields_from_ground(const std::vector<AdsbRow>& rows, const std::vec
     });
     std::vector<std::vector<double>> reported(fields.list.size());
     for (const Touch& touch : touches)
-        if (Airfield* a = fields.near(touch.position)) reported[std::size_t(a - fields.list.data())].push_back(touch.altitude_ft);
+        if (Airfield* a = fields.near(touch.position); a && touch.altitude_known)
+            reported[std::size_t(a - fields.list.data())].push_back(touch.altitude_ft);
     for (std::size_t k = 0; k < fields.list.size(); ++k) {
         if (reported[k].empty()) continue;
         fields.list[k].elevation_ft = lower_median(reported[k]);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/geo.h"
@@ -19,7 +20,10 @@ inline constexpr double TAXI_MAX_KT = 30.0, ROLL_MAX_KT = 100.0;
 // Places this close belong to one airfield.
 inline constexpr double AIRFIELD_RADIUS_M = 5000.0;
 // A low approach comes down to about this height over the runway's threshold
-// (where the glide path crosses it) before it climbs away.
+// (where the glide path crosses it) before it climbs away: a guess (the
+// approaches down one glide path cannot tell where it meets the ground), used
+// only for an airfield that neither the navigation database nor a touchdown
+// tells, and said so in the summary.
 inline constexpr double LOW_APPROACH_HEIGHT_FT = 50.0;
 // The most airfields kept (a recording with more is not a flight).
 inline constexpr std::size_t MAX_AIRFIELDS = 256;
@@ -32,12 +36,15 @@ inline constexpr std::size_t MAX_AIRFIELDS = 256;
 void classify_ground(std::vector<AdsbRow>& rows);
 
 // A touchdown or a lift-off: an airborne row next to a row rolling on the
-// ground, close in time and in speed (not a gap the recording jumped).
+// ground, close in time and in speed (not a gap the recording jumped). After
+// rows a feed made up (a straight line to altitude 0, an altitude held while
+// slowing down) its place holds, its altitude says nothing.
 struct Touch {
     double t;               // of the ground row
     geo::LatLon position;   // between the two rows
     double altitude_ft;     // the field's: the airborne row's, at its rate to that moment
     bool landing;
+    bool altitude_known = true;
 };
 
 using PositionAt = std::function<geo::LatLon(double t)>;
@@ -45,7 +52,12 @@ using PositionAt = std::function<geo::LatLon(double t)>;
 // Rows sorted by time, classified.
 std::vector<Touch> find_touches(const std::vector<AdsbRow>& rows, const PositionAt& position_at);
 
-enum class ElevationSource { touchdowns, approaches };
+// database: the airport's elevation in apt.dat plus the day's pressure
+// (ADS-B altitudes count from the standard setting, 1013.25 hPa).
+enum class ElevationSource { touchdowns, approaches, database };
+
+// How the day's pressure at an airfield was found.
+enum class PressureSource { reported, touchdowns, glide_paths, other_airfields, standard };
 
 struct Airfield {
     geo::LatLon position;
@@ -53,7 +65,21 @@ struct Airfield {
     ElevationSource source = ElevationSource::touchdowns;
     std::size_t evidence = 0; // touchdowns and lift-offs, or approaches, it comes from
     bool stopped = false;     // the aircraft taxied there
+    // From the database: the airport, its elevation above the sea, the
+    // pressure (QNH) the pressure altitude counts from, and its evidence.
+    std::string icao;
+    double true_elevation_ft = 0, qnh_hpa = 1013.25;
+    PressureSource pressure_from = PressureSource::standard;
+    std::size_t pressure_evidence = 0;
 };
+
+const char* name_of(ElevationSource source); // "touchdowns and lift-offs", "approaches", ...
+const char* name_of(PressureSource source);  // "reported by the aircraft", "touchdowns", ...
+
+// The pressure altitude, in the standard atmosphere, at a pressure in hPa;
+// and the pressure at a pressure altitude.
+double pressure_altitude_ft(double hpa);
+double pressure_hpa(double pressure_altitude_ft);
 
 class Airfields {
 public:

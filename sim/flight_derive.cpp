@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/navdata_fit.h"
+
 namespace sim {
 
 using namespace geo;
@@ -20,6 +22,8 @@ constexpr double TURN_WINDOW_S = 10.0;
 // An airfield this close tells the field under the aircraft; further, the
 // lowest altitude flown stands in for it while the approaches are found.
 constexpr double NEAR_AIRFIELD_M = 40000.0;
+// An approach's lowest point comes this soon after its last row on the line.
+constexpr double APPROACH_BOTTOM_S = 60.0;
 
 } // namespace
 
@@ -116,25 +120,47 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
         return LatLon{r.latitude.at(t).value_or(0.0), r.longitude.at(t).value_or(0.0)};
     };
 
-    // The field's elevation: where the aircraft taxied, from its touchdowns
-    // and lift-offs there; else from the approaches, fitted first against
-    // the lowest altitude flown where nothing else is known.
+    // Where the navigation database knows the runways, the approaches on
+    // their ILS and the airfields' elevations with the day's pressure come
+    // from it. The rest from the flight alone: the field's elevation where
+    // the aircraft taxied from its touchdowns and lift-offs there; else from
+    // the approaches, fitted first against the lowest altitude flown where
+    // nothing else is known.
+    const navdata::Database* db = navdata::shared();
     std::vector<Touch> touches = find_touches(rows, position_at);
     r.airfields = airfields_from_ground(rows, touches, position_at);
+    RunwayFit known;
+    if (db) known = fit_database_runways(r, path, touches, *db, r.airfields);
     auto provisional = [&](double t) {
         LatLon here = position_at(t);
         const Airfield* field = r.airfields.nearest_known(here);
         if (field && distance_m(field->position, here) <= NEAR_AIRFIELD_M) return *field->elevation_ft;
         return lowest.value_or(LOW_APPROACH_HEIGHT_FT) - LOW_APPROACH_HEIGHT_FT;
     };
-    elevations_from_approaches(r.airfields, fit_runways(r, path, touches, provisional));
+    RunwayFit first = fit_runways(r, path, touches, provisional, known.approaches);
+    keep_evidenced_runways(first, db);
+    if (db) add_database_airfields(r.airfields, first, *db);
+    elevations_from_approaches(r.airfields, first);
+    // The field under the aircraft: the nearest known; on a final to a
+    // database runway, that runway's where the glide path meets it.
     for (const AdsbRow& row : rows) {
         const Airfield* field = r.airfields.nearest_known(position_at(row.t));
-        r.elevation.add(row.t, field ? *field->elevation_ft : 0.0);
+        double elevation = field ? *field->elevation_ft : 0.0;
+        for (const Approach& a : known.approaches)
+            if (row.t >= a.from && row.t <= a.to + APPROACH_BOTTOM_S) elevation = known.runways[a.runway].localizer.elevation_ft;
+        r.elevation.add(row.t, elevation);
     }
-    RunwayFit fit = fit_runways(r, path, touches, [&](double t) { return r.elevation.at(t).value_or(0.0); });
-    r.runways = std::move(fit.runways);
-    r.approaches = std::move(fit.approaches);
+    RunwayFit fit = fit_runways(r, path, touches, [&](double t) { return r.elevation.at(t).value_or(0.0); },
+                                known.approaches);
+    keep_evidenced_runways(fit, db);
+    r.runways = std::move(known.runways);
+    r.approaches = std::move(known.approaches);
+    for (Approach& a : fit.approaches) {
+        a.runway += r.runways.size();
+        r.approaches.push_back(a);
+    }
+    r.runways.insert(r.runways.end(), fit.runways.begin(), fit.runways.end());
+    std::sort(r.approaches.begin(), r.approaches.end(), [](const Approach& a, const Approach& b) { return a.from < b.from; });
 
     // Altitude: as reported in the air, the field's on the ground.
     r.altitude = Series();

@@ -5,9 +5,13 @@
 //                    or landing roll), or the aircraft is too slow to fly
 //   altitude, VS     as reported in the air; the field's on the ground
 //   heading, turns   the ground track from the positions
-//   field elevation  touchdowns and lift-offs at an airfield where the
+//   field elevation  with the navigation database (sim/navdata.h, shared),
+//                    apt.dat's plus the day's pressure (sim/navdata_fit.h);
+//                    else touchdowns and lift-offs at an airfield where the
 //                    aircraft taxied, else the approaches (sim/airfields.h)
-//   localizers       one per runway direction approached (sim/localizer_fit.h)
+//   localizers       the database's ILS each approach is established on;
+//                    else one per runway direction approached twice or
+//                    landed on (sim/localizer_fit.h)
 //   phases, levers   by climb, descent, height and speed (sim/flight_phases.h)
 //   targets          the crew's selections where reported, else what the
 //                    aircraft does (heading flown, the level it levels at)

@@ -1,5 +1,7 @@
-// Great-circle geometry on a spherical earth, angles and units: what the
-// navigation receivers, the flight model and the replay share.
+// Great-circle geometry on a spherical earth, geodesics on the WGS 84
+// ellipsoid where a tenth of a degree matters (a localizer's course, a DME's
+// range), angles and units: what the navigation receivers, the flight model
+// and the replay share.
 #pragma once
 
 #include <cmath>
@@ -78,6 +80,78 @@ inline double along_track_m(LatLon origin, double course_degrees, LatLon point) 
     double c = std::cos(xt);
     double along = c == 0.0 ? 0.0 : std::acos(std::fmax(-1.0, std::fmin(1.0, std::cos(d) / c)));
     return (std::cos(b) < 0 ? -along : along) * EARTH_RADIUS_M;
+}
+
+// Geodesics on the WGS 84 ellipsoid (Vincenty's formulae): at mid latitudes
+// a spherical bearing is up to 0.08 degree off the ellipsoidal one.
+inline constexpr double WGS84_A = 6378137.0, WGS84_F = 1.0 / 298.257223563;
+
+struct Geodesic {
+    double distance_m, azimuth_deg; // the initial azimuth, true, in [0, 360)
+};
+
+// The geodesic from one point to another; where the iteration does not
+// settle (nearly antipodal points) the great circle's distance and bearing.
+inline Geodesic ellipsoid_inverse(LatLon from, LatLon to) {
+    constexpr double a = WGS84_A, f = WGS84_F, b = a * (1 - f);
+    double L = radians(to.longitude - from.longitude);
+    double U1 = std::atan((1 - f) * std::tan(radians(from.latitude)));
+    double U2 = std::atan((1 - f) * std::tan(radians(to.latitude)));
+    double sU1 = std::sin(U1), cU1 = std::cos(U1), sU2 = std::sin(U2), cU2 = std::cos(U2);
+    double lambda = L, sigma = 0, ss = 0, cs = 1, c2a = 1, c2sm = 0, sl = 0, cl = 1;
+    for (int k = 0; k < 100; ++k) {
+        sl = std::sin(lambda), cl = std::cos(lambda);
+        ss = std::sqrt((cU2 * sl) * (cU2 * sl) + (cU1 * sU2 - sU1 * cU2 * cl) * (cU1 * sU2 - sU1 * cU2 * cl));
+        if (ss == 0) return {0.0, 0.0}; // the same point
+        cs = sU1 * sU2 + cU1 * cU2 * cl;
+        sigma = std::atan2(ss, cs);
+        double sa = cU1 * cU2 * sl / ss;
+        c2a = 1 - sa * sa;
+        c2sm = c2a != 0 ? cs - 2 * sU1 * sU2 / c2a : 0.0;
+        double C = f / 16 * c2a * (4 + f * (4 - 3 * c2a));
+        double previous = lambda;
+        lambda = L + (1 - C) * f * sa * (sigma + C * ss * (c2sm + C * cs * (-1 + 2 * c2sm * c2sm)));
+        if (std::fabs(lambda - previous) < 1e-12) {
+            double u2 = c2a * (a * a - b * b) / (b * b);
+            double A = 1 + u2 / 16384 * (4096 + u2 * (-768 + u2 * (320 - 175 * u2)));
+            double B = u2 / 1024 * (256 + u2 * (-128 + u2 * (74 - 47 * u2)));
+            double ds = B * ss * (c2sm + B / 4 * (cs * (-1 + 2 * c2sm * c2sm) -
+                                                  B / 6 * c2sm * (-3 + 4 * ss * ss) * (-3 + 4 * c2sm * c2sm)));
+            sl = std::sin(lambda), cl = std::cos(lambda);
+            return {b * A * (sigma - ds), wrap360(degrees(std::atan2(cU2 * sl, cU1 * sU2 - sU1 * cU2 * cl)))};
+        }
+    }
+    return {distance_m(from, to), bearing_deg(from, to)};
+}
+
+// The point a distance along the geodesic from a start on an azimuth.
+inline LatLon ellipsoid_destination(LatLon from, double azimuth_degrees, double metres) {
+    constexpr double a = WGS84_A, f = WGS84_F, b = a * (1 - f);
+    double a1 = radians(azimuth_degrees), sa1 = std::sin(a1), ca1 = std::cos(a1);
+    double tU1 = (1 - f) * std::tan(radians(from.latitude));
+    double cU1 = 1 / std::sqrt(1 + tU1 * tU1), sU1 = tU1 * cU1;
+    double sigma1 = std::atan2(tU1, ca1);
+    double sa = cU1 * sa1, c2a = 1 - sa * sa;
+    double u2 = c2a * (a * a - b * b) / (b * b);
+    double A = 1 + u2 / 16384 * (4096 + u2 * (-768 + u2 * (320 - 175 * u2)));
+    double B = u2 / 1024 * (256 + u2 * (-128 + u2 * (74 - 47 * u2)));
+    double sigma = metres / (b * A), ss = 0, cs = 1, c2sm = 0;
+    for (int k = 0; k < 100; ++k) {
+        c2sm = std::cos(2 * sigma1 + sigma);
+        ss = std::sin(sigma), cs = std::cos(sigma);
+        double ds = B * ss * (c2sm + B / 4 * (cs * (-1 + 2 * c2sm * c2sm) -
+                                              B / 6 * c2sm * (-3 + 4 * ss * ss) * (-3 + 4 * c2sm * c2sm)));
+        double previous = sigma;
+        sigma = metres / (b * A) + ds;
+        if (std::fabs(sigma - previous) < 1e-12) break;
+    }
+    ss = std::sin(sigma), cs = std::cos(sigma), c2sm = std::cos(2 * sigma1 + sigma);
+    double x = sU1 * ss - cU1 * cs * ca1;
+    double lat = std::atan2(sU1 * cs + cU1 * ss * ca1, (1 - f) * std::sqrt(sa * sa + x * x));
+    double lambda = std::atan2(ss * sa1, cU1 * cs - sU1 * ss * ca1);
+    double C = f / 16 * c2a * (4 + f * (4 - 3 * c2a));
+    double L = lambda - (1 - C) * f * sa * (sigma + C * ss * (c2sm + C * cs * (-1 + 2 * c2sm * c2sm)));
+    return {degrees(lat), wrap360(from.longitude + degrees(L) + 180.0) - 180.0};
 }
 
 // The standard atmosphere below 65 617 ft (11 km tropopause, then isothermal).

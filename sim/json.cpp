@@ -38,6 +38,12 @@ public:
                 if (name == array_member && peek() == '[') {
                     result.found_array = true;
                     elements(handler);
+                } else if (handler.entry && peek() == '{') {
+                    // A column: its entries built and handed over one at a time.
+                    members([&](std::string&& key) {
+                        budget_ = MAX_VALUES_BUILT;
+                        handler.entry(name, key, value(2));
+                    });
                 } else {
                     budget_ = MAX_VALUES_BUILT;
                     handler.member(name, value(1));

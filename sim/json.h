@@ -49,10 +49,13 @@ inline constexpr std::size_t MAX_STRING_BYTES = 65536;
 Value parse(std::string_view text);
 
 // What a streamed document hands over: each element of its array, and each
-// member of its object but the streamed array.
+// member of its object but the streamed array (or each entry of it).
 struct StreamHandler {
     std::function<void(Value&&)> element;
     std::function<void(std::string_view name, Value&&)> member;
+    // When set, a member of the document's object that is itself an object
+    // is handed over entry by entry instead (a table kept by columns).
+    std::function<void(std::string_view name, std::string_view key, Value&&)> entry;
 };
 
 struct Streamed {

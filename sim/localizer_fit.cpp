@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -23,6 +24,9 @@ constexpr double MAX_LINE_SPREAD_M = 150.0; // root mean square across the line
 constexpr double APPROACH_GAP_S = 120.0;    // rows on a line further apart are two approaches
 constexpr double BOTTOM_AFTER_S = 60.0;     // an approach's lowest point comes this soon after its last row
 constexpr double LOWEST_ABOVE_FIELD_FT = 1000.0; // an approach comes at least this low
+// A level run down a line: this level, this long, this far out at most.
+constexpr double LEVEL_FPM = 300.0, SHORTEST_LEVEL_RUN_S = 30.0, LEVEL_RUN_FROM_M = 18.0 * METRES_PER_NM;
+constexpr std::size_t FEWEST_LEVEL_ROWS = 4;
 
 // A flat frame around a place: x east, y north, metres.
 struct Flat {
@@ -115,7 +119,7 @@ std::optional<Line> fit_line(const std::vector<std::size_t>& on_course, double c
 } // namespace
 
 RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch>& touches,
-                      const std::function<double(double t)>& elevation_at) {
+                      const std::function<double(double t)>& elevation_at, const std::vector<Approach>& explained) {
     const auto& times = path.times;
     const auto& positions = path.positions;
     const double slope = std::tan(radians(GLIDE_PATH_DEG));
@@ -125,6 +129,10 @@ RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch
     for (std::size_t j = 0; j < times.size(); ++j) {
         double t = times[j];
         if (f.ground.at(t).value_or(1.0) != 0.0) continue;
+        if (std::any_of(explained.begin(), explained.end(), [&](const Approach& a) {
+                return t >= a.from - APPROACH_GAP_S && t <= a.to + APPROACH_GAP_S;
+            }))
+            continue;
         double vs = f.vertical_rate.at(t).value_or(0.0), gs = f.ground_speed.at(t).value_or(0.0);
         double height = f.altitude.at(t).value_or(0.0) - elevation_at(t);
         if (vs < -200.0 && height < 3000.0 && height > -500.0 && gs >= 60.0 && gs <= 250.0) remaining.push_back(j);
@@ -206,6 +214,42 @@ RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch
         }
         LatLon touchdown = line->flat.place(line->mx + line->dx * s, line->my + line->dy * s);
         runway.localizer = localizer_at(touchdown, degrees(std::atan2(line->dx, line->dy)), elevation, GLIDE_PATH_DEG);
+        runway.localizer.dme_at = touchdown; // a DME that reads 0 at the touchdown
+        runway.localizer.dme_elevation_ft = elevation;
+
+        // Level runs down the line toward the runway count as approaches too
+        // (calibration flights fly them at a fixed height).
+        auto taken = [&](double t) {
+            return std::any_of(approaches.begin(), approaches.end(), [&](const Approach& a) {
+                return t >= a.from - APPROACH_GAP_S && t <= a.to + APPROACH_GAP_S;
+            });
+        };
+        std::vector<std::size_t> level;
+        for (std::size_t j = 0; j < times.size(); ++j) {
+            double t = times[j], along = line->along(positions[j]);
+            if (f.ground.at(t).value_or(1.0) != 0.0 || taken(t)) continue;
+            double vs = f.vertical_rate.at(t).value_or(0.0), gs = f.ground_speed.at(t).value_or(0.0);
+            double height = f.altitude.at(t).value_or(INFINITY) - elevation_at(t);
+            if (std::fabs(vs) < LEVEL_FPM && height > 100.0 && height < 3000.0 && gs >= 60.0 && gs <= 250.0 &&
+                std::fabs(angle_difference(path.tracks[j], course)) <= COURSE_SPREAD_DEG &&
+                std::fabs(line->across(positions[j])) <= LINE_WIDTH_M / 2 && along <= s && along >= s - LEVEL_RUN_FROM_M)
+                level.push_back(j);
+        }
+        for (std::size_t k = 0; k < level.size();) {
+            std::size_t last = k;
+            while (last + 1 < level.size() && times[level[last + 1]] - times[level[last]] <= APPROACH_GAP_S) ++last;
+            double from = times[level[k]], to = times[level[last]];
+            if (last - k + 1 >= FEWEST_LEVEL_ROWS && to - from >= SHORTEST_LEVEL_RUN_S) {
+                Approach run{from, to, 0, INFINITY, positions[level[last]], false};
+                run.level = true;
+                for (std::size_t q = k; q <= last; ++q) {
+                    double altitude = f.altitude.at(times[level[q]]).value_or(INFINITY);
+                    if (altitude < run.lowest_ft) run.lowest_ft = altitude, run.lowest_at = positions[level[q]];
+                }
+                approaches.push_back(run);
+            }
+            k = last + 1;
+        }
 
         for (Approach& approach : approaches) {
             approach.runway = index;
@@ -220,11 +264,28 @@ RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch
     return fit;
 }
 
+void keep_evidenced_runways(RunwayFit& fit, const navdata::Database* db) {
+    constexpr double AT_AN_AIRPORT_M = 8000.0;
+    std::vector<std::size_t> index(fit.runways.size());
+    std::vector<Runway> kept;
+    for (std::size_t k = 0; k < fit.runways.size(); ++k) {
+        const Runway& r = fit.runways[k];
+        bool evidenced = r.approaches >= 2 || r.landings >= 1;
+        if (db && db->airports_near(r.localizer.touchdown, AT_AN_AIRPORT_M).empty()) evidenced = false;
+        index[k] = evidenced ? kept.size() : SIZE_MAX;
+        if (evidenced) kept.push_back(r);
+    }
+    std::erase_if(fit.approaches, [&](const Approach& a) { return index[a.runway] == SIZE_MAX; });
+    for (Approach& a : fit.approaches) a.runway = index[a.runway];
+    fit.runways = std::move(kept);
+}
+
 void elevations_from_approaches(Airfields& fields, const RunwayFit& fit) {
     std::map<std::size_t, std::vector<double>> estimates; // by airfield
     for (const Approach& a : fit.approaches) {
+        if (a.level) continue; // a level run says nothing of the field below it
         Airfield* field = fields.near(a.lowest_at);
-        if (field && field->elevation_ft && field->source == ElevationSource::touchdowns) continue;
+        if (field && field->elevation_ft && field->source != ElevationSource::approaches) continue;
         field = fields.at(a.lowest_at);
         if (field == nullptr) continue;
         estimates[std::size_t(field - fields.list.data())].push_back(a.landed ? a.lowest_ft

@@ -8,6 +8,7 @@
 
 #include "sim/airfields.h"
 #include "sim/geo.h"
+#include "sim/navdata.h"
 #include "sim/navigation.h"
 
 namespace sim {
@@ -25,6 +26,7 @@ struct Path {
 struct Runway {
     NavAid localizer;
     std::size_t approaches = 0, landings = 0;
+    bool from_database = false; // the real ILS (localizer.name says which); else fitted to the flight
 };
 
 // One approach down a runway's line: from its first row on the line to its
@@ -35,6 +37,7 @@ struct Approach {
     double lowest_ft;
     geo::LatLon lowest_at;
     bool landed;
+    bool level = false; // a level run down the line (fitted runways; the database's counts them alike)
 };
 
 struct RunwayFit {
@@ -50,11 +53,19 @@ inline constexpr double GLIDE_PATH_DEG = 3.0;
 // line; and so again with the rest, until no course is flown often enough.
 // On each line, where a landing on it touched down, or else (the median of)
 // where each approach's height on a 3-degree path meets the runway, is the
-// touchdown point. `elevation_at(t)` is the field's pressure altitude under
+// touchdown point (and a DME there); level runs down the line toward it,
+// below 3000 ft above the field, count as approaches. `elevation_at(t)` is the field's pressure altitude under
 // the aircraft at time t; the flight's ground, vertical rate, ground speed
 // and altitude series are read.
+// Rows within the approaches `explained` (by the database's ILS) are left to them.
 RunwayFit fit_runways(const Flight& flight, const Path& path, const std::vector<Touch>& touches,
-                      const std::function<double(double t)>& elevation_at);
+                      const std::function<double(double t)>& elevation_at,
+                      const std::vector<Approach>& explained = {});
+
+// A runway stands on the evidence of several approaches or a landing; with
+// the navigation database, only at one of its airports (a descent that lines
+// up elsewhere is no runway). Drops the others with their approaches.
+void keep_evidenced_runways(RunwayFit& fit, const navdata::Database* db);
 
 // The elevation of an airfield that no touchdown tells, from the approaches
 // to it: the lowest point of a landing, or of a low approach less the height

@@ -105,46 +105,63 @@ constexpr double STATION_ANTENNA_FT = 50.0;
 
 Reception receive(const NavAid& aid, double selected_course_deg, const Receiver& aircraft) {
     Reception r;
-    double metres = distance_m(aircraft.position, aid.position);
-    r.distance_nm = metres / METRES_PER_NM;
-    r.bearing_to_deg = bearing_deg(aircraft.position, aid.position);
+    Geodesic to_station = ellipsoid_inverse(aircraft.position, aid.position);
+    Geodesic from_station = ellipsoid_inverse(aid.position, aircraft.position);
+    double metres = to_station.distance_m;
+    r.bearing_to_deg = to_station.azimuth_deg;
     r.closure_kt = std::fabs(aircraft.ground_speed_kt * std::cos(radians(aircraft.track_deg - r.bearing_to_deg)));
+    // The DME: the slant range to its antenna, less the bias that makes an
+    // ILS's read about 0 at the threshold.
+    r.distance_nm = metres / METRES_PER_NM;
+    if (aid.dme_at) {
+        double ground_m = ellipsoid_inverse(aircraft.position, *aid.dme_at).distance_m;
+        double up_m = (aircraft.altitude_ft - aid.dme_elevation_ft) * METRES_PER_FOOT;
+        r.distance_nm = std::fmax(0.0, std::hypot(ground_m, up_m) / METRES_PER_NM - aid.dme_bias_nm);
+    }
 
     bool vor = aid.kind == NavAid::Kind::vor;
     double course = vor ? wrap360(selected_course_deg) : aid.course_deg;
-    double radial = bearing_deg(aid.position, aircraft.position); // as the station sees it
+    double radial = from_station.azimuth_deg; // as the station sees it
     // Angle of the aircraft off the course line through the station, positive
     // right of it: measured from the course itself on the far side (FROM),
     // from its reciprocal on the near side (TO).
     double off = angle_difference(radial, course);
     bool from_side = std::fabs(off) <= 90.0;
     double right_deg = from_side ? off : angle_difference(course + 180.0, radial);
-    r.deviation = to_full_scale(-right_deg, vor ? VOR_FULL_SCALE_DEG : LOCALIZER_FULL_SCALE_DEG);
-    r.cross_track_m = metres < 1.0 ? 0.0 : cross_track_m(aid.position, course, aircraft.position);
+    r.deviation = to_full_scale(-right_deg, vor ? VOR_FULL_SCALE_DEG : aid.course_width_deg);
+    r.cross_track_m = metres < 1.0 ? 0.0 : metres * std::sin(radians(angle_difference(radial, course)));
 
     double range_nm = std::fmin(vor ? 130.0 : 18.0, line_of_sight_nm(aircraft.height_ft, STATION_ANTENNA_FT));
-    r.usable = r.distance_nm <= range_nm && (vor || std::fabs(right_deg) <= 35.0);
+    r.usable = metres / METRES_PER_NM <= range_nm && (vor || std::fabs(right_deg) <= 35.0);
 
     if (!vor && aid.glide_path_deg > 0 && r.usable) {
         // The glide path is received ahead of its antenna, within 10 NM and 8
-        // degrees of the approach.
-        double along = along_track_m(aid.touchdown, aid.course_deg, aircraft.position); // negative before it
-        double across = cross_track_m(aid.touchdown, aid.course_deg, aircraft.position);
-        double to_touchdown = distance_m(aircraft.position, aid.touchdown);
-        if (along < 0 && to_touchdown <= 10.0 * METRES_PER_NM && std::fabs(across) <= -along * std::tan(radians(8.0))) {
-            double height_m = (aircraft.altitude_ft - aid.elevation_ft) * METRES_PER_FOOT;
-            double angle = degrees(std::atan2(height_m, to_touchdown));
+        // degrees of the approach; its angle is over the antenna's horizon,
+        // below which the earth curves away.
+        LatLon antenna = aid.glide_slope_at.value_or(aid.touchdown);
+        double antenna_ft = aid.glide_slope_at ? aid.glide_slope_elevation_ft : aid.elevation_ft;
+        Geodesic from_antenna = ellipsoid_inverse(antenna, aircraft.position);
+        double bearing_off = angle_difference(from_antenna.azimuth_deg, aid.course_deg + 180.0);
+        double ground_m = from_antenna.distance_m;
+        double along = -ground_m * std::cos(radians(bearing_off)); // negative before the antenna
+        double across = ground_m * std::sin(radians(bearing_off));
+        if (along < 0 && ground_m <= 10.0 * METRES_PER_NM && std::fabs(across) <= -along * std::tan(radians(8.0))) {
+            double height_m = (aircraft.altitude_ft - antenna_ft) * METRES_PER_FOOT - ground_m * ground_m / (2 * EARTH_RADIUS_M);
+            double angle = degrees(std::atan2(height_m, ground_m));
             r.glide_path_usable = true;
             r.glide_path = to_full_scale(angle - aid.glide_path_deg, GLIDE_PATH_FULL_SCALE_DEG);
         }
         // A marker's fan lights within about 40 degrees either side of the
         // vertical over it, up to a mile either side of the course.
-        if (std::fabs(across) <= METRES_PER_NM) {
-            double height_m = std::fmax(aircraft.height_ft, 100.0) * METRES_PER_FOOT;
-            for (int m = 0; m < 3; ++m) {
-                double marker_along = -MARKER_DISTANCES_NM[m] * METRES_PER_NM;
-                if (std::fabs(along - marker_along) <= height_m * std::tan(radians(40.0))) r.marker = m + 1;
-            }
+        double height_m = std::fmax(aircraft.height_ft, 100.0) * METRES_PER_FOOT;
+        for (std::size_t m = 0; m < 3; ++m) {
+            LatLon marker = aid.markers[m].value_or(destination(aid.touchdown, aid.course_deg + 180.0,
+                                                                MARKER_DISTANCES_NM[m] * METRES_PER_NM));
+            double d = distance_m(marker, aircraft.position);
+            double marker_off = radians(bearing_deg(marker, aircraft.position) - aid.course_deg);
+            double marker_along = d * std::cos(marker_off), marker_across = d * std::sin(marker_off);
+            if (std::fabs(marker_across) <= METRES_PER_NM && std::fabs(marker_along) <= height_m * std::tan(radians(40.0)))
+                r.marker = int(m) + 1;
         }
     }
     return r;

@@ -3,9 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "host/conversion.h"
@@ -22,6 +24,7 @@ struct RecordingFile::Impl {
     bool gzip = false, first = true, input_ended = false, unpacked_all = false;
     z_stream z{};
     std::size_t total = 0; // bytes given
+    std::size_t max_bytes = MAX_RECORDING_BYTES;
     char in[PIECE], out[PIECE];
 
     ~Impl() {
@@ -38,7 +41,7 @@ struct RecordingFile::Impl {
 
     std::string_view counted(std::string_view piece, const char* too_large) {
         total += piece.size();
-        if (total > MAX_RECORDING_BYTES) fail(too_large);
+        if (total > max_bytes) fail(std::string(too_large) + " " + std::to_string(max_bytes >> 20) + " MB");
         return piece;
     }
 
@@ -47,7 +50,7 @@ struct RecordingFile::Impl {
             first = false;
             std::size_t n = read_raw();
             gzip = n >= 2 && static_cast<unsigned char>(in[0]) == 0x1f && static_cast<unsigned char>(in[1]) == 0x8b;
-            if (!gzip) return counted({in, n}, "larger than a recording can be");
+            if (!gzip) return counted({in, n}, "larger than");
             if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
                 gzip = false;
                 fail("cannot unpack");
@@ -55,7 +58,7 @@ struct RecordingFile::Impl {
             z.next_in = reinterpret_cast<Bytef*>(in);
             z.avail_in = static_cast<uInt>(n);
         }
-        if (!gzip) return counted({in, read_raw()}, "larger than a recording can be");
+        if (!gzip) return counted({in, read_raw()}, "larger than");
         // gzip: unpacked a piece at a time, up to the size limit (a small file
         // can unpack to a very large one).
         while (!unpacked_all) {
@@ -72,15 +75,16 @@ struct RecordingFile::Impl {
             else if (status != Z_OK && status != Z_BUF_ERROR)
                 fail("damaged gzip data" + (z.msg ? std::string(" (") + z.msg + ")" : ""));
             std::size_t produced = PIECE - z.avail_out;
-            if (produced > 0) return counted({out, produced}, "unpacks to more than a recording can be");
+            if (produced > 0) return counted({out, produced}, "unpacks to more than");
             if (!unpacked_all && input_ended && z.avail_in == 0) fail("gzip data ends early");
         }
         return {};
     }
 };
 
-RecordingFile::RecordingFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+RecordingFile::RecordingFile(const std::string& path, std::size_t max_bytes) : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
+    impl_->max_bytes = max_bytes;
     impl_->file.open(path, std::ios::binary);
     if (!impl_->file) throw LoadError(path + ": cannot open");
 }
@@ -114,21 +118,38 @@ void read_reports(const json::Value& r, AdsbRow& row) {
     row.wind_kt = in_range(number_of(r.find("ws")), 0, 300);
 }
 
-// An element of the rows format: an object.
-std::optional<AdsbRow> row_of_rows_format(const json::Value& item) {
-    auto ms = number_of(item.find("timestamp"));
-    if (!ms) return std::nullopt;
+// The columns of the rows format, in the order of RowFields.
+constexpr const char* ROW_COLUMNS[] = {"timestamp", "latitude", "longitude", "altitude", "groundspeed", "vertical_rate"};
+using RowFields = std::array<std::optional<double>, std::size(ROW_COLUMNS)>;
+
+std::optional<AdsbRow> row_of_fields(const RowFields& v) {
+    if (!v[0]) return std::nullopt;
     AdsbRow row;
-    row.t = *ms / 1000.0;
-    row.latitude = in_range(number_of(item.find("latitude")), -90, 90);
-    row.longitude = in_range(number_of(item.find("longitude")), -180, 180);
-    row.altitude_ft = in_range(number_of(item.find("altitude")), -2000, 70000);
+    row.t = *v[0] / 1000.0;
+    row.latitude = in_range(v[1], -90, 90);
+    row.longitude = in_range(v[2], -180, 180);
+    row.altitude_ft = in_range(v[3], -2000, 70000);
     row.on_ground = row.altitude_ft && *row.altitude_ft == 0.0; // these rows give 0 on the ground
     if (row.on_ground) row.altitude_ft.reset();
-    row.ground_speed_kt = in_range(number_of(item.find("groundspeed")), 0, 1000);
-    row.vertical_rate_fpm = in_range(number_of(item.find("vertical_rate")), -20000, 20000);
+    row.ground_speed_kt = in_range(v[4], 0, 1000);
+    row.vertical_rate_fpm = in_range(v[5], -20000, 20000);
     return row;
 }
+
+// An element of the rows format: an object.
+std::optional<AdsbRow> row_of_rows_format(const json::Value& item) {
+    RowFields v;
+    for (std::size_t c = 0; c < v.size(); ++c) v[c] = number_of(item.find(ROW_COLUMNS[c]));
+    return row_of_fields(v);
+}
+
+// The rows format kept by columns (pandas' default to_json): each column an
+// object of row labels to values; rows in the order their labels first come.
+struct Columns {
+    std::unordered_map<std::string, std::size_t> row_of_label;
+    std::vector<RowFields> rows;
+    bool any = false;
+};
 
 // An element of the trace format: an array, its time counted from the
 // document's timestamp (added once the whole document is read).
@@ -179,13 +200,34 @@ AdsbRecording read_adsb(TextStream& text, const std::string& name) {
     handler.member = [&](std::string_view member, json::Value&& value) {
         if (member == "timestamp") base = number_of(&value).value_or(0.0);
     };
+    Columns columns;
+    handler.entry = [&](std::string_view column, std::string_view label, json::Value&& value) {
+        columns.any = true;
+        auto known = std::find(std::begin(ROW_COLUMNS), std::end(ROW_COLUMNS), column);
+        if (known == std::end(ROW_COLUMNS)) return;
+        auto [it, added] = columns.row_of_label.try_emplace(std::string(label), columns.rows.size());
+        if (added) {
+            if (columns.rows.size() == MAX_ADSB_ROWS)
+                throw LoadError(name + ": more than " + std::to_string(MAX_ADSB_ROWS) + " rows");
+            columns.rows.emplace_back();
+        }
+        columns.rows[it->second][std::size_t(known - std::begin(ROW_COLUMNS))] = number_of(&value);
+    };
     json::Streamed document{};
     try {
         document = json::stream(text, "trace", handler);
     } catch (const json::ParseError& e) {
         throw LoadError(name + ": " + e.what());
     }
-    if (out.full_trace && !document.found_array) throw LoadError(name + ": a JSON object without a \"trace\" array");
+    if (out.full_trace && !document.found_array) {
+        if (!columns.any)
+            throw LoadError(name + ": a JSON object without a \"trace\" array or columns of rows (pandas' to_json)");
+        out.full_trace = false;
+        for (const RowFields& fields : columns.rows) {
+            if (std::optional<AdsbRow> row = row_of_fields(fields)) out.rows.push_back(*row);
+            else ++out.skipped;
+        }
+    }
     // A time that is no time (the timestamp and the row's seconds may add up
     // to anything) leaves its row out.
     out.origin = std::isfinite(base) && std::fabs(base) <= MAX_ADSB_TIME_S ? base : 0.0;

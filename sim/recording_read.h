@@ -1,8 +1,11 @@
 // Reading recorded flights: a file (gzipped or not), read and unpacked as it
-// goes, and its three formats, told apart by their first character:
+// goes, and its formats, told apart by their first character (and an
+// object's members):
 //   '['  ADS-B rows: a JSON array of objects with timestamp (ms), latitude,
 //        longitude, altitude (ft, 0 on the ground), groundspeed (kt),
 //        vertical_rate (ft/min);
+//   '{'  the same rows kept by columns (pandas' default to_json): each key a
+//        column, each value an object of row labels to values; or
 //   '{'  an ADS-B full trace: a JSON object with timestamp (s) and trace, rows
 //        [seconds, lat, lon, altitude or "ground", ground speed, track, flags,
 //        vertical rate, reports {ias, roll, nav_altitude_mcp, nav_heading,
@@ -44,10 +47,10 @@ inline constexpr double MAX_ADSB_TIME_S = 1e12;
 
 // A recording's text, read from its file and unpacked when gzipped, a piece
 // at a time. Throws LoadError (naming the file) when it cannot be opened,
-// read or unpacked, or is larger than a recording can be.
+// read or unpacked, or is larger than `max_bytes` (what a recording can be).
 class RecordingFile : public TextPieces {
 public:
-    explicit RecordingFile(const std::string& path);
+    explicit RecordingFile(const std::string& path, std::size_t max_bytes = MAX_RECORDING_BYTES);
     ~RecordingFile() override;
     std::string_view next() override;
 

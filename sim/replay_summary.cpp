@@ -8,6 +8,7 @@
 
 #include "host/quoted.h"
 #include "sim/simulation.h"
+#include "sim/navdata_fit.h"
 
 namespace sim {
 
@@ -41,9 +42,7 @@ std::string place(geo::LatLon p) {
                   lon < 0 ? 'W' : 'E');
 }
 
-const char* source_name(ElevationSource source) {
-    return source == ElevationSource::touchdowns ? "touchdowns and lift-offs" : "approaches";
-}
+const char* source_name(ElevationSource source) { return name_of(source); }
 
 const char* format_name(Replay::Format f) {
     switch (f) {
@@ -106,14 +105,22 @@ std::string describe(const Replay& replay) {
     for (const Airfield& a : f.airfields.list) {
         if (!a.elevation_ft) continue;
         known = true;
-        text += format("airfield at %s, elevation %.0f ft (pressure altitude)\n  from %zu %s%s\n",
-                       place(a.position).c_str(), *a.elevation_ft, a.evidence, source_name(a.source),
-                       a.stopped ? "; the aircraft taxied there" : "");
+        if (a.source == ElevationSource::database) continue; // said with the database's lines below
+        text += format("airfield at %s, elevation %.0f ft (pressure altitude)\n", place(a.position).c_str(),
+                       *a.elevation_ft);
+        if (a.source == ElevationSource::approaches)
+            text += format("  a guess from %zu approach%s: the lowest taken as %.0f ft above it\n", a.evidence,
+                           a.evidence == 1 ? "" : "es", LOW_APPROACH_HEIGHT_FT);
+        else
+            text += format("  from %zu %s%s\n", a.evidence, source_name(a.source),
+                           a.stopped ? "; the aircraft taxied there" : "");
     }
     if (!known) text += "no airfield's elevation in the recording: heights count from sea level\n";
+    text += describe_navdata(f);
     for (const Runway& r : f.runways)
-        text += format("localizer on course %.1f, touchdown at %s, elevation %.0f ft\n", r.localizer.course_deg,
-                       place(r.localizer.touchdown).c_str(), r.localizer.elevation_ft);
+        if (!r.from_database) // the database's are said above
+            text += format("localizer on course %.1f, touchdown at %s, elevation %.0f ft\n", r.localizer.course_deg,
+                           place(r.localizer.touchdown).c_str(), r.localizer.elevation_ft);
     if (f.runways.empty()) text += "no approaches line up on a runway: no localizer\n";
     if (!f.approaches.empty())
         text += format("%zu approach%s:\n", f.approaches.size(), f.approaches.size() == 1 ? "" : "es");

@@ -6,25 +6,42 @@
 #include <stdexcept>
 
 #include "sim/replay_summary.h"
+#include "sim/navdata.h"
+#include "sim/navdata_fit.h"
 
 namespace sim {
 
 Simulation::Simulation(State& state, const Options& options)
     : state_(state), speed_(options.speed), model_(state, options.start) {
+    if (options.navdata) navdata::use(*options.navdata);
+    std::array<std::optional<NavAid>, 2> aids = options.nav_aids;
     if (!options.replay.empty()) {
         replay_.emplace(Replay::load(options.replay));
-        replay_->tune_receivers(!options.nav_aids[0], !options.nav_aids[1]);
         const double length = replay_->end_time() - replay_->start_time();
         if (!(options.replay_start <= length))
             throw std::invalid_argument(options.replay + " is " + clock_text(length) + " long (" +
                                         number_text(length) + " s): it cannot start " +
                                         number_text(options.replay_start) + " s into it");
         time_ = replay_->start_time() + options.replay_start;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (options.nav_names[i].empty()) continue;
+        const navdata::Database* db = navdata::shared();
+        if (!db) throw std::runtime_error("NAV" + std::to_string(i + 1) + " '" + options.nav_names[i] +
+                                          "' needs the navigation database (--navdata DIR)");
+        std::optional<geo::LatLon> near;
+        if (replay_ && replay_->format() != Replay::Format::csv) near = replay_->at(time_).pose.position;
+        std::string error;
+        aids[i] = find_nav_aid(*db, options.nav_names[i], near, error);
+        if (!aids[i]) throw std::runtime_error("NAV" + std::to_string(i + 1) + ": " + error);
+    }
+    if (replay_) {
+        replay_->tune_receivers(!aids[0], !aids[1]);
         replay_->seek(time_, state_, model_);
     }
     record_time_ = time_;
     for (int i = 0; i < 2; ++i)
-        if (options.nav_aids[i]) model_.set_nav_aid(i + 1, options.nav_aids[i]);
+        if (aids[std::size_t(i)]) model_.set_nav_aid(i + 1, aids[std::size_t(i)]);
     if (options.flightgear) {
         link_.emplace(*options.flightgear);
         // The model applies a key event first; what it changed goes out.

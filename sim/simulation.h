@@ -28,6 +28,12 @@ public:
         // Receivers 1 and 2; a receiver without an aid follows the localizers
         // a replay finds in its recording, along its approaches.
         std::array<std::optional<NavAid>, 2> nav_aids;
+        // Or by name from the navigation database (sim/navdata_fit.h's
+        // find_nav_aid: "EBBR/25L", an ident or a frequency), near the replay.
+        std::array<std::string, 2> nav_names;
+        // FlightGear's data folder whose nav.dat and apt.dat the replay's
+        // runways come from (sim/navdata.h), or none.
+        std::optional<std::string> navdata;
         std::string replay;        // a recording to fly (Replay::load), or none
         double replay_start = 0.0; // seconds into the recording, no later than its end
         double speed = 1.0;        // times real time
@@ -38,8 +44,9 @@ public:
     };
 
     // Throws LoadError for a recording it cannot read, std::invalid_argument
-    // for a start past its end (saying how long it is) and std::runtime_error
-    // for a file it cannot write or a port it cannot listen on.
+    // for a start past its end (saying how long it is), navdata::NavDataError
+    // for a database it cannot read, and std::runtime_error for a file it
+    // cannot write, a port it cannot listen on or a name no aid answers to.
     Simulation(State& state, const Options& options);
     ~Simulation();
     Simulation(const Simulation&) = delete;

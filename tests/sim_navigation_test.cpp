@@ -3,6 +3,8 @@
 // form of a navigation aid.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "sim/navigation.h"
 
 namespace {
@@ -12,9 +14,10 @@ using geo::LatLon;
 
 constexpr LatLon STATION{50.0, 4.0};
 
-// The aircraft `nm` from the station on bearing `radial` (from the station).
+// The aircraft `nm` from the station on bearing `radial` (from the station),
+// along the ellipsoid's geodesic.
 Receiver at(double radial, double nm, double altitude_ft = 3000) {
-    return {geo::destination(STATION, radial, nm * geo::METRES_PER_NM), altitude_ft, altitude_ft, 120, 0};
+    return {geo::ellipsoid_destination(STATION, radial, nm * geo::METRES_PER_NM), altitude_ft, altitude_ft, 120, 0};
 }
 
 TEST(Navigation, AVorDeviationSaysWhichWayTheCourseLies) {
@@ -45,12 +48,14 @@ TEST(Navigation, ALocalizerUsesItsOwnCourseAndCarriesAGlidePath) {
     LatLon touchdown{50.9, 4.5};
     NavAid ils = localizer_at(touchdown, 194.0, 184.0, 3.0);
     EXPECT_NEAR(geo::distance_m(touchdown, ils.position), LOCALIZER_PAST_TOUCHDOWN_M, 0.5);
-    // On the approach, 5 NM out: 3 degrees up is on the path.
+    // On the approach, 5 NM out: 3 degrees up over the antenna's horizon is
+    // on the path (the earth curves 17 ft below it there).
     auto approach = [&](double nm, double off_deg, double height_ft) {
-        LatLon p = geo::destination(touchdown, 14.0 + off_deg, nm * geo::METRES_PER_NM);
+        LatLon p = geo::ellipsoid_destination(touchdown, 14.0 + off_deg, nm * geo::METRES_PER_NM);
         return Receiver{p, 184.0 + height_ft, height_ft, 120, 194};
     };
-    double on_path = std::tan(geo::radians(3.0)) * 5 * geo::METRES_PER_NM / geo::METRES_PER_FOOT;
+    double five_nm = 5 * geo::METRES_PER_NM;
+    double on_path = (std::tan(geo::radians(3.0)) * five_nm + five_nm * five_nm / (2 * geo::EARTH_RADIUS_M)) / geo::METRES_PER_FOOT;
     struct Row {
         const char* what;
         Receiver where;
@@ -92,6 +97,67 @@ TEST(Navigation, MarkersLightOverTheirPlacesAndRangeEnds) {
     EXPECT_FALSE(receive(vor, 0, at(0, 60, 1000)).usable) << "below the line of sight";
     EXPECT_TRUE(receive(vor, 0, at(0, 60, 10000)).usable);
     EXPECT_FALSE(receive(ils, 0, {geo::destination(ils.touchdown, 14.0, 25 * 1852.0), 9000, 9000, 100, 194}).usable);
+}
+
+// A real ILS's own parts: its width (full scale 1.5 degrees, not 2.5), the
+// glide path from its antenna beside the runway, the DME's slant range less
+// its bias, and markers where they stand.
+TEST(Navigation, AnIlsReadsFromItsOwnAntennas) {
+    LatLon loc{50.9, 4.5};
+    NavAid ils;
+    ils.kind = NavAid::Kind::localizer;
+    ils.position = loc;
+    ils.course_deg = 90.0;
+    ils.course_width_deg = 1.5;
+    ils.elevation_ft = 100.0;
+    ils.glide_path_deg = 3.0;
+    LatLon abeam = geo::ellipsoid_destination(loc, 270.0, 3000.0);
+    ils.touchdown = abeam;
+    ils.glide_slope_at = geo::ellipsoid_destination(abeam, 0.0, 120.0); // 120 m north of the centre line
+    ils.glide_slope_elevation_ft = 80.0;
+    ils.dme_at = ils.glide_slope_at;
+    ils.dme_elevation_ft = 80.0;
+    ils.dme_bias_nm = 0.2;
+    auto on_final = [&](double metres, double left_deg) {
+        return geo::ellipsoid_destination(loc, 270.0 + left_deg, 3000.0 + metres);
+    };
+    LatLon outer = on_final(7000, 0);
+    ils.markers[0] = outer;
+    // On the path over the antenna's horizon: the height over its elevation.
+    auto path_ft = [&](LatLon p) {
+        double d = geo::ellipsoid_inverse(*ils.glide_slope_at, p).distance_m;
+        return 80.0 + (d * std::tan(geo::radians(3.0)) + d * d / (2 * geo::EARTH_RADIUS_M)) / geo::METRES_PER_FOOT;
+    };
+    struct Row {
+        const char* what;
+        LatLon where;
+        double altitude_ft;
+        double deviation, glide_path, distance_nm;
+        int marker;
+    } rows[] = {
+        {"5 km out, on course and path", on_final(5000, 0), path_ft(on_final(5000, 0)), 0, 0, NAN, 0},
+        {"half a width south: the course lies left", on_final(5000, -0.75), path_ft(on_final(5000, -0.75)), -63.5, 0, NAN, 0},
+        {"a whole width north", on_final(5000, 1.5), path_ft(on_final(5000, 1.5)), 127, 0, NAN, 0},
+        {"0.35 degree above the path", on_final(5000, 0),
+         80.0 + (std::tan(geo::radians(3.35)) * geo::ellipsoid_inverse(*ils.glide_slope_at, on_final(5000, 0)).distance_m +
+                 std::pow(geo::ellipsoid_inverse(*ils.glide_slope_at, on_final(5000, 0)).distance_m, 2) / (2 * geo::EARTH_RADIUS_M)) /
+                    geo::METRES_PER_FOOT,
+         0, 63.5, NAN, 0},
+        {"over the outer marker", outer, path_ft(outer), 0, 0, NAN, 1},
+        {"right over the DME, a nautical mile up", *ils.dme_at, 80.0 + 1852.0 / geo::METRES_PER_FOOT, NAN, NAN, 0.8, 0},
+        {"abeam the DME on the runway: about 0", abeam, 100.0, NAN, NAN, 0.0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Reception r = receive(ils, 0, {row.where, row.altitude_ft, row.altitude_ft - 100.0, 120, 90});
+        if (!std::isnan(row.deviation)) EXPECT_NEAR(r.deviation, row.deviation, 0.5);
+        if (!std::isnan(row.glide_path)) {
+            EXPECT_TRUE(r.glide_path_usable);
+            EXPECT_NEAR(r.glide_path, row.glide_path, 0.5);
+        }
+        if (!std::isnan(row.distance_nm)) EXPECT_NEAR(r.distance_nm, row.distance_nm, 0.01);
+        if (row.marker) EXPECT_EQ(r.marker, row.marker);
+    }
 }
 
 TEST(Navigation, ReadsANavigationAidFromText) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "sim/json.h"
 #include "sim/replay.h"
 #include "tests/support/gzip.h"
 
@@ -112,6 +114,16 @@ const Hostile HOSTILE[] = {
     {"8 000 stops, each at a new place",
      [] { return rows_recording(32000, [](std::size_t k) { return k % 4 != 3; }, [](std::size_t k) { return 3000.0 * double(k / 4); }); },
      nullptr, 32000, 0},
+    {"pandas' columns, a row without a time",
+     [] {
+         return std::string(R"({"timestamp": {"0": 1.7e12, "1": 1.700000005e12, "2": "soon"}, )"
+                            R"("latitude": {"0": 50, "1": 50.01, "2": 50.02}, "longitude": {"0": 4, "1": 4, "2": 4}, )"
+                            R"("altitude": {"0": 1000, "1": 1000, "2": 1000}, "callsign": {"0": "A", "1": "A", "2": "A"}})");
+     },
+     nullptr, 2, 1},
+    {"an object of neither a trace nor columns",
+     [] { return std::string(R"({"icao": "abcdef", "timestamp": 1.7e9, "rows": [1, 2]})"); },
+     "without a \"trace\" array or columns of rows (pandas' to_json)", 0, 0},
     {"a row of more values than a row holds",
      [] { return "[[" + repeated("0", 70000, ",") + "]]"; }, "a value of more than 65536 values", 0, 0},
     {"a string longer than a string may be",
@@ -158,3 +170,44 @@ TEST(RecordingInput, MemoryFollowsWhatIsKeptNotTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The rows format rewritten as pandas' default to_json writes a table: each
+// column an object of row labels ("0", "1", ...) to values.
+std::string as_columns(const std::string& rows_json) {
+    sim::json::Value rows = sim::json::parse(rows_json);
+    std::string out = "{";
+    for (const char* column : {"timestamp", "latitude", "longitude", "altitude", "groundspeed", "vertical_rate", "callsign"}) {
+        out += std::string(out.size() > 1 ? ", " : "") + "\"" + column + "\": {";
+        for (std::size_t k = 0; k < rows.array.size(); ++k) {
+            const sim::json::Value* v = rows.array[k].find(column);
+            char cell[64];
+            if (v && v->type == sim::json::Value::Type::number) std::snprintf(cell, sizeof cell, "%.15g", v->number);
+            else std::snprintf(cell, sizeof cell, "\"CAL%zu\"", k % 3);
+            out += (k ? ", \"" : "\"") + std::to_string(k) + "\": " + cell;
+        }
+        out += "}";
+    }
+    return out + "}";
+}
+
+} // namespace
+
+// The same flight kept by columns replays as its rows do.
+TEST(RecordingInput, PandasColumnsReplayAsTheirRows) {
+    std::string rows = rows_recording(400, [](std::size_t k) { return k < 20 || k > 380; },
+                                      [](std::size_t k) { return 60.0 * double(k); });
+    Replay by_rows = Replay::parse(rows, "rows"), by_columns = Replay::parse(as_columns(rows), "columns");
+    EXPECT_EQ(by_columns.format(), Replay::Format::adsb_rows);
+    EXPECT_EQ(by_columns.sample_count(), by_rows.sample_count());
+    EXPECT_EQ(by_columns.end_time(), by_rows.end_time());
+    for (double t = 0; t <= by_rows.end_time(); t += 97) {
+        SCOPED_TRACE(t);
+        Replay::Frame a = by_rows.at(t), b = by_columns.at(t);
+        EXPECT_EQ(a.pose.position.latitude, b.pose.position.latitude);
+        EXPECT_EQ(a.pose.position.longitude, b.pose.position.longitude);
+        EXPECT_EQ(a.pose.altitude_ft, b.pose.altitude_ft);
+        EXPECT_EQ(a.pose.on_ground, b.pose.on_ground);
+    }
+}

@@ -36,10 +36,12 @@ Script calibration_flight() {
     return s;
 }
 
-// Recorded from the air to the air: no row on the ground.
+// Recorded from the air to the air: no row on the ground; each direction
+// flown twice (one approach alone is no evidence of a runway).
 Script airborne_calibration() {
     Script s(R07.before(25000), 70.0, PATTERN_FT);
     s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
+    s.low_approach(R07, 120, PATTERN_FT);
     return s;
 }
 
@@ -48,7 +50,7 @@ Script airborne_calibration() {
 // tail of slow rows at that altitude.
 Script flight_with_a_tail() {
     Script s(R07.before(25000), 70.0, PATTERN_FT);
-    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT);
+    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT);
     s.fly_to(R25.before(10000), 110, R25.path_ft(10000)).fly_to(R25.before(2323), 110, FIELD_FT + 400);
     s.tail(4, 20).roll(150, 15, 15);
     return s;
@@ -60,7 +62,7 @@ Script low_passes_reported_as_ground() {
     Script s(R07.threshold, 70.0, FIELD_FT);
     s.roll(120, 15, 15).roll(30, 20, 90).fly(60, 110, FIELD_FT + 800);
     s.report_ground_below(FIELD_FT + 100);
-    s.low_approach(R25, 150, PATTERN_FT).low_approach(R07, 150, PATTERN_FT);
+    s.low_approach(R25, 150, PATTERN_FT).low_approach(R07, 150, PATTERN_FT).low_approach(R25, 150, PATTERN_FT);
     s.report_ground_below(-10000);
     s.landing(R07, 100).roll(120, 15, 15);
     return s;
@@ -133,6 +135,68 @@ TEST(ReplaySynthetic, FindsTheFieldAndALocalizerForEachDirectionFlown) {
             EXPECT_NEAR(found->localizer.elevation_ft, FIELD_FT, 25.0);
         }
     });
+}
+
+// A descent that lines up once, without a landing, is no runway: no
+// localizer is made up for it, and NAV1 stays on the runways flown.
+TEST(ReplaySynthetic, OneApproachAloneIsNoRunway) {
+    Script s(R25.before(25000), 250.0, PATTERN_FT);
+    s.low_approach(R25, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
+    Replay replay = Replay::parse(s.rows_json(), "one approach to 07");
+    SCOPED_TRACE(describe(replay));
+    ASSERT_EQ(replay.runways().size(), 1u);
+    EXPECT_NEAR(replay.runways()[0].localizer.course_deg, R25.course_deg, 1.0);
+    EXPECT_EQ(replay.runways()[0].approaches, 3u) << "two finals and the level run in to the first";
+}
+
+// An airfield 80 km from the first, 800 ft higher, landed on: its own
+// elevation there, the first's at the first, each only near itself.
+TEST(ReplaySynthetic, AFarAirfieldHasItsOwnElevation) {
+    const synthetic::Runway far{geo::destination(R07.threshold, 90.0, 80000.0), 70.0, FIELD_FT + 800.0};
+    Script s(R07.threshold, 70.0, FIELD_FT);
+    s.roll(120, 15, 15).roll(30, 20, 90).fly(60, 110, FIELD_FT + 800);
+    s.low_approach(far, 120, far.field_ft + 1800).landing(far, 100).roll(120, 15, 15);
+    Replay replay = Replay::parse(s.rows_json(), "to a far airfield");
+    SCOPED_TRACE(describe(replay));
+    // (The first known from its lift-off alone: the first airborne row 5 s
+    // after the roll's last, carried back half way at its climb, 33 ft high.)
+    struct Row {
+        geo::LatLon place;
+        double elevation, tolerance;
+    } fields[] = {{R07.touchdown(), FIELD_FT, 40.0}, {far.touchdown(), far.field_ft, 25.0}};
+    for (const Row& row : fields) {
+        const Airfield* field = replay.flight().airfields.nearest_known(row.place);
+        ASSERT_TRUE(field);
+        EXPECT_LT(geo::distance_m(field->position, row.place), AIRFIELD_RADIUS_M);
+        EXPECT_NEAR(*field->elevation_ft, row.elevation, row.tolerance);
+    }
+    Replay::Frame end = replay.at(replay.end_time());
+    EXPECT_NEAR(end.pose.altitude_ft, far.field_ft, 25.0);
+}
+
+// A level run down the line of a runway, 1500 ft above the field, is an
+// approach: NAV1 is on that runway's localizer all along it, centred (not on
+// the other runway's, whose final comes next).
+TEST(ReplaySynthetic, ALevelRunIsAnApproach) {
+    Script s(R07.threshold, 70.0, FIELD_FT);
+    s.roll(120, 15, 15).roll(30, 20, 90).fly(60, 110, FIELD_FT + 800);
+    s.low_approach(R07, 120, PATTERN_FT).low_approach(R07, 120, PATTERN_FT).low_approach(R25, 120, PATTERN_FT);
+    s.fly_to(R07.before(20000), 140, FIELD_FT + 1500);
+    double from = s.time();
+    s.fly_to(R07.before(3000), 140, FIELD_FT + 1500);
+    double to = s.time();
+    s.fly_to(R25.before(12000), 140, PATTERN_FT).landing(R25, 100).roll(120, 15, 15);
+    Replay replay = Replay::parse(s.rows_json(), "a level run on 07");
+    SCOPED_TRACE(describe(replay));
+    State state;
+    Model model(state);
+    for (double t = from + 60; t < to - 10; t += 20) {
+        SCOPED_TRACE(t);
+        replay.apply(t, state, model);
+        ASSERT_TRUE(model.nav_aid(1));
+        EXPECT_NEAR(model.nav_aid(1)->course_deg, R07.course_deg, 1.0);
+        EXPECT_NEAR(state.variable(token::nav1_deviation), 0.0, 10.0);
+    }
 }
 
 // Every final, as a pilot watching the panel sees it: NAV1 on the runway

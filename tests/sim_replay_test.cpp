@@ -62,18 +62,19 @@ void expect_sample(const Replay& replay, const SampleRow& row) {
 // recorded track column disagrees with them); indicated airspeed from the
 // ground speed and the air's density; a bank of 26 degrees in the climbing
 // right turn at 235 s: 202 kt turning 3.5 degrees a second. The field's
-// pressure altitude, 119.7 ft, is the lower of the two at the lift-off (212 ft
-// reported climbing 544 ft/min, 2.5 s after it) and the touchdown (125 ft,
-// descending 128 ft/min, 2.5 s before it).
+// pressure altitude, 189.3 ft, is the lift-off's (212 ft reported climbing
+// 544 ft/min, 2.5 s after it); the landing's last altitudes (375, 250, 125,
+// then 0 while slowing from 89 to 33 kt) are the feed's straight line to 0,
+// which says nothing of the field.
 TEST(ReplayBrussels, DerivedValuesAtChosenSamples) {
     const SampleRow rows[] = {
         // what                        t       alt     height  heading  ias    gs     vs     bank  tol_kt tol_deg ground
-        {"take-off roll",              0,      119.7,  0,      245.5,   98,    98,    0,     0,    0.5,   1,      true},
-        {"climbing out",               100,    2337,   2217.3,   332.6,   157.5, 163,   1248,  -0.2, 0.6,   1,      false},
-        {"between two rows",           102.5,  2393.5, 2273.8, NAN,     156.4, 162,   1328,  0,    0.5,   2,      false},
-        {"turning right",              235,    2250,   2130.3,   52.6,    195.3, 202,   416,   25.9, 0.6,   1,      false},
-        {"final approach, runway 19",  9150,   416,    296.3,    194.1,   89.5,  90,    -384,  0,    0.6,   1,      false},
-        {"after landing",              9300,   119.7,  0,      NAN,     10,    10,    0,     0,    0.05,  1,      true},
+        {"take-off roll",              0,      189.3,  0,      245.5,   98,    98,    0,     0,    0.5,   1,      true},
+        {"climbing out",               100,    2337,   2147.7,   332.6,   157.5, 163,   1248,  -0.2, 0.6,   1,      false},
+        {"between two rows",           102.5,  2393.5, 2204.2, NAN,     156.4, 162,   1328,  0,    0.5,   2,      false},
+        {"turning right",              235,    2250,   2060.7,   52.6,    195.3, 202,   416,   25.9, 0.6,   1,      false},
+        {"final approach, runway 19",  9150,   416,    226.7,    194.1,   89.5,  90,    -384,  0,    0.6,   1,      false},
+        {"after landing",              9300,   189.3,  0,      NAN,     10,    10,    0,     0,    0.05,  1,      true},
     };
     for (const SampleRow& row : rows) expect_sample(brussels(), row);
     EXPECT_EQ(brussels().format(), Replay::Format::adsb_rows);

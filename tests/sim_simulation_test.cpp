@@ -23,6 +23,7 @@
 
 #include "sim/json.h"
 #include "sim/replay_summary.h"
+#include "sim/navdata.h"
 #include "sim/simulation.h"
 #include "sim/tokens.h"
 
@@ -283,6 +284,47 @@ TEST_F(SimulationFiles, AFullDiskEndsTheRecordingAtAWholeRow) {
     }
     EXPECT_GE(rows, 2); // the header and at least one row
     EXPECT_EQ(sim::Replay::load(csv.string()).sample_count(), static_cast<size_t>(rows - 1));
+}
+
+} // namespace
+
+namespace {
+
+// Receivers tuned by name from the navigation database the options name;
+// a name it does not know, or no database, refused with the reason.
+TEST(SimulationNavData, TunesTheReceiversByName) {
+    sim::State state;
+    Simulation::Options o;
+    o.navdata = GAUGE_NAVDATA_DIR;
+    o.nav_names = {"EBBR/25L", "BUB"};
+    {
+        Simulation simulation(state, o);
+        ASSERT_TRUE(simulation.model().nav_aid(1) && simulation.model().nav_aid(2));
+        EXPECT_EQ(simulation.model().nav_aid(1)->name, "EBBR 25L IBL 110.35");
+        EXPECT_EQ(simulation.model().nav_aid(2)->name, "BUB 114.60");
+    }
+    struct Row {
+        std::optional<std::string> navdata;
+        std::string name;
+        const char* error;
+    } rows[] = {
+        {GAUGE_NAVDATA_DIR, "EBBR/07L", "NAV1: no ILS for runway 07L of EBBR"},
+        {"/nonexistent", "EBBR/25L", "/nonexistent: no Navaids/nav.dat.gz"},
+        {"", "EBBR/25L", "NAV1 'EBBR/25L' needs the navigation database"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Simulation::Options bad;
+        bad.navdata = row.navdata;
+        bad.nav_names[0] = row.name;
+        try {
+            Simulation simulation(state, bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(row.error), std::string::npos) << e.what();
+        }
+    }
+    sim::navdata::use(std::string());
 }
 
 } // namespace

@@ -63,7 +63,8 @@ writeFileSync(flight, recording());
 const profile = mkdtempSync(path.join(tmpdir(), "replay-browser-"));
 const browser = await launchChromium(profile);
 const { server, address, exited, output } = startServer(standin, [
-  "panel", panelCfg, "serve", "--replay", flight, ...moduleDirs.flatMap((d) => ["--modules", d])]);
+  "panel", panelCfg, "serve", "--replay", flight, "--navdata", "none", // its runway made up: no database knows it
+  ...moduleDirs.flatMap((d) => ["--modules", d])]);
 
 async function replayState(url) {
   return (await fetch(url + "api/replay")).json();

@@ -122,6 +122,23 @@ Script& Script::unheard(double from, double to) {
     return *this;
 }
 
+Script& Script::ramp_to_ground(int count, LatLon to) {
+    double from = altitude_ft_, kt = rows_.empty() ? 0.0 : rows_.back().ground_speed_kt;
+    LatLon start = at_;
+    double metres = distance_m(start, to), track = bearing_deg(start, to);
+    for (int k = 1; k <= count; ++k) {
+        t_ += period_s_;
+        double f = double(k) / count;
+        at_ = destination(start, track, metres * f);
+        rows_.push_back({t_, at_, k < count ? std::optional<double>(from * (1.0 - f)) : std::nullopt, kt,
+                         -from / (count * period_s_) * 60.0});
+    }
+    track_deg_ = track;
+    altitude_ft_ = 0;
+    next_sample_ = t_ + period_s_;
+    return *this;
+}
+
 std::string Script::rows_json(double epoch_s) const {
     std::string json = "[";
     for (const Row& row : rows_) {

@@ -78,6 +78,10 @@ public:
     // The receiver hears nothing between two times: the rows sampled so far
     // in between are gone.
     Script& unheard(double from, double to);
+    // A feed's straight line over a gap to the ground: `count` rows from the
+    // last altitude reported down to 0 ("on the ground") at `to`, the position
+    // going evenly there, the ground speed the last one reported.
+    Script& ramp_to_ground(int count, LatLon to);
 
     double time() const { return t_; }
     double altitude() const { return altitude_ft_; }
