@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gauges/flight_display/Tarvek_GG_Backgrnd.h"
 #include "manifest/module_manifest.h"
 #include "panel/panel_config.h"
 
@@ -188,6 +189,8 @@ protected:
     }
 };
 
+// Every module once, under its own gauge name; the display's bezel once for
+// each of its two screens.
 TEST_F(ShippedPanel, PlacesEveryModuleOnceUnderItsOwnGaugeName) {
     EXPECT_EQ(messages_of(config), "");
     std::map<std::string, int> placed;
@@ -197,7 +200,8 @@ TEST_F(ShippedPanel, PlacesEveryModuleOnceUnderItsOwnGaugeName) {
             EXPECT_EQ(g.gauge, g.module);
             EXPECT_NE(info(g.module), nullptr) << g.module << " is no module of the manifest";
         }
-    for (const ModuleInfo& m : module_manifest) EXPECT_EQ(placed[m.name], 1) << m.name;
+    for (const ModuleInfo& m : module_manifest)
+        EXPECT_EQ(placed[m.name], std::string_view(m.name) == "Tarvek_GG_Backgrnd" ? 2 : 1) << m.name;
     ASSERT_GE(config.windows.size(), 2u);
     EXPECT_EQ(config.windows[0].title, "Main Panel");
 }
@@ -229,6 +233,39 @@ TEST_F(ShippedPanel, GaugesKeepTheirShapeInsideTheirWindowsAndOverlapOnlyOnBackg
             }
         }
     }
+}
+
+// The glass screens fill the display area of the bezel they stand on: each
+// lies within it, and together they cover all of it but a pixel's rounding at
+// its edges.
+TEST_F(ShippedPanel, TheGlassScreensFillTheirBezelsDisplayAreas) {
+    const ModuleInfo* bezel = info("Tarvek_GG_Backgrnd");
+    ASSERT_NE(bezel, nullptr);
+    int bezels = 0;
+    for (const auto& window : config.windows)
+        for (const GaugeLine& b : window.gauges) {
+            if (b.module != bezel->name) continue;
+            ++bezels;
+            SCOPED_TRACE("the bezel at (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ")");
+            const double sx = double(*b.width) / bezel->width, sy = double(*b.height) / bezel->height;
+            const Box area = gg_background::SCREEN;
+            const double left = b.x + area.x * sx, top = b.y + area.y * sy;
+            const double right = b.x + (area.x + area.width) * sx, bottom = b.y + (area.y + area.height) * sy;
+            int64_t covered = 0;
+            for (const GaugeLine& g : window.gauges) {
+                if (&g == &b || g.x + *g.width <= b.x || g.x >= b.x + *b.width || g.y + *g.height <= b.y ||
+                    g.y >= b.y + *b.height)
+                    continue;
+                SCOPED_TRACE(g.module);
+                EXPECT_TRUE(g.x >= left - 1 && g.y >= top - 1 && g.x + *g.width <= right + 1 &&
+                            g.y + *g.height <= bottom + 1)
+                    << "within the display area";
+                covered += int64_t{*g.width} * *g.height;
+            }
+            const double whole = (right - left) * (bottom - top);
+            EXPECT_GE(covered, 0.98 * whole) << "of the display area's " << whole << " pixels";
+        }
+    EXPECT_EQ(bezels, 2);
 }
 
 } // namespace

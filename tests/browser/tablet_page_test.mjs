@@ -107,12 +107,13 @@ try {
   browser = await launchChromium(profile);
 
   // The whole panel across the width of every screen, nothing to scroll sideways.
+  const whole = await (await fetch(url + "api/info?view=")).json();
   for (const screen of SCREENS) {
     const page = await touchPage(browser, screen);
     await showing(page, url + "?view=");
     const shown = await layout(page);
     assert.ok(shown.scrolls <= shown.screen, `${screen.name}: the page scrolls sideways (${shown.scrolls} > ${shown.screen})`);
-    assert.deepEqual(shown.pixels, [2016, 864], `${screen.name}: the whole panel`);
+    assert.deepEqual(shown.pixels, [whole.width, whole.height], `${screen.name}: the whole panel`);
     assert.ok(shown.left >= 0 && shown.right <= shown.screen + 0.5, `${screen.name}: the picture within the screen`);
     assert.ok(shown.width >= shown.screen - 2, `${screen.name}: the picture spans the width (${shown.width} of ${shown.screen})`);
     assert.ok(shown.bottom <= screen.height + 0.5, `${screen.name}: the picture within the screen's height`);
