@@ -6,6 +6,8 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +84,10 @@ std::vector<uint8_t> le32(uint32_t word) {
 fs::path damaged_copy(const std::vector<uint8_t>& bytes, const std::vector<Write>& writes, const std::string& name) {
     std::vector<uint8_t> damaged = bytes;
     for (const Write& w : writes) std::copy(w.bytes.begin(), w.bytes.end(), damaged.begin() + static_cast<long>(w.offset));
-    const fs::path copy = fs::path(testing::TempDir()) / name;
+    // A folder of this process's own: the temporary folder is shared.
+    const fs::path folder = fs::path(testing::TempDir()) / ("pe-loader-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path copy = folder / name;
     write_file(copy, damaged);
     return copy;
 }

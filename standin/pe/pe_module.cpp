@@ -51,6 +51,9 @@ extern "C" void standin_call_stdcall(StdcallCall* call);
 // Pushes the arguments right to left, calls, measures ESP against where it
 // stood before the call (a __stdcall routine pops its arguments, a C one does
 // not), takes the x87 result when there is one, and restores ESP either way.
+// The scratch registers the callee may not rely on are 0 when it starts, so
+// that code aimed at data faults the same way at every run (zeros, "add
+// [eax], al", write to address 0) instead of writing wherever EAX pointed.
 asm(R"(
     .pushsection .text
     .globl standin_call_stdcall
@@ -71,6 +74,8 @@ standin_call_stdcall:
     pushl (%esi,%ecx,4)
     jmp 1b
 2:  movl %esp, %edi
+    xorl %eax, %eax
+    xorl %edx, %edx
     call *(%ebx)
     movl %eax, 16(%ebx)
     movl %esp, %eax
