@@ -879,8 +879,9 @@ void PanelServer::Impl::routes(const Request& request, const Target& target, con
     // The picture pages are pushed, as a PNG: the last frame drawn. Not for
     // a page of another site, and not more often than a few a second.
     if (get && path == "/api/panel.png") {
-        const std::string site(request["Sec-Fetch-Site"]);
-        if (!site.empty() && site != "same-origin" && site != "none") {
+        const std::string site(request["Sec-Fetch-Site"]), origin(request[http::field::origin]);
+        if ((!site.empty() && site != "same-origin" && site != "none") ||
+            (!origin.empty() && origin != "http://" + std::string(request[http::field::host]))) {
             response.result(http::status::forbidden);
             return json(error_json("the panel's picture is only for the panel's own page"));
         }

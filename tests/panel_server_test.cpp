@@ -739,13 +739,16 @@ TEST_F(PanelServing, RefusesWhatCouldHideARequestOrCostTooMuch) {
         EXPECT_TRUE(upgrade.answer().starts_with("HTTP/1.1 414"));
     }
     struct Site {
-        const char* fetched_from;
+        const char* header;
+        std::string value;
         int status;
-    } sites[] = {{"cross-site", 403}, {"same-site", 403}, {"same-origin", 200}, {"none", 200}};
+    } sites[] = {{"Sec-Fetch-Site", "cross-site", 403}, {"Sec-Fetch-Site", "same-site", 403},
+                 {"Sec-Fetch-Site", "same-origin", 200}, {"Sec-Fetch-Site", "none", 200},
+                 {"Origin", "http://elsewhere.example", 403}, {"Origin", "http://127.0.0.1:" + std::to_string(port), 200}};
     for (const Site& site : sites) {
-        SCOPED_TRACE(site.fetched_from);
+        SCOPED_TRACE(std::string(site.header) + ": " + site.value);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        auto answer = get("/api/panel.png", {{"Sec-Fetch-Site", site.fetched_from}});
+        auto answer = get("/api/panel.png", {{site.header, site.value}});
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, site.status);
     }
