@@ -165,6 +165,8 @@ bool PanelPictures::looks_the_same(const std::vector<Drawn>& drawn, const Gauge&
     for (size_t i = 0; i < elements.size(); ++i) {
         const Drawn now{value_bits(elements[i]), elements[i].flags(), elements[i].text, {}};
         if (now == drawn[i]) continue;
+        // Hidden before and now, whatever its values: nothing to see.
+        if (now.flags == drawn[i].flags && elements[i].hidden()) continue;
         if (elements[i].kind() != ELEMENT_NEEDLE || now.flags != drawn[i].flags || now.text != drawn[i].text ||
             now.values[1] != drawn[i].values[1] || now.values[2] != drawn[i].values[2])
             return false;
@@ -256,15 +258,10 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
                                  cairo_surface_destroy);
         scaled.at = {shown.x, shown.y};
     }
-    // Finely when it rests, at the first change after a rest (a needle that
-    // creeps is drawn so every few seconds) and while what changes is small
-    // (a needle or a readout in a quarter of the gauge); quickly while more
-    // of it moves on, until it rests.
-    int64_t changed_pixels = 0;
-    for (const Box& area : changed_here) changed_pixels += int64_t{area.width} * area.height;
-    const bool small = changed_pixels * 4 <= int64_t{placed.native.width} * placed.native.height;
+    // Finely when it rests, and at the first change after a rest (a needle
+    // that creeps is drawn so every few seconds); quickly while it moves on.
     const bool was_fine = scaled.fine;
-    scaled.fine = first || !changed || rested || (was_fine && small);
+    scaled.fine = first || !changed || rested;
     const bool quick = !scaled.fine && gauge.turns;
     // Drawn again as it was drawn last: only where its elements changed, a
     // few of its own pixels wider, that the filter's reach stays inside. The

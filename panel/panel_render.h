@@ -132,9 +132,9 @@ private:
                  std::vector<Box>& areas);
     static bool shows(const std::vector<Drawn>& drawn, std::span<const ElementView> elements);
     // The same as drawn to the eye, in a box `scale` times the gauge's size:
-    // the same, or a needle whose farthest pixel moved less than
-    // UNSEEN_MOVE (a needle that creeps is drawn again when it has gone
-    // further, and exactly once it rests).
+    // the same, an element hidden before and now, or a needle whose farthest
+    // pixel moved less than UNSEEN_MOVE (a needle that creeps is drawn again
+    // when it has gone further, and exactly once it rests).
     bool looks_the_same(const std::vector<Drawn>& drawn, const Gauge& gauge, double scale) const;
     static constexpr double UNSEEN_MOVE = 1.0 / 64; // pixels of the box
     // Draws the elements into the box quickly: from the static pictures

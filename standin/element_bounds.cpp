@@ -28,11 +28,12 @@ Box pixels_of(double left, double top, double right, double bottom, int32_t marg
     return {x, y, int32_t(std::ceil(right)) + margin - x, int32_t(std::ceil(bottom)) + margin - y};
 }
 
-// A picture of the module's placed with its top-left corner at (x, y).
+// A picture of the module's placed with its top-left corner at (x, y): the
+// part of it that is not transparent.
 Box picture_at(const Bitmaps& bitmaps, int32_t id, double x, double y, int32_t margin) {
-    const DecodedBitmap* picture = bitmaps.decoded(id);
-    if (picture == nullptr) return NOTHING;
-    return pixels_of(x, y, x + picture->width, y + picture->height, margin);
+    const Box* shown = bitmaps.shown_box(id);
+    if (shown == nullptr || empty(*shown)) return NOTHING;
+    return pixels_of(x + shown->x, y + shown->y, x + shown->x + shown->width, y + shown->y + shown->height, margin);
 }
 
 Box static_image_bounds(const ElementView& element, const Bitmaps& bitmaps) {
@@ -44,15 +45,15 @@ Box static_image_bounds(const ElementView& element, const Bitmaps& bitmaps) {
 Box needle_bounds(const ElementView& element, const Bitmaps& bitmaps) {
     const auto& n = *reinterpret_cast<const NeedleElement*>(element.record);
     const ElementHeader& e = n.head.header;
-    const DecodedBitmap* picture = bitmaps.decoded(e.bitmap);
-    if (picture == nullptr || n.table == nullptr) return NOTHING;
+    const Box* picture = bitmaps.shown_box(e.bitmap);
+    if (picture == nullptr || empty(*picture) || n.table == nullptr) return NOTHING;
     std::span<const NonlinearityEntry> table(n.table, std::min<uint32_t>(n.table_entries, 16));
     const double angle = needle_geometry::angle_of(table, e.x, e.y, element.values[0]);
     if (!std::isfinite(angle)) return NOTHING;
     const double c = std::cos(angle), s = std::sin(angle);
     double left = std::numeric_limits<double>::infinity(), right = -left, top = left, bottom = -left;
-    for (double u : {0.0, double(picture->width)})
-        for (double v : {0.0, double(picture->height)}) {
+    for (double u : {double(picture->x), double(picture->x) + picture->width})
+        for (double v : {double(picture->y), double(picture->y) + picture->height}) {
             const double du = u - (e.offset_x + 0.5), dv = v - (e.offset_y + 0.5);
             const double x = e.x + 0.5 + c * du - s * dv, y = e.y + 0.5 + s * du + c * dv;
             left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
@@ -100,6 +101,17 @@ constexpr BoundsOfKind bounds_of_kind[] = {static_image_bounds, needle_bounds, s
 static_assert(std::size(bounds_of_kind) == ELEMENT_KIND_COUNT);
 
 } // namespace
+
+Box shown_pixels(const DecodedBitmap& picture) {
+    int32_t left = picture.width, top = picture.height, right = -1, bottom = -1;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x)
+            if (picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] != Rgb{0, 0, 0}) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right < 0 ? NOTHING : Box{left, top, right - left + 1, bottom - top + 1};
+}
 
 Box drawn_bounds(const ElementView& element, const Bitmaps& bitmaps) {
     if (element.hidden() || element.kind() >= ELEMENT_KIND_COUNT) return NOTHING;

@@ -5,6 +5,7 @@
 // placed between pixels, so that every pixel its filter reaches lies inside.
 #pragma once
 
+#include "drawing/bmp.h"
 #include "host/records.h"
 #include "standin/render.h"
 
@@ -13,6 +14,10 @@ namespace standin {
 // The element's drawn box in gauge pixels; empty (0 x 0) when it draws
 // nothing: hidden, a value it cannot draw, a picture it does not have.
 Box drawn_bounds(const ElementView& element, const Bitmaps& bitmaps);
+
+// The box of a picture's pixels that are not pure black (empty when none
+// is): all that drawing it, or masking with it, can touch.
+Box shown_pixels(const DecodedBitmap& picture);
 
 // Boxes of any size; an empty one adds nothing.
 Box united(const Box& a, const Box& b);

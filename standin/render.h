@@ -45,6 +45,9 @@ public:
     bool load_module_file(const std::string& path);
 
     const DecodedBitmap* decoded(int32_t id) const;
+    // The box of the picture's pixels that are not pure black (drawn, or a
+    // mask's window); nullptr when missing.
+    const Box* shown_box(int32_t id) const;
     // nullptr when missing; `dark`: darkened as night darkens what is not lit.
     cairo_surface_t* picture(int32_t id, bool dark = false) const;
     cairo_surface_t* window(int32_t id) const; // the (1, 1, 1) pixels, opaque
@@ -53,6 +56,7 @@ public:
 private:
     struct Entry {
         DecodedBitmap decoded;
+        Box shown;
         Surface picture{nullptr, cairo_surface_destroy};
         Surface window{nullptr, cairo_surface_destroy};
         Surface drawn_over{nullptr, cairo_surface_destroy};

@@ -159,6 +159,28 @@ TEST_F(PanelDrawing, DrawsAGaugeAgainOnlyWhenItChanged) {
     EXPECT_EQ(pictures.cached_pictures(), 4u) << "one picture per gauge and lighting";
 }
 
+// An element hidden before and after shows nothing of its values: the test
+// gauge's readout, hidden without power, is not drawn again when its text
+// changes, and is when it shows again.
+TEST_F(PanelDrawing, AHiddenElementThatChangesIsNotDrawnAgain) {
+    simulation.set_variable(token::electrical_power, 0.0);
+    for (int i = 0; i < 20; ++i) {
+        panel.run_frame();
+        draw();
+    }
+    const uint64_t resting = pictures.gauges_drawn();
+    simulation.set_variable(1003, 4321.0);
+    panel.run_frame();
+    draw();
+    EXPECT_EQ(pictures.gauges_drawn(), resting);
+    EXPECT_TRUE(pictures.repainted().empty());
+    simulation.set_variable(token::electrical_power, 1.0);
+    panel.run_frame();
+    draw();
+    EXPECT_GT(pictures.gauges_drawn(), resting);
+    EXPECT_FALSE(pictures.repainted().empty());
+}
+
 // A gauge that keeps changing is drawn straight into its box, quickly; once
 // it rests it is drawn again with the finer filter, and the two pictures
 // show the same: the needle where it was, nothing of the gauge moved. Only
