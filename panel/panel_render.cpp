@@ -71,10 +71,10 @@ bool overlaps_any(const std::vector<Box>& areas, const Box& box) {
 
 Box widened(const Box& box, int32_t by) { return {box.x - by, box.y - by, box.width + 2 * by, box.height + 2 * by}; }
 
+// Drawing only within the areas: what lies between them is left as it is,
+// as the elements drawn again are only those that reach into them.
 void clip_to(cairo_t* cr, const std::vector<Box>& areas) {
-    Box all{0, 0, 0, 0};
-    for (const Box& area : areas) all = united(all, area);
-    cairo_rectangle(cr, all.x, all.y, all.width, all.height);
+    for (const Box& area : areas) cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
 }
 

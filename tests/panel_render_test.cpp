@@ -382,24 +382,34 @@ TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
 
 // Panels composed piece by piece, by each step's changes, painted again only
 // where elements changed and in whole gauges: the same picture at every
-// frame, and every pixel that changed lies in an area said to be painted
-// again; by day and by night. Two test gauges overlap one another and an
-// engine gauge, so that an area painted again must take in what lies over it.
+// frame, every pixel that changed lies in an area said to be painted again,
+// and each gauge's picture is right beyond those areas too (composed afresh
+// from them after each step); by day and by night. Two test gauges overlap
+// one another and an engine gauge, so that an area painted again must take in
+// what lies over it; the flight display's gauges, scaled down, turn their
+// sphere, move their tapes and change readouts far apart.
 class PieceByPiece : public testing::TestWithParam<bool> {};
 
 TEST_P(PieceByPiece, PaintsAgainEveryPixelThatChanged) {
     const bool night = GetParam();
     InstalledSoundLibrary sound;
     sim::State simulation;
-    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\nWindow01=V\n"
+    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\nWindow01=V\nWindow02=D\n"
                                             "[Window00]\nsize_mm=300,300\n"
                                             "gauge00=Fixture_AllKinds, 0, 0, 150, 150\n"
                                             "gauge01=Fixture_AllKinds, 100, 100, 150, 195\n"
                                             "gauge02=Tarvek_EngRPM, 50, 50, 100, 100\n"
                                             "[Window01]\nsize_mm=120,120\nposition=8\n"
-                                            "gauge00=Tarvek_EngRPM, 0, 0, 60, 60\n"),
+                                            "gauge00=Tarvek_EngRPM, 0, 0, 60, 60\n"
+                                            "[Window02]\nsize_mm=400,250\nposition=2\n"
+                                            "gauge00=Tarvek_GG_Airspeed, 0, 0, 46, 244\n"
+                                            "gauge01=Tarvek_GG_Attitude, 46, 0, 125, 244\n"
+                                            "gauge02=Tarvek_GG_Altimeter, 171, 0, 73, 244\n"
+                                            "gauge03=Tarvek_GG_HSI, 244, 0, 156, 156\n"),
                 simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
     simulation.set_variable(token::electrical_power, 1.0);
+    simulation.set_variable(token::altitude, 1500.0);
+    simulation.set_variable(token::indicated_airspeed, 120.0);
     PanelPictures pieces(panel), whole(panel, PanelPictures::Repaint::whole_gauges);
     struct Step {
         const char* what;
@@ -411,18 +421,27 @@ TEST_P(PieceByPiece, PaintsAgainEveryPixelThatChanged) {
              s.set_variable(token::engine_rpm_1, 2600.0 - 150.0 * i);
              s.set_variable(token::engine_rpm_2, 500.0 + 200.0 * i);
          }},
-        {"the tape moves", 12, [](sim::State& s, int i) { s.set_variable(1001, -12.0 + 2.5 * i); }},
-        {"the sprite turns and shifts", 12, [](sim::State& s, int i) { s.set_variable(1002, 7.0 * i - 20.0); }},
-        {"the readout changes", 8, [](sim::State& s, int i) { s.set_variable(1003, 1.0 + 1111.0 * i); }},
-        {"the slider moves", 8, [](sim::State& s, int i) { s.set_variable(1004, 3.0 * i - 4.0); }},
+        {"the tapes move", 12, [](sim::State& s, int i) {
+             s.set_variable(token::altitude, 1500.0 + 37.0 * i);
+             s.set_variable(token::indicated_airspeed, 120.0 + 1.3 * i);
+         }},
+        {"the sphere turns and climbs", 12, [](sim::State& s, int i) {
+             s.set_variable(token::bank, 2.5 * i - 10.0);
+             s.set_variable(token::pitch, 0.7 * i);
+         }},
+        {"the test gauge's readout changes", 8, [](sim::State& s, int i) { s.set_variable(1003, 1.0 + 1111.0 * i); }},
+        {"the HSI's readouts far apart change, its card rests", 8, [](sim::State& s, int i) {
+             s.set_variable(token::nav1_distance, 12.0 - 0.4 * i);
+             s.set_variable(token::heading_target, 100.0 + 7.0 * i);
+         }},
         {"elements hidden and shown", 8, [](sim::State& s, int i) { s.set_variable(token::electrical_power, i % 2); }},
         {"everything at once", 10, [](sim::State& s, int i) {
              s.set_variable(token::electrical_power, i % 3 != 0);
              s.set_variable(token::engine_rpm_1, 1000.0 + 90.0 * i);
-             s.set_variable(1001, 10.0 - 2.0 * i);
-             s.set_variable(1002, -3.0 * i);
              s.set_variable(1003, 77.0 * i);
-             s.set_variable(1004, i);
+             s.set_variable(token::altitude, 2000.0 - 55.0 * i);
+             s.set_variable(token::bank, -3.0 * i);
+             s.set_variable(token::heading, 10.0 * i);
          }},
         {"a needle creeps, then moves on", 24, [](sim::State& s, int i) {
              s.set_variable(token::engine_rpm_1, i < 20 ? 1500.0 + 0.001 * i : 1600.0 + 40.0 * i);
@@ -430,7 +449,7 @@ TEST_P(PieceByPiece, PaintsAgainEveryPixelThatChanged) {
         {"at rest", 20, [](sim::State&, int) {}},
     };
     std::vector<uint32_t> before;
-    for (const Step& step : steps)
+    for (const Step& step : steps) {
         for (int i = 0; i < step.frames; ++i) {
             SCOPED_TRACE(std::string(step.what) + ", frame " + std::to_string(i));
             step.change(simulation, i);
@@ -443,6 +462,18 @@ TEST_P(PieceByPiece, PaintsAgainEveryPixelThatChanged) {
                 EXPECT_EQ(differ_outside(now, before, width, pieces.repainted()), 0u);
             before = now;
         }
+        // Each window alone, composed afresh from the gauges' pictures as
+        // they are: a gauge's picture is right beyond the areas painted
+        // again too.
+        for (int window = 0; window < 3; ++window) {
+            SCOPED_TRACE(std::string(step.what) + ", window " + std::to_string(window) + " alone");
+            const Surface alone = pieces.render(panel.view(window), night);
+            ASSERT_EQ(differences(words_of(alone), words_of(whole.render(panel.view(window), night)),
+                                  cairo_image_surface_get_width(alone.get())),
+                      "");
+        }
+        before.clear();
+    }
     PanelPictures afresh(panel);
     const Surface last = pieces.render(panel.view(), night);
     EXPECT_EQ(differences(words_of(last), words_of(afresh.render(panel.view(), night)),
