@@ -6,6 +6,7 @@
 // and what changed are made once, before the timing.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <jpeglib.h>
 #endif
 
+#include "bench/floor.h"
 #include "panel/live.h"
 #include "panel/panel.h"
 #include "panel/panel_render.h"
@@ -137,5 +139,113 @@ void BM_TilesAsJpeg(benchmark::State& run) {
 }
 BENCHMARK(BM_TilesAsJpeg)->Name("live/tiles, flying: pixels as JPEG, quality 85")->Unit(benchmark::kMillisecond);
 #endif
+
+// What the server does for its pages at each frame while the Brussels
+// recording flies from minute one (as bench-live's server does): the
+// flight's step and the panel's frame, the picture painted again where it
+// changed, compared with the last frame where it was painted again, and the
+// message since that frame encoded (once, for every page). Against its
+// floor: comparing and encoding exactly the cells whose pixels changed, by
+// the same code told which they are. Each the mean per frame of the best of
+// three passes over the same ten seconds of flight (30 frames to settle
+// first); changed_pixels and repainted_pixels per frame.
+constexpr int SETTLING_FRAMES = 30, MEASURED_FRAMES = 300, PASSES = 3;
+
+struct ServedFlight {
+    double served_ns = 0;
+    std::vector<std::shared_ptr<const standin::LiveFrame>> pictures; // every cell compared
+    std::vector<std::vector<Box>> changed;                             // each frame's changed cells
+    double changed_pixels = 0, repainted_pixels = 0;                   // per frame
+};
+
+ServedFlight serve_flight(bool keep) {
+    sim::State state{64};
+    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
+                                   .replay_start = 60.0});
+    standin::Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                         {{GAUGE_MODULE_DIR}, ".so"});
+    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    const standin::PanelView view = panel.view();
+    standin::PanelPictures pictures(panel);
+    standin::LiveStream stream, every_cell;
+    std::shared_ptr<const standin::LiveFrame> last, last_whole;
+    ServedFlight served;
+    for (int frame = 0; frame < SETTLING_FRAMES + MEASURED_FRAMES; ++frame) {
+        const auto start = bench::Clock::now();
+        panel.run_frame();
+        standin::Surface picture = pictures.render(view, false);
+        cairo_surface_t* surface = picture.get();
+        const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+        const size_t stride = size_t(cairo_image_surface_get_stride(surface)) / 4;
+        auto now = stream.publish(pixels, stride, view.size.width, view.size.height, "", last ? &pictures.repainted() : nullptr);
+        if (last && now != last) benchmark::DoNotOptimize(now->message_since(last->number));
+        const double took = std::chrono::duration<double, std::nano>(bench::Clock::now() - start).count();
+        last = now;
+        if (frame < SETTLING_FRAMES - 1) continue;
+        auto whole = every_cell.publish(pixels, stride, view.size.width, view.size.height, "");
+        if (frame >= SETTLING_FRAMES) {
+            served.served_ns += took / MEASURED_FRAMES;
+            for (const Box& area : pictures.repainted())
+                served.repainted_pixels += double(area.width) * area.height / MEASURED_FRAMES;
+            if (keep) {
+                served.pictures.push_back(whole);
+                served.changed.push_back(whole == last_whole ? std::vector<Box>{}
+                                                             : standin::changed_since(*whole, last_whole->number));
+                for (const Box& cells : served.changed.back())
+                    for (int32_t y = cells.y; y < cells.y + cells.height; ++y)
+                        for (int32_t x = cells.x; x < cells.x + cells.width; ++x)
+                            served.changed_pixels += double(*whole->at(x, y) != *last_whole->at(x, y)) / MEASURED_FRAMES;
+            }
+        } else if (keep) {
+            served.pictures.push_back(whole);
+            served.changed.emplace_back();
+        }
+        last_whole = whole;
+    }
+    return served;
+}
+
+// One pass of the floor over the frames kept: the picture of each frame
+// made (outside the time) from the last one and its changed cells, then
+// compared and encoded where those cells are.
+double floor_pass(const ServedFlight& flight) {
+    const standin::LiveFrame& first = *flight.pictures.front();
+    const size_t width = size_t(first.width);
+    std::vector<uint32_t> picture(width * size_t(first.height));
+    for (int32_t y = 0; y < first.height; ++y)
+        for (int32_t x = 0; x < first.width; ++x) picture[size_t(y) * width + size_t(x)] = *first.at(x, y);
+    standin::LiveStream stream;
+    auto last = stream.publish(picture, first.width, first.height, "");
+    double total = 0;
+    for (size_t k = 1; k < flight.pictures.size(); ++k) {
+        const standin::LiveFrame& now = *flight.pictures[k];
+        for (const Box& cells : flight.changed[k])
+            for (int32_t y = cells.y; y < cells.y + cells.height; ++y)
+                for (int32_t x = cells.x; x < cells.x + cells.width; ++x) picture[size_t(y) * width + size_t(x)] = *now.at(x, y);
+        const auto start = bench::Clock::now();
+        auto frame = stream.publish(picture.data(), width, first.width, first.height, "", &flight.changed[k]);
+        if (frame != last) benchmark::DoNotOptimize(frame->message_since(last->number));
+        total += std::chrono::duration<double, std::nano>(bench::Clock::now() - start).count();
+        last = frame;
+    }
+    return total / double(flight.pictures.size() - 1);
+}
+
+void BM_ServedFrame(benchmark::State& run) {
+    for (auto _ : run) {
+        ServedFlight kept = serve_flight(true);
+        double served = kept.served_ns, floor = floor_pass(kept);
+        for (int pass = 1; pass < PASSES; ++pass) {
+            served = std::min(served, serve_flight(false).served_ns);
+            floor = std::min(floor, floor_pass(kept));
+        }
+        run.counters["served_ms"] = served / 1e6;
+        run.counters["floor_ms"] = floor / 1e6;
+        run.counters["ratio"] = served / floor;
+        run.counters["changed_pixels"] = kept.changed_pixels;
+        run.counters["repainted_pixels"] = kept.repainted_pixels;
+    }
+}
+BENCHMARK(BM_ServedFrame)->Name("live/served frame, flying Brussels, against its floor")->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

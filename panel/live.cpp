@@ -86,18 +86,21 @@ std::shared_ptr<const LiveFrame> LiveFrame::earlier_frame(uint64_t wanted) const
 
 std::shared_ptr<const std::string> LiveFrame::message_since(uint64_t has) const {
     constexpr size_t KEPT = 4;
+    std::shared_ptr<Message> message;
     {
         std::lock_guard lock(messages_mutex_);
-        for (const auto& [since, message] : messages_)
-            if (since == has) return message;
+        for (const auto& kept : messages_)
+            if (kept->since == has) message = kept;
+        if (message == nullptr) {
+            if (messages_.size() == KEPT) messages_.erase(messages_.begin());
+            message = messages_.emplace_back(std::make_shared<Message>(has));
+        }
     }
-    // Encoded outside the lock: two pages may both encode the same message
-    // once, but no page waits for another's encoding.
-    auto message = std::make_shared<const std::string>(live_message(*this, has));
-    std::lock_guard lock(messages_mutex_);
-    if (messages_.size() == KEPT) messages_.erase(messages_.begin());
-    messages_.emplace_back(has, message);
-    return message;
+    // Encoded outside the list's lock: a page that asks for another frame's
+    // message does not wait for this one.
+    std::call_once(message->encoded,
+                   [&] { message->bytes = std::make_shared<const std::string>(live_message(*this, has)); });
+    return message->bytes;
 }
 
 std::shared_ptr<const LiveFrame> LiveStream::latest() const {

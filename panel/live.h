@@ -52,7 +52,8 @@ struct LiveFrame {
     std::vector<std::weak_ptr<const LiveFrame>> earlier;
 
     // The message that brings a page holding frame `has` up to this one,
-    // encoded once for every page that asks with the same frame.
+    // encoded once for every page that asks with the same frame: a page
+    // that asks while another encodes it waits for that encoding.
     std::shared_ptr<const std::string> message_since(uint64_t has) const;
 
     // Frame `number` of the same size, while it is kept; else nullptr.
@@ -66,8 +67,13 @@ struct LiveFrame {
     }
 
 private:
+    struct Message {
+        uint64_t since;
+        std::once_flag encoded;
+        std::shared_ptr<const std::string> bytes;
+    };
     mutable std::mutex messages_mutex_;
-    mutable std::vector<std::pair<uint64_t, std::shared_ptr<const std::string>>> messages_; // the last few asked
+    mutable std::vector<std::shared_ptr<Message>> messages_; // the last few asked
 };
 
 // The frames of one view and lighting, as the pages that show it see them.

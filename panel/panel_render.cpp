@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "drawing/needle_geometry.h"
+#include "standin/element_bounds.h"
 
 namespace standin {
 
@@ -27,16 +28,53 @@ void fill(cairo_t* cr, const double (&colour)[3], bool night, double x, double y
     cairo_fill(cr);
 }
 
-// Every pixel's alpha is full.
-bool is_opaque(cairo_surface_t* surface) {
-    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+Box whole(cairo_surface_t* surface) {
+    return {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+}
+
+// Every pixel's alpha is full in the areas (of the surface's pixels).
+bool is_opaque(cairo_surface_t* surface, const std::vector<Box>& areas) {
     const unsigned char* data = cairo_image_surface_get_data(surface);
+    const size_t stride = size_t(cairo_image_surface_get_stride(surface));
     uint32_t all = 0xFFFFFFFFu;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(cairo_image_surface_get_stride(surface)));
-        for (int x = 0; x < width; ++x) all &= row[x];
-    }
+    for (const Box& area : areas)
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+            for (int x = area.x; x < area.x + area.width; ++x) all &= row[x];
+        }
     return all >> 24 == 0xFF;
+}
+bool is_opaque(cairo_surface_t* surface) { return is_opaque(surface, {whole(surface)}); }
+
+// Boxes that overlap merged into one, until none do.
+std::vector<Box> merged(std::vector<Box> boxes) {
+    std::vector<Box> out;
+    for (Box box : boxes) {
+        if (empty(box)) continue;
+        for (auto other = out.begin(); other != out.end();)
+            if (overlap(*other, box)) {
+                box = united(box, *other);
+                out.erase(other);
+                other = out.begin();
+            } else {
+                ++other;
+            }
+        out.push_back(box);
+    }
+    return out;
+}
+
+bool overlaps_any(const std::vector<Box>& areas, const Box& box) {
+    return std::any_of(areas.begin(), areas.end(), [&](const Box& area) { return overlap(area, box); });
+}
+
+Box widened(const Box& box, int32_t by) { return {box.x - by, box.y - by, box.width + 2 * by, box.height + 2 * by}; }
+
+// Drawing only within the areas: what lies between them is left as it is,
+// as the elements drawn again are only those that reach into them.
+void clip_to(cairo_t* cr, const std::vector<Box>& areas) {
+    for (const Box& area : areas) cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_clip(cr);
 }
 
 bool covers(const Box& outer, const Box& inner) {
@@ -46,7 +84,7 @@ bool covers(const Box& outer, const Box& inner) {
 
 } // namespace
 
-PanelPictures::PanelPictures(const Panel& panel) {
+PanelPictures::PanelPictures(const Panel& panel, Repaint repaint) : repaint_(repaint) {
     gauges_.reserve(panel.modules().size());
     for (const Panel::Loaded& loaded : panel.modules()) {
         Gauge gauge{loaded.module.get(), loaded.native, {}, {}, false, 0};
@@ -88,16 +126,41 @@ size_t PanelPictures::cached_pictures() const {
     return count;
 }
 
-PanelPictures::Drawn PanelPictures::drawn_of(const ElementView& element) {
-    Drawn drawn{{}, element.flags(), element.text};
-    for (size_t i = 0; i < drawn.values.size(); ++i) drawn.values[i] = std::bit_cast<uint64_t>(element.values[i]);
+namespace {
+
+std::array<uint64_t, 3> value_bits(const ElementView& element) {
+    std::array<uint64_t, 3> bits;
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = std::bit_cast<uint64_t>(element.values[i]);
+    return bits;
+}
+
+} // namespace
+
+PanelPictures::Drawn PanelPictures::drawn_of(const ElementView& element, const Bitmaps& bitmaps) {
+    return {value_bits(element), element.flags(), element.text, drawn_bounds(element, bitmaps)};
+}
+
+std::vector<PanelPictures::Drawn> PanelPictures::drawn_of(const std::vector<ElementView>& elements,
+                                                          const Bitmaps& bitmaps) {
+    std::vector<Drawn> drawn;
+    drawn.reserve(elements.size());
+    for (const ElementView& e : elements) drawn.push_back(drawn_of(e, bitmaps));
     return drawn;
+}
+
+std::vector<Box> PanelPictures::changed_areas(const std::vector<Drawn>& drawn, const std::vector<Drawn>& now) {
+    std::vector<Box> areas;
+    for (size_t i = 0; i < std::min(drawn.size(), now.size()); ++i)
+        if (!(drawn[i] == now[i])) areas.push_back(united(drawn[i].bounds, now[i].bounds));
+    return merged(std::move(areas));
 }
 
 bool PanelPictures::shows(const std::vector<Drawn>& drawn, std::span<const ElementView> elements) {
     if (drawn.size() != elements.size()) return false;
     for (size_t i = 0; i < elements.size(); ++i)
-        if (!(drawn[i] == drawn_of(elements[i]))) return false;
+        if (drawn[i].values != value_bits(elements[i]) || drawn[i].flags != elements[i].flags() ||
+            drawn[i].text != elements[i].text)
+            return false;
     return true;
 }
 
@@ -105,8 +168,10 @@ bool PanelPictures::looks_the_same(const std::vector<Drawn>& drawn, const Gauge&
     const std::vector<ElementView>& elements = gauge.module->elements();
     if (drawn.size() != elements.size()) return false;
     for (size_t i = 0; i < elements.size(); ++i) {
-        const Drawn now = drawn_of(elements[i]);
+        const Drawn now{value_bits(elements[i]), elements[i].flags(), elements[i].text, {}};
         if (now == drawn[i]) continue;
+        // Hidden before and now, whatever its values: nothing to see.
+        if (now.flags == drawn[i].flags && elements[i].hidden()) continue;
         if (elements[i].kind() != ELEMENT_NEEDLE || now.flags != drawn[i].flags || now.text != drawn[i].text ||
             now.values[1] != drawn[i].values[1] || now.values[2] != drawn[i].values[2])
             return false;
@@ -128,23 +193,31 @@ bool PanelPictures::looks_the_same(const std::vector<Drawn>& drawn, const Gauge&
 }
 
 // The gauge in its own pixels, transparent where nothing is drawn; drawn
-// again only when an element changed.
-PanelPictures::Cached& PanelPictures::picture_of(Gauge& gauge, bool night) {
+// again only where an element changed.
+PanelPictures::Cached& PanelPictures::picture_of(Gauge& gauge, bool night, bool whole) {
     Cached& cached = gauge.lighting[night];
     const std::vector<ElementView>& elements = gauge.module->elements();
-    if (cached.surface != nullptr && shows(cached.drawn, elements)) return cached;
+    if (cached.surface != nullptr && (cached.whole || !whole) && shows(cached.drawn, elements)) return cached;
 
-    cached.drawn.clear();
-    for (const ElementView& e : elements) cached.drawn.push_back(drawn_of(e));
+    std::vector<Drawn> now = drawn_of(elements, gauge.bitmaps);
+    const bool partial = cached.surface != nullptr && !whole && repaint_ == Repaint::changed_areas &&
+                         cached.drawn.size() == now.size();
+    const std::vector<Box> areas = partial ? changed_areas(cached.drawn, now) : std::vector<Box>{};
+    cached.drawn = std::move(now);
+    if (partial && areas.empty()) return cached;
+    cached.whole = !partial;
     if (cached.surface == nullptr)
         cached.surface = Surface(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gauge.native.width, gauge.native.height),
             cairo_surface_destroy);
     cairo_t* cr = cairo_create(cached.surface.get());
+    if (partial) clip_to(cr, areas);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    for (const ElementView& element : elements) draw_element(cr, element, gauge.bitmaps, {1.0, night});
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (!partial || overlaps_any(areas, cached.drawn[i].bounds))
+            draw_element(cr, elements[i], gauge.bitmaps, {1.0, night});
     cairo_destroy(cr);
     cairo_surface_flush(cached.surface.get());
     ++gauges_drawn_;
@@ -161,45 +234,80 @@ Box PanelPictures::visible_part(const PlacedGauge& placed, const PlacedWindow& w
             static_cast<int32_t>(bottom - top)};
 }
 
-bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night) {
+bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night,
+                            std::vector<Box>& areas) {
+    areas.clear();
     const Box shown = visible_part(placed, window);
     if (shown.width == 0) return false;
     Scaled& scaled = scaled_[{&placed, night}];
     const std::vector<ElementView>& elements = gauge.module->elements();
     const bool first = scaled.surface == nullptr;
-    const double scale = std::max(double(placed.box.width) / placed.native.width,
-                                  double(placed.box.height) / placed.native.height);
-    const bool changed = first || !looks_the_same(scaled.drawn, gauge, scale);
+    const double scale_x = double(placed.box.width) / placed.native.width;
+    const double scale_y = double(placed.box.height) / placed.native.height;
+    const bool changed = first || !looks_the_same(scaled.drawn, gauge, std::max(scale_x, scale_y));
     const bool rested = scaled.resting >= RESTING_RENDERS;
+    std::vector<Box> changed_here; // in the gauge's own pixels
     if (!changed) {
         if (!rested) ++scaled.resting;
-        if (scaled.fine || scaled.resting < RESTING_RENDERS) return false;
+        // At rest it is drawn whole and finely once: drawn in parts, its
+        // pixels may be a unit of rounding off those of a whole drawing.
+        if ((scaled.fine && scaled.whole) || scaled.resting < RESTING_RENDERS) return false;
     } else {
         scaled.resting = 0;
-        scaled.drawn.clear();
-        for (const ElementView& e : elements) scaled.drawn.push_back(drawn_of(e));
+        std::vector<Drawn> now = drawn_of(elements, gauge.bitmaps);
+        if (!first) changed_here = changed_areas(scaled.drawn, now);
+        scaled.drawn = std::move(now);
     }
     if (first) {
         scaled.surface = Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shown.width, shown.height),
                                  cairo_surface_destroy);
         scaled.at = {shown.x, shown.y};
     }
-    // The box's transform, the gauge's own pixels to the visible part's.
-    cairo_t* cr = cairo_create(scaled.surface.get());
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_translate(cr, placed.box.x - shown.x, placed.box.y - shown.y);
-    cairo_scale(cr, double(placed.box.width) / placed.native.width, double(placed.box.height) / placed.native.height);
     // Finely when it rests, and at the first change after a rest (a needle
     // that creeps is drawn so every few seconds); quickly while it moves on.
+    const bool was_fine = scaled.fine;
     scaled.fine = first || !changed || rested;
     const bool quick = !scaled.fine && gauge.turns;
+    // Drawn again as it was drawn last: only where its elements changed, a
+    // few of its own pixels wider, that the filter's reach stays inside. The
+    // first change after a rest is drawn whole, as at rest: drawn in parts,
+    // pixels may come out a unit of rounding off a whole drawing's.
+    const bool partial =
+        repaint_ == Repaint::changed_areas && !first && changed && !rested && was_fine == scaled.fine;
+    const int32_t reach = 1 + int32_t(std::ceil(std::min(64.0, 1.0 / std::min(scale_x, scale_y))));
+    if (partial) {
+        for (const Box& area : changed_here) {
+            const Box wide = widened(area, reach);
+            const double left = std::floor(wide.x * scale_x) + (placed.box.x - shown.x);
+            const double top = std::floor(wide.y * scale_y) + (placed.box.y - shown.y);
+            const double right = std::ceil((double(wide.x) + wide.width) * scale_x) + (placed.box.x - shown.x);
+            const double bottom = std::ceil((double(wide.y) + wide.height) * scale_y) + (placed.box.y - shown.y);
+            const double x = std::max(left, 0.0), y = std::max(top, 0.0);
+            const double x_end = std::min(right, double(shown.width)), y_end = std::min(bottom, double(shown.height));
+            if (x < x_end && y < y_end) areas.push_back({int32_t(x), int32_t(y), int32_t(x_end - x), int32_t(y_end - y)});
+        }
+        areas = merged(std::move(areas));
+        if (areas.empty()) return false;
+    } else {
+        areas = {whole(scaled.surface.get())};
+    }
+    scaled.whole = !partial;
+    cairo_t* cr = cairo_create(scaled.surface.get());
+    if (partial) clip_to(cr, areas);
+    // The box's transform, the gauge's own pixels to the visible part's.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_translate(cr, placed.box.x - shown.x, placed.box.y - shown.y);
+    cairo_scale(cr, scale_x, scale_y);
     if (quick) {
-        draw_quickly(cr, scaled, gauge, night);
+        std::vector<Box> around;
+        if (partial)
+            for (const Box& area : changed_here) around.push_back(widened(area, 2 * reach + 2));
+        draw_quickly(cr, scaled, gauge, night, around);
         ++gauges_drawn_;
     } else {
         // Scaled from the gauge's own pixels; the edge pixels reach the box's
         // edge instead of fading into it.
-        const Cached& picture = picture_of(gauge, night);
+        const Cached& picture = picture_of(gauge, night, !partial);
         cairo_set_source_surface(cr, picture.surface.get(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), scaled.fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -207,12 +315,16 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     }
     cairo_destroy(cr);
     cairo_surface_flush(scaled.surface.get());
-    // Drawn quickly over an opaque picture beneath, it stays opaque.
-    scaled.opaque = quick ? scaled.underneath_opaque : is_opaque(scaled.surface.get());
+    // Drawn quickly over an opaque picture beneath, it stays opaque; painted
+    // again in parts, it is as opaque as it was and those parts are.
+    if (quick) scaled.opaque = scaled.underneath_opaque;
+    else if (partial && scaled.opaque) scaled.opaque = is_opaque(scaled.surface.get(), areas);
+    else scaled.opaque = is_opaque(scaled.surface.get());
     return true;
 }
 
-void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night) {
+void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night,
+                                 const std::vector<Box>& areas) {
     const RenderOptions quick{1.0, night, true};
     std::span<const ElementView> elements = gauge.module->elements();
     std::span<const ElementView> beneath = elements.first(gauge.underneath);
@@ -223,6 +335,9 @@ void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge
                                                                            cairo_image_surface_get_height(scaled.surface.get())),
                                         cairo_surface_destroy);
         cairo_t* under = cairo_create(scaled.underneath.get());
+        cairo_set_operator(under, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(under);
+        cairo_set_operator(under, CAIRO_OPERATOR_OVER);
         cairo_matrix_t box;
         cairo_get_matrix(cr, &box);
         cairo_set_matrix(under, &box);
@@ -231,7 +346,7 @@ void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge
         cairo_surface_flush(scaled.underneath.get());
         scaled.underneath_opaque = is_opaque(scaled.underneath.get());
         scaled.underneath_drawn.clear();
-        for (const ElementView& e : beneath) scaled.underneath_drawn.push_back(drawn_of(e));
+        for (const ElementView& e : beneath) scaled.underneath_drawn.push_back(drawn_of(e, gauge.bitmaps));
     }
     // What lies beneath, or nothing, in place of what the box held.
     cairo_save(cr);
@@ -245,8 +360,12 @@ void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge
         cairo_paint(cr);
     }
     cairo_restore(cr);
+    // The elements over it, but those that lie clear of the areas (in the
+    // gauge's pixels) painted again.
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    for (const ElementView& element : elements.subspan(beneath.size())) draw_element(cr, element, gauge.bitmaps, quick);
+    for (size_t i = beneath.size(); i < elements.size(); ++i)
+        if (areas.empty() || overlaps_any(areas, scaled.drawn[i].bounds))
+            draw_element(cr, elements[i], gauge.bitmaps, quick);
 }
 
 const PanelPictures::Scaled* PanelPictures::scaled_of(const PlacedGauge& placed, bool night) const {
@@ -339,13 +458,15 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
 
     // The boxes of the gauges whose scaled pictures changed since they were
     // composed.
-    std::vector<Box> changed;
+    std::vector<Box> changed, areas;
     for (const PanelView::Shown& shown : view.windows)
         for (const PlacedGauge& placed : shown.window->gauges) {
             Gauge* gauge = gauge_of(placed);
-            if (gauge != nullptr && rescale(placed, *shown.window, *gauge, night)) {
-                Box part = visible_part(placed, *shown.window);
-                changed.push_back({shown.origin.x + part.x, shown.origin.y + part.y, part.width, part.height});
+            if (gauge != nullptr && rescale(placed, *shown.window, *gauge, night, areas)) {
+                const Box part = visible_part(placed, *shown.window);
+                for (const Box& area : areas)
+                    changed.push_back({shown.origin.x + part.x + area.x, shown.origin.y + part.y + area.y, area.width,
+                                       area.height});
             }
         }
 

@@ -9,6 +9,10 @@
 // (needles, sprites), which are filtered either way, else in its own pixels,
 // where its pictures only move, and scaled. A needle that creeps less than
 // UNSEEN_MOVE of a pixel is not drawn again until it has gone further.
+// Where a gauge is drawn again as it was last drawn (quickly after quickly,
+// finely after finely), only the areas its changed elements covered and now
+// cover are painted again, from the gauge's static pictures up: a needle's
+// box where it was and where it is, a tape's window, a readout's box.
 #pragma once
 
 #include <map>
@@ -26,7 +30,11 @@ class PanelPictures {
 public:
     // Loads every module's pictures from beside its module file
     // (<dir>/../artwork/<Name>); a module without pictures is named.
-    explicit PanelPictures(const Panel& panel);
+    // How much of a gauge that changed is painted again: the areas of its
+    // elements that changed, or its whole box (the same picture, for
+    // comparison).
+    enum class Repaint { changed_areas, whole_gauges };
+    explicit PanelPictures(const Panel& panel, Repaint repaint = Repaint::changed_areas);
 
     const std::vector<std::string>& messages() const { return messages_; }
 
@@ -58,18 +66,27 @@ public:
     static constexpr int64_t MAX_PIXELS = int64_t{1} << 26;
 
 private:
-    // One element as last drawn; values compare by their bits, so that a
-    // NaN that stays NaN is no change.
+    // One element as last drawn, and the gauge pixels it covered; values
+    // compare by their bits, so that a NaN that stays NaN is no change.
     struct Drawn {
         std::array<uint64_t, 3> values;
         uint32_t flags;
         std::string text;
-        bool operator==(const Drawn&) const = default;
+        Box bounds;
+        bool operator==(const Drawn& other) const {
+            return values == other.values && flags == other.flags && text == other.text;
+        }
     };
-    static Drawn drawn_of(const ElementView& element);
+    static Drawn drawn_of(const ElementView& element, const Bitmaps& bitmaps);
+    static std::vector<Drawn> drawn_of(const std::vector<ElementView>& elements, const Bitmaps& bitmaps);
+    // The gauge pixels where the elements now differ from what `drawn`
+    // shows: each changed element's box as drawn and as it is now, boxes
+    // that overlap merged.
+    static std::vector<Box> changed_areas(const std::vector<Drawn>& drawn, const std::vector<Drawn>& now);
     struct Cached {
         Surface surface{nullptr, cairo_surface_destroy};
         std::vector<Drawn> drawn;
+        bool whole = false; // drawn whole last, not in parts
     };
     struct Gauge {
         const Module* module;
@@ -93,6 +110,7 @@ private:
         bool underneath_opaque = false;
         bool opaque = false; // every pixel: what lies beneath it does not show
         bool fine = false;
+        bool whole = false; // drawn whole last, not in parts: as a drawing afresh gives it
         int resting = 0;
     };
     // The composed picture of a lighting and the view it shows.
@@ -102,29 +120,34 @@ private:
         uint64_t renders = 0;
     };
 
-    // The gauge's picture in its own pixels, drawn again when it changed.
-    Cached& picture_of(Gauge& gauge, bool night);
+    // The gauge's picture in its own pixels, drawn again where it changed,
+    // or whole when it was drawn in parts and `whole` is asked.
+    Cached& picture_of(Gauge& gauge, bool night, bool whole);
     // The gauge in the placed gauge's box, only the part the window shows,
     // with the finer filter when it rests or is drawn for the first time, and
     // with quick filtering when it changed. True when the picture in the box
-    // changed.
-    bool rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night);
+    // changed; `areas` gets the parts painted again, in the visible part's
+    // pixels.
+    bool rescale(const PlacedGauge& placed, const PlacedWindow& window, Gauge& gauge, bool night,
+                 std::vector<Box>& areas);
     static bool shows(const std::vector<Drawn>& drawn, std::span<const ElementView> elements);
     // The same as drawn to the eye, in a box `scale` times the gauge's size:
-    // the same, or a needle whose farthest pixel moved less than
-    // UNSEEN_MOVE (a needle that creeps is drawn again when it has gone
-    // further, and exactly once it rests).
+    // the same, an element hidden before and now, or a needle whose farthest
+    // pixel moved less than UNSEEN_MOVE (a needle that creeps is drawn again
+    // when it has gone further, and exactly once it rests).
     bool looks_the_same(const std::vector<Drawn>& drawn, const Gauge& gauge, double scale) const;
     static constexpr double UNSEEN_MOVE = 1.0 / 64; // pixels of the box
     // Draws the elements into the box quickly: from the static pictures
     // beneath, drawn once, up.
-    void draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night);
+    // Only within `areas` (the box's pixels) when there are any.
+    void draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night, const std::vector<Box>& areas);
     static Box visible_part(const PlacedGauge& placed, const PlacedWindow& window);
     const Scaled* scaled_of(const PlacedGauge& placed, bool night) const;
     Gauge* gauge_of(const PlacedGauge& placed);
     // Paints the area from the last opaque picture that covers it up.
     void paint(cairo_t* cr, const PanelView& view, bool night, const Box& area);
 
+    Repaint repaint_;
     std::vector<Gauge> gauges_;
     std::map<std::pair<const PlacedGauge*, bool>, Scaled> scaled_;
     Composed composed_[2];

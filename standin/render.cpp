@@ -14,6 +14,7 @@
 #include "drawing/placement.h"
 #include "host/conversion.h"
 #include "pe/pe_image.h"
+#include "standin/element_bounds.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps a few allocations of its font matching past exit; they are
@@ -262,6 +263,7 @@ bool font_installed(const char* family) {
 void Bitmaps::add(int32_t id, const DecodedBitmap& bitmap) {
     Entry entry;
     entry.decoded = bitmap;
+    entry.shown = shown_pixels(bitmap);
     const std::string what = "picture " + std::to_string(id);
     entry.picture = surface_of(bitmap, what, [](const Rgb& c) { return c != TRANSPARENT; });
     entry.window = surface_of(bitmap, what, [](const Rgb& c) { return c == WINDOW; });
@@ -324,6 +326,11 @@ bool Bitmaps::load_module_file(const std::string& path) {
 const DecodedBitmap* Bitmaps::decoded(int32_t id) const {
     auto it = entries_.find(id);
     return it == entries_.end() ? nullptr : &it->second.decoded;
+}
+
+const Box* Bitmaps::shown_box(int32_t id) const {
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : &it->second.shown;
 }
 
 cairo_surface_t* Bitmaps::in_light(const Surface& day, Surface (&night)[LIGHT_COUNT - 1], Light light) {

@@ -50,6 +50,9 @@ public:
     bool load_module_file(const std::string& path);
 
     const DecodedBitmap* decoded(int32_t id) const;
+    // The box of the picture's pixels that are not pure black (drawn, or a
+    // mask's window); nullptr when missing.
+    const Box* shown_box(int32_t id) const;
     // nullptr when missing; in the light it is drawn in.
     cairo_surface_t* picture(int32_t id, Light light = Light::day) const;
     cairo_surface_t* window(int32_t id) const; // the (1, 1, 1) pixels, opaque
@@ -58,6 +61,7 @@ public:
 private:
     struct Entry {
         DecodedBitmap decoded;
+        Box shown;
         Surface picture{nullptr, cairo_surface_destroy};
         Surface window{nullptr, cairo_surface_destroy};
         Surface drawn_over{nullptr, cairo_surface_destroy};

@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "drawing/bmp.h"
 #include "host/tokens.h"
 #include "panel/panel_render.h"
+#include "sim/simulation.h"
+#include "standin/element_bounds.h"
 #include "tests/fixtures/fixture_art.h"
 #include "tests/support/pixels.h"
 #include "tests/support/sound_library.h"
@@ -25,6 +29,19 @@ using standin::Panel;
 using standin::PanelPictures;
 using standin::PanelView;
 using standin::Surface;
+
+// A picture's pixels, as words.
+std::vector<uint32_t> words_of(const Surface& picture) {
+    cairo_surface_t* surface = picture.get();
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    std::vector<uint32_t> words(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&words[size_t(y) * size_t(width)],
+                    cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface)),
+                    size_t(width) * 4);
+    return words;
+}
 
 // The test panel (tests/fixtures/panels/test_panel.cfg): the engines' window
 // (171 x 169, bottom left) and the test gauge's window (300 x 300, bottom
@@ -170,6 +187,28 @@ TEST_F(PanelDrawing, DrawsAGaugeAgainOnlyWhenItChanged) {
     EXPECT_EQ(pictures.cached_pictures(), 4u) << "one picture per gauge and lighting";
 }
 
+// An element hidden before and after shows nothing of its values: the test
+// gauge's readout, hidden without power, is not drawn again when its text
+// changes, and is when it shows again.
+TEST_F(PanelDrawing, AHiddenElementThatChangesIsNotDrawnAgain) {
+    simulation.set_variable(token::electrical_power, 0.0);
+    for (int i = 0; i < 20; ++i) {
+        panel.run_frame();
+        draw();
+    }
+    const uint64_t resting = pictures.gauges_drawn();
+    simulation.set_variable(1003, 4321.0);
+    panel.run_frame();
+    draw();
+    EXPECT_EQ(pictures.gauges_drawn(), resting);
+    EXPECT_TRUE(pictures.repainted().empty());
+    simulation.set_variable(token::electrical_power, 1.0);
+    panel.run_frame();
+    draw();
+    EXPECT_GT(pictures.gauges_drawn(), resting);
+    EXPECT_FALSE(pictures.repainted().empty());
+}
+
 // A gauge that keeps changing is drawn straight into its box, quickly; once
 // it rests it is drawn again with the finer filter, and the two pictures
 // show the same: the needle where it was, nothing of the gauge moved. Only
@@ -260,6 +299,248 @@ TEST(PanelComposing, PieceByPieceIsAsAfresh) {
     }
     PanelPictures afresh(panel);
     EXPECT_EQ(pixels_of(pictures.render(panel.view(), false)), pixels_of(afresh.render(panel.view(), false)));
+}
+
+// ---- painting again only where elements changed -------------------------------
+
+// Where two pictures of one size differ by more than Cairo's rounding (a
+// turned or scaled picture drawn within a clip may come out a unit or two
+// apart in a channel): nothing, or how many pixels, in which box, by how much
+// at most.
+constexpr int ROUNDING = 2;
+std::string differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+    if (a.size() != b.size()) return "pictures of different sizes";
+    size_t count = 0;
+    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1, most = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int apart = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            apart = std::max(apart, std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)));
+        if (apart <= ROUNDING) continue;
+        ++count;
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        most = std::max(most, apart);
+    }
+    if (count == 0) return "";
+    return std::to_string(count) + " pixels differ in (" + std::to_string(left) + ", " + std::to_string(top) +
+           ") to (" + std::to_string(right) + ", " + std::to_string(bottom) + "), by up to " + std::to_string(most);
+}
+
+// The pixels of one picture, `first`, that differ from `then` and lie
+// outside every area: what painting the areas again would have missed.
+size_t differ_outside(const std::vector<uint32_t>& first, const std::vector<uint32_t>& then, int width,
+                      const std::vector<Box>& areas) {
+    size_t outside = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (first[i] == then[i]) continue;
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        outside += std::none_of(areas.begin(), areas.end(), [&](const Box& a) {
+            return x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+        });
+    }
+    return outside;
+}
+
+// Every pixel an element draws lies in its drawn box, drawn finely or
+// quickly: each element of the shipped panel's eighteen gauges at moments of
+// the Brussels recording, and of the test gauge through values past its
+// ranges, NaN and hidden.
+TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
+    InstalledSoundLibrary sound;
+    sim::State state{64};
+    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
+                                   .replay_start = 60.0});
+    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    Panel fixture(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
+                                              "gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"),
+                  state, {{GAUGE_FIXTURE_DIR}, ".so"});
+    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    auto check = [&](const Panel& p, const std::string& moment) {
+        for (const Panel::Loaded& loaded : p.modules()) {
+            standin::Bitmaps bitmaps;
+            ASSERT_TRUE(bitmaps.load_directory(standin::artwork_directory(loaded.path, loaded.module->name())));
+            constexpr int PAD = 40; // pixels around the gauge, where nothing may be drawn either
+            const std::vector<standin::ElementView>& elements = loaded.module->elements();
+            for (size_t i = 0; i < elements.size(); ++i)
+                for (bool quick : {false, true}) {
+                    Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, loaded.native.width + 2 * PAD,
+                                                              loaded.native.height + 2 * PAD),
+                                   cairo_surface_destroy);
+                    cairo_t* cr = cairo_create(canvas.get());
+                    cairo_translate(cr, PAD, PAD);
+                    standin::draw_element(cr, elements[i], bitmaps, {1.0, false, quick});
+                    cairo_destroy(cr);
+                    const Box bounds = standin::drawn_bounds(elements[i], bitmaps);
+                    const std::vector<uint32_t> words = words_of(canvas);
+                    const int width = loaded.native.width + 2 * PAD;
+                    size_t outside = 0;
+                    for (size_t k = 0; k < words.size(); ++k) {
+                        const int x = int(k % size_t(width)) - PAD, y = int(k / size_t(width)) - PAD;
+                        outside += words[k] >> 24 != 0 && (x < bounds.x || x >= bounds.x + bounds.width ||
+                                                           y < bounds.y || y >= bounds.y + bounds.height);
+                    }
+                    EXPECT_EQ(outside, 0u) << moment << ": " << loaded.name << " element " << i << " (kind "
+                                           << elements[i].kind() << (quick ? ", quick" : ", fine") << ") drawn in ("
+                                           << bounds.x << ", " << bounds.y << ") " << bounds.width << " x "
+                                           << bounds.height;
+                }
+        }
+    };
+    for (int moment = 0; moment < 4; ++moment) {
+        state.set_variable(token::electrical_power, 1.0);
+        panel.run_frame(moment == 0 ? standin::Panel::FRAME_SECONDS : 1700.0);
+        check(panel, "flying, " + std::to_string(moment));
+    }
+    struct Values {
+        double power, a, b, text, own;
+    } values[] = {{1, 0, 0, 0, 0},       {1, 12.5, -3, 123, 7},     {0, 12.5, 200, 99999, -40},
+                  {1, 1e9, -1e9, -1, 1e9}, {1, NAN, NAN, NAN, NAN}, {0, -25, 45, 5, 3}};
+    for (const Values& v : values) {
+        state.set_variable(token::electrical_power, v.power);
+        state.set_variable(1001, v.a);
+        state.set_variable(1002, v.b);
+        state.set_variable(1003, v.text);
+        state.set_variable(1004, v.own);
+        fixture.run_frame();
+        check(fixture, "test gauge at " + std::to_string(v.a) + ", " + std::to_string(v.b));
+    }
+}
+
+// Panels composed piece by piece, by each step's changes, painted again only
+// where elements changed and in whole gauges: the same picture at every
+// frame, every pixel that changed lies in an area said to be painted again,
+// and each gauge's picture is right beyond those areas too (composed afresh
+// from them after each step); by day and by night. Two test gauges overlap
+// one another and an engine gauge, so that an area painted again must take in
+// what lies over it; the flight display's gauges, scaled down, turn their
+// sphere, move their tapes and change readouts far apart.
+class PieceByPiece : public testing::TestWithParam<bool> {};
+
+TEST_P(PieceByPiece, PaintsAgainEveryPixelThatChanged) {
+    const bool night = GetParam();
+    InstalledSoundLibrary sound;
+    sim::State simulation;
+    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\nWindow01=V\nWindow02=D\n"
+                                            "[Window00]\nsize_mm=300,300\n"
+                                            "gauge00=Fixture_AllKinds, 0, 0, 150, 150\n"
+                                            "gauge01=Fixture_AllKinds, 100, 100, 150, 195\n"
+                                            "gauge02=Tarvek_EngRPM, 50, 50, 100, 100\n"
+                                            "[Window01]\nsize_mm=120,120\nposition=8\n"
+                                            "gauge00=Tarvek_EngRPM, 0, 0, 60, 60\n"
+                                            "[Window02]\nsize_mm=400,250\nposition=2\n"
+                                            "gauge00=Tarvek_GG_Airspeed, 0, 0, 46, 244\n"
+                                            "gauge01=Tarvek_GG_Attitude, 46, 0, 125, 244\n"
+                                            "gauge02=Tarvek_GG_Altimeter, 171, 0, 73, 244\n"
+                                            "gauge03=Tarvek_GG_HSI, 244, 0, 156, 156\n"),
+                simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    simulation.set_variable(token::electrical_power, 1.0);
+    simulation.set_variable(token::altitude, 1500.0);
+    simulation.set_variable(token::indicated_airspeed, 120.0);
+    PanelPictures pieces(panel), whole(panel, PanelPictures::Repaint::whole_gauges);
+    struct Step {
+        const char* what;
+        int frames;
+        std::function<void(sim::State&, int)> change;
+    } steps[] = {
+        {"the needles move", 12, [](sim::State& s, int i) { s.set_variable(token::engine_rpm_1, 800.0 + 170.0 * i); }},
+        {"both needles, the other way", 8, [](sim::State& s, int i) {
+             s.set_variable(token::engine_rpm_1, 2600.0 - 150.0 * i);
+             s.set_variable(token::engine_rpm_2, 500.0 + 200.0 * i);
+         }},
+        {"the tapes move", 12, [](sim::State& s, int i) {
+             s.set_variable(token::altitude, 1500.0 + 37.0 * i);
+             s.set_variable(token::indicated_airspeed, 120.0 + 1.3 * i);
+         }},
+        {"the sphere turns and climbs", 12, [](sim::State& s, int i) {
+             s.set_variable(token::bank, 2.5 * i - 10.0);
+             s.set_variable(token::pitch, 0.7 * i);
+         }},
+        {"the test gauge's readout changes", 8, [](sim::State& s, int i) { s.set_variable(1003, 1.0 + 1111.0 * i); }},
+        {"the HSI's readouts far apart change, its card rests", 8, [](sim::State& s, int i) {
+             s.set_variable(token::nav1_distance, 12.0 - 0.4 * i);
+             s.set_variable(token::heading_target, 100.0 + 7.0 * i);
+         }},
+        {"elements hidden and shown", 8, [](sim::State& s, int i) { s.set_variable(token::electrical_power, i % 2); }},
+        {"everything at once", 10, [](sim::State& s, int i) {
+             s.set_variable(token::electrical_power, i % 3 != 0);
+             s.set_variable(token::engine_rpm_1, 1000.0 + 90.0 * i);
+             s.set_variable(1003, 77.0 * i);
+             s.set_variable(token::altitude, 2000.0 - 55.0 * i);
+             s.set_variable(token::bank, -3.0 * i);
+             s.set_variable(token::heading, 10.0 * i);
+         }},
+        {"a needle creeps, then moves on", 24, [](sim::State& s, int i) {
+             s.set_variable(token::engine_rpm_1, i < 20 ? 1500.0 + 0.001 * i : 1600.0 + 40.0 * i);
+         }},
+        {"at rest", 20, [](sim::State&, int) {}},
+    };
+    std::vector<uint32_t> before;
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.frames; ++i) {
+            SCOPED_TRACE(std::string(step.what) + ", frame " + std::to_string(i));
+            step.change(simulation, i);
+            panel.run_frame();
+            const Surface piece = pieces.render(panel.view(), night);
+            const std::vector<uint32_t> now = words_of(piece);
+            const int width = cairo_image_surface_get_width(piece.get());
+            ASSERT_EQ(differences(now, words_of(whole.render(panel.view(), night)), width), "");
+            if (!before.empty())
+                EXPECT_EQ(differ_outside(now, before, width, pieces.repainted()), 0u);
+            before = now;
+        }
+        // Each window alone, composed afresh from the gauges' pictures as
+        // they are: a gauge's picture is right beyond the areas painted
+        // again too.
+        for (int window = 0; window < 3; ++window) {
+            SCOPED_TRACE(std::string(step.what) + ", window " + std::to_string(window) + " alone");
+            const Surface alone = pieces.render(panel.view(window), night);
+            ASSERT_EQ(differences(words_of(alone), words_of(whole.render(panel.view(window), night)),
+                                  cairo_image_surface_get_width(alone.get())),
+                      "");
+        }
+        before.clear();
+    }
+    PanelPictures afresh(panel);
+    const Surface last = pieces.render(panel.view(), night);
+    EXPECT_EQ(differences(words_of(last), words_of(afresh.render(panel.view(), night)),
+                          cairo_image_surface_get_width(last.get())),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DayAndNight, PieceByPiece, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "night" : "day"; });
+
+// The shipped panel flying the Brussels recording's approach: painted again
+// only where its elements changed, it is at every frame what painting whole
+// gauges gives, and nothing changed outside the areas painted again.
+TEST(PieceByPieceFlying, TheShippedPanelOnApproach) {
+    InstalledSoundLibrary sound;
+    sim::State state{64};
+    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
+                                   .replay_start = 9035.0});
+    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                {{GAUGE_MODULE_DIR}, ".so"});
+    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    PanelPictures pieces(panel), whole(panel, PanelPictures::Repaint::whole_gauges);
+    std::vector<uint32_t> before;
+    int64_t repainted = 0, whole_gauges = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        panel.run_frame();
+        const Surface piece = pieces.render(panel.view(), false);
+        const std::vector<uint32_t> now = words_of(piece);
+        const int width = cairo_image_surface_get_width(piece.get());
+        ASSERT_EQ(differences(now, words_of(whole.render(panel.view(), false)), width), "");
+        if (!before.empty()) {
+            EXPECT_EQ(differ_outside(now, before, width, pieces.repainted()), 0u);
+            for (const Box& area : pieces.repainted()) repainted += int64_t{area.width} * area.height;
+            for (const Box& area : whole.repainted()) whole_gauges += int64_t{area.width} * area.height;
+        }
+        before = now;
+    }
+    EXPECT_LT(repainted, whole_gauges * 8 / 10) << "the tapes' windows, the needles' boxes, the readouts";
 }
 
 // A gauge without pictures, or with one too large to draw, is named with

@@ -894,4 +894,32 @@ TEST(PairingKey, AddressDrawnAsAQrCode) {
     }
 }
 
+// Every page that asks for the same message gets the one encoding, however
+// many ask at once (eight threads, released together, on fresh frames), and
+// a page that has another frame gets its own.
+TEST(LivePicture, EncodesEachMessageOnceForEveryPage) {
+    standin::LiveStream stream;
+    const int32_t width = 300, height = 200;
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFF102030);
+    stream.publish(pixels, width, height, "");
+    for (uint32_t round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        for (int32_t y = 0; y < height; y += 3) pixels[size_t(y) * width + (y * 7 + round * 13) % width] += 0x010203;
+        const auto frame = stream.publish(pixels, width, height, "");
+        std::atomic<int> ready{0};
+        std::vector<std::shared_ptr<const std::string>> got(8);
+        std::vector<std::thread> pages;
+        for (size_t page = 0; page < got.size(); ++page)
+            pages.emplace_back([&, page] {
+                ++ready;
+                while (ready < int(got.size())) std::this_thread::yield();
+                got[page] = frame->message_since(frame->number - 1);
+            });
+        for (std::thread& page : pages) page.join();
+        for (const auto& message : got) EXPECT_EQ(message, got[0]);
+        EXPECT_EQ(*got[0], standin::live_message(*frame, frame->number - 1));
+        EXPECT_NE(frame->message_since(0), got[0]) << "a page that has nothing gets the whole picture";
+    }
+}
+
 } // namespace
