@@ -20,6 +20,15 @@ constexpr double WINDOW[3] = {0.17, 0.18, 0.19};
 // filter (half a second at 30 frames a second).
 constexpr int RESTING_RENDERS = 15;
 
+// A gauge shown this many times its own pixels or more (a gauge alone on a
+// tablet) is drawn straight into its box, at rest too: its readouts, lines
+// and needles drawn at the size they are seen, not its own pixels enlarged.
+constexpr double ENLARGED = 1.5;
+bool enlarged(const PlacedGauge& placed) {
+    return std::min(double(placed.box.width) / placed.native.width, double(placed.box.height) / placed.native.height) >=
+           ENLARGED;
+}
+
 // Lit at night as the gauges' own faces and plates are.
 void fill(cairo_t* cr, const double (&colour)[3], bool night, double x, double y, double width, double height) {
     const Colour shown = lit(Colour{colour[0], colour[1], colour[2]}, light_of(night, false));
@@ -267,7 +276,7 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     // that creeps is drawn so every few seconds); quickly while it moves on.
     const bool was_fine = scaled.fine;
     scaled.fine = first || !changed || rested;
-    const bool quick = !scaled.fine && gauge.turns;
+    const bool quick = (!scaled.fine && gauge.turns) || enlarged(placed);
     // Drawn again as it was drawn last: only where its elements changed, a
     // few of its own pixels wider, that the filter's reach stays inside. The
     // first change after a rest is drawn whole, as at rest: drawn in parts,
@@ -438,7 +447,8 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
         for (const PlacedGauge& placed : shown.window->gauges) {
             Box part = visible_part(placed, *shown.window);
             const Gauge* gauge = gauge_of(placed);
-            pixels += int64_t{part.width} * part.height * (gauge && gauge->turns && gauge->underneath > 0 ? 2 : 1);
+            const bool drawn_over_beneath = gauge && (gauge->turns || enlarged(placed)) && gauge->underneath > 0;
+            pixels += int64_t{part.width} * part.height * (drawn_over_beneath ? 2 : 1);
         }
     if (pixels > MAX_PIXELS)
         throw std::runtime_error("the panel takes too many pixels to draw (" + std::to_string(pixels) +

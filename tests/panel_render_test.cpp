@@ -184,7 +184,10 @@ TEST_F(PanelDrawing, DrawsAGaugeAgainOnlyWhenItChanged) {
         panel.run_frame();
         draw(i % 2 == 0);
     }
-    EXPECT_EQ(pictures.cached_pictures(), 4u) << "one picture per gauge and lighting";
+    // The test gauge, at twice its size, is drawn straight into its box
+    // (enlarged, its lines drawn at the size they are seen): only the engine
+    // gauge keeps pictures in its own pixels.
+    EXPECT_EQ(pictures.cached_pictures(), 2u) << "one picture per gauge and lighting";
 }
 
 // An element hidden before and after shows nothing of its values: the test
@@ -615,8 +618,9 @@ TEST(PanelClipping, DrawsAndHoldsOnlyWhatTheWindowShows) {
     }
     // The composed picture, the strips of the two gauges that reach in from
     // the right and below, the corner one's 384 x 384, the last gauge's half
-    // (drawn over the others).
-    EXPECT_EQ(pictures.held_pixels(), 400 * 400 + 100 * 260 + 100 * 400 + 400 * 10 + 384 * 384);
+    // (drawn over the others); each of them twice, enlarged as they all are:
+    // drawn straight into their boxes over their static pictures, kept apart.
+    EXPECT_EQ(pictures.held_pixels(), 400 * 400 + 2 * (100 * 260 + 100 * 400 + 400 * 10 + 384 * 384));
     remove_sound_library();
 }
 
