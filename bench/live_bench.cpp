@@ -32,15 +32,24 @@ struct Changes {
     std::vector<uint32_t> pixels, differences;
 };
 
-std::vector<Changes> flying_changes() {
+// The shipped panel flying the Brussels recording from minute one, as the
+// live page's benchmarks see it.
+struct FlyingPanel {
     sim::State state{64};
-    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
-                                   .replay_start = 60.0});
-    standin::Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
-                         {{GAUGE_MODULE_DIR}, ".so"});
-    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    sim::Simulation flight{state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
+                                   .replay_start = 60.0}};
+    standin::Panel panel{standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                         {{GAUGE_MODULE_DIR}, ".so"}};
     const standin::PanelView view = panel.view();
-    standin::PanelPictures pictures(panel);
+    standin::PanelPictures pictures{panel};
+    FlyingPanel() { panel.set_frame_hook([this](double seconds) { flight.advance(seconds); }); }
+};
+
+std::vector<Changes> flying_changes() {
+    FlyingPanel flying;
+    standin::Panel& panel = flying.panel;
+    const standin::PanelView& view = flying.view;
+    standin::PanelPictures& pictures = flying.pictures;
     standin::LiveStream stream;
     std::vector<Changes> changes;
     std::shared_ptr<const standin::LiveFrame> before;
@@ -159,14 +168,10 @@ struct ServedFlight {
 };
 
 ServedFlight serve_flight(bool keep) {
-    sim::State state{64};
-    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
-                                   .replay_start = 60.0});
-    standin::Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
-                         {{GAUGE_MODULE_DIR}, ".so"});
-    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
-    const standin::PanelView view = panel.view();
-    standin::PanelPictures pictures(panel);
+    FlyingPanel flying;
+    standin::Panel& panel = flying.panel;
+    const standin::PanelView& view = flying.view;
+    standin::PanelPictures& pictures = flying.pictures;
     standin::LiveStream stream, every_cell;
     std::shared_ptr<const standin::LiveFrame> last, last_whole;
     ServedFlight served;
