@@ -19,12 +19,14 @@ namespace sim {
 inline constexpr double TAXI_MAX_KT = 30.0, ROLL_MAX_KT = 100.0;
 // Places this close belong to one airfield.
 inline constexpr double AIRFIELD_RADIUS_M = 5000.0;
-// A low approach comes down to about this height over the runway's threshold
-// (where the glide path crosses it) before it climbs away: a guess (the
-// approaches down one glide path cannot tell where it meets the ground), used
-// only for an airfield that neither the navigation database nor a touchdown
-// tells, and said so in the summary.
-inline constexpr double LOW_APPROACH_HEIGHT_FT = 50.0;
+// How high above the runway an approach that did not land came down to,
+// guessed from its shape (the approaches down one glide path cannot tell
+// where it meets the ground): a low pass flown on along the runway, about
+// this height over it; an approach that climbed away from its lowest point,
+// a decision height (an instrument approach's lowest without the runway in
+// sight). Used only for an airfield that neither the navigation database nor
+// a touchdown tells, and said so in the summary.
+inline constexpr double LOW_PASS_HEIGHT_FT = 50.0, DECISION_HEIGHT_FT = 200.0;
 // The most airfields kept (a recording with more is not a flight).
 inline constexpr std::size_t MAX_AIRFIELDS = 256;
 
@@ -64,6 +66,9 @@ struct Airfield {
     std::optional<double> elevation_ft; // pressure altitude, when known
     ElevationSource source = ElevationSource::touchdowns;
     std::size_t evidence = 0; // touchdowns and lift-offs, or approaches, it comes from
+    // Of the approaches: those that landed, and low passes along the runway
+    // (the rest climbed away from their lowest point).
+    std::size_t landed = 0, passes = 0;
     bool stopped = false;     // the aircraft taxied there
     // From the database: the airport, its elevation above the sea, the
     // pressure (QNH) the pressure altitude counts from, and its evidence.

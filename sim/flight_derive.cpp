@@ -135,7 +135,7 @@ Flight derive_flight(std::vector<AdsbRow>& rows, double origin, const std::strin
         LatLon here = position_at(t);
         const Airfield* field = r.airfields.nearest_known(here);
         if (field && distance_m(field->position, here) <= NEAR_AIRFIELD_M) return *field->elevation_ft;
-        return lowest.value_or(LOW_APPROACH_HEIGHT_FT) - LOW_APPROACH_HEIGHT_FT;
+        return lowest.value_or(LOW_PASS_HEIGHT_FT) - LOW_PASS_HEIGHT_FT;
     };
     RunwayFit first = fit_runways(r, path, touches, provisional, known.approaches);
     keep_evidenced_runways(first, db);

@@ -24,6 +24,8 @@ constexpr double MAX_LINE_SPREAD_M = 150.0; // root mean square across the line
 constexpr double APPROACH_GAP_S = 120.0;    // rows on a line further apart are two approaches
 constexpr double BOTTOM_AFTER_S = 60.0;     // an approach's lowest point comes this soon after its last row
 constexpr double LOWEST_ABOVE_FIELD_FT = 1000.0; // an approach comes at least this low
+// A low pass: on within this of its lowest altitude for at least this far.
+constexpr double PASS_BAND_FT = 30.0, PASS_LENGTH_M = 800.0;
 // A level run down a line: this level, this long, this far out at most.
 constexpr double LEVEL_FPM = 300.0, SHORTEST_LEVEL_RUN_S = 30.0, LEVEL_RUN_FROM_M = 18.0 * METRES_PER_NM;
 constexpr std::size_t FEWEST_LEVEL_ROWS = 4;
@@ -152,12 +154,26 @@ RunwayFit fit_runways(const Flight& f, const Path& path, const std::vector<Touch
                     std::fabs(line.across(touch.position)) <= 300.0)
                     approach.landed = true;
             double bottom_t = approach.to;
+            std::size_t bottom = on_line[last];
+            auto airborne_altitude = [&](std::size_t j) {
+                return f.ground.at(times[j]).value_or(0.0) != 0.0 ? NAN : f.altitude.at(times[j]).value_or(NAN);
+            };
             for (std::size_t j = on_line[k]; j < times.size() && times[j] <= approach.to + BOTTOM_AFTER_S; ++j) {
-                if (f.ground.at(times[j]).value_or(0.0) != 0.0) break;
-                double altitude = f.altitude.at(times[j]).value_or(INFINITY);
+                double altitude = airborne_altitude(j);
+                if (std::isnan(altitude)) {
+                    if (f.ground.at(times[j]).value_or(0.0) != 0.0) break;
+                    continue;
+                }
                 if (altitude < approach.lowest_ft)
-                    approach.lowest_ft = altitude, approach.lowest_at = positions[j], bottom_t = times[j];
+                    approach.lowest_ft = altitude, approach.lowest_at = positions[j], bottom_t = times[j], bottom = j;
             }
+            // How far it flew on near its lowest, both ways from there.
+            auto near_bottom = [&](std::size_t j) { return airborne_altitude(j) <= approach.lowest_ft + PASS_BAND_FT; };
+            std::size_t first = bottom, end = bottom;
+            while (first > 0 && near_bottom(first - 1)) --first;
+            while (end + 1 < times.size() && near_bottom(end + 1)) ++end;
+            approach.passed_along = std::isfinite(approach.lowest_ft) && !approach.landed &&
+                                    distance_m(positions[first], positions[end]) >= PASS_LENGTH_M;
             if (approach.lowest_ft - elevation_at(bottom_t) <= LOWEST_ABOVE_FIELD_FT) found.push_back(approach);
             k = last + 1;
         }
@@ -288,8 +304,12 @@ void elevations_from_approaches(Airfields& fields, const RunwayFit& fit) {
         if (field && field->elevation_ft && field->source != ElevationSource::approaches) continue;
         field = fields.at(a.lowest_at);
         if (field == nullptr) continue;
-        estimates[std::size_t(field - fields.list.data())].push_back(a.landed ? a.lowest_ft
-                                                                              : a.lowest_ft - LOW_APPROACH_HEIGHT_FT);
+        double height = a.landed ? 0.0 : a.passed_along ? LOW_PASS_HEIGHT_FT : DECISION_HEIGHT_FT;
+        std::size_t k = std::size_t(field - fields.list.data());
+        if (estimates[k].empty()) field->landed = field->passes = 0;
+        estimates[k].push_back(a.lowest_ft - height);
+        field->landed += a.landed;
+        field->passes += !a.landed && a.passed_along;
     }
     for (auto& [k, values] : estimates) {
         Airfield& field = fields.list[k];

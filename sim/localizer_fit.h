@@ -38,6 +38,9 @@ struct Approach {
     geo::LatLon lowest_at;
     bool landed;
     bool level = false; // a level run down the line (fitted runways; the database's counts them alike)
+    // It flew on near its lowest for much of a runway's length (a low pass
+    // over it), rather than climbing away from its lowest point.
+    bool passed_along = false;
 };
 
 struct RunwayFit {
@@ -68,8 +71,9 @@ RunwayFit fit_runways(const Flight& flight, const Path& path, const std::vector<
 void keep_evidenced_runways(RunwayFit& fit, const navdata::Database* db);
 
 // The elevation of an airfield that no touchdown tells, from the approaches
-// to it: the lowest point of a landing, or of a low approach less the height
-// a low approach keeps over the runway (the lower median of them). An
+// to it: the lowest point of a landing; of a low pass along the runway less
+// the height a pass keeps over it; of an approach that climbed away from its
+// lowest point less a decision height (the lower median of them). An
 // approached airfield where the aircraft never stood is added.
 void elevations_from_approaches(Airfields& fields, const RunwayFit& fit);
 

@@ -92,6 +92,22 @@ std::string wrapped(const std::string& head, const std::vector<std::string>& ent
     return text + "\n";
 }
 
+// How an airfield's elevation was guessed from the approaches to it, one
+// line for each kind of approach.
+std::string guessed_elevation(const Airfield& a) {
+    std::size_t climbs = a.evidence - a.landed - a.passes;
+    std::string text = format("  a guess from %zu approach%s, none seen on the ground there:\n", a.evidence,
+                              a.evidence == 1 ? "" : "es");
+    if (a.landed > 0) text += format("    %zu landing%s: its lowest report\n", a.landed, a.landed == 1 ? "" : "s");
+    if (a.passes > 0)
+        text += format("    %zu low pass%s along the runway: the lowest taken as %.0f ft above it\n", a.passes,
+                       a.passes == 1 ? "" : "es", LOW_PASS_HEIGHT_FT);
+    if (climbs > 0)
+        text += format("    %zu climbed away: the lowest taken as %.0f ft above it (a decision height)\n", climbs,
+                       DECISION_HEIGHT_FT);
+    return text;
+}
+
 } // namespace
 
 std::string describe(const Replay& replay) {
@@ -109,8 +125,7 @@ std::string describe(const Replay& replay) {
         text += format("airfield at %s, elevation %.0f ft (pressure altitude)\n", place(a.position).c_str(),
                        *a.elevation_ft);
         if (a.source == ElevationSource::approaches)
-            text += format("  a guess from %zu approach%s: the lowest taken as %.0f ft above it\n", a.evidence,
-                           a.evidence == 1 ? "" : "es", LOW_APPROACH_HEIGHT_FT);
+            text += guessed_elevation(a);
         else
             text += format("  from %zu %s%s\n", a.evidence, source_name(a.source),
                            a.stopped ? "; the aircraft taxied there" : "");

@@ -137,6 +137,30 @@ TEST(ReplaySynthetic, FindsTheFieldAndALocalizerForEachDirectionFlown) {
     });
 }
 
+// Recorded from the air, go-arounds from 200 ft over each runway (climbing
+// away at their lowest, not passing along it at 50 ft): the field and the
+// touchdowns where those heights put them, and the summary says it guessed.
+TEST(ReplaySynthetic, AGoAroundIsNoLowPass) {
+    Script s(R07.before(25000), 70.0, PATTERN_FT);
+    for (int k = 0; k < 2; ++k) s.missed_approach(R25, 120, 200, PATTERN_FT).missed_approach(R07, 120, 200, PATTERN_FT);
+    Replay replay = Replay::parse(s.rows_json(), "go-arounds");
+    std::string summary = describe(replay);
+    SCOPED_TRACE(summary);
+    const Airfield* field = replay.flight().airfields.nearest_known(R07.touchdown());
+    ASSERT_TRUE(field);
+    EXPECT_NEAR(*field->elevation_ft, FIELD_FT, 25.0);
+    EXPECT_EQ(field->source, ElevationSource::approaches);
+    
+    EXPECT_NE(summary.find("4 climbed away: the lowest taken as 200 ft above it"), std::string::npos);
+    ASSERT_EQ(replay.runways().size(), 2u);
+    for (const synthetic::Runway& truth : {R07, R25}) {
+        SCOPED_TRACE(truth.course_deg);
+        const Runway* found = runway_on(replay, truth.course_deg);
+        ASSERT_TRUE(found);
+        EXPECT_LT(geo::distance_m(found->localizer.touchdown, truth.touchdown()), 150.0);
+    }
+}
+
 // A descent that lines up once, without a landing, is no runway: no
 // localizer is made up for it, and NAV1 stays on the runways flown.
 TEST(ReplaySynthetic, OneApproachAloneIsNoRunway) {

@@ -89,6 +89,17 @@ Script& Script::low_approach(const Runway& runway, double kt, double climb_to_ft
     return fly_to(runway.before(-8000.0), kt, climb_to_ft);
 }
 
+Script& Script::missed_approach(const Runway& runway, double kt, double lowest_height_ft, double climb_to_ft) {
+    constexpr double FINAL_M = 10000.0;
+    double lowest_m = lowest_height_ft * METRES_PER_FOOT / std::tan(radians(3.0));
+    fly_to(runway.before(FINAL_M), kt, runway.path_ft(FINAL_M));
+    double from = t_;
+    fly_to(runway.before(lowest_m), kt, runway.field_ft + lowest_height_ft);
+    finals_.push_back({from, t_, runway, false});
+    fly_to(runway.before(lowest_m - 2500.0), kt, runway.field_ft + lowest_height_ft + 500.0);
+    return fly_to(runway.before(-8000.0), kt, climb_to_ft);
+}
+
 Script& Script::landing(const Runway& runway, double kt) {
     constexpr double FINAL_M = 10000.0;
     fly_to(runway.before(FINAL_M), kt, runway.path_ft(FINAL_M));

@@ -66,6 +66,9 @@ public:
     // to the runway and a roll to taxi speed for a landing.
     Script& low_approach(const Runway& runway, double kt, double climb_to_ft);
     Script& landing(const Runway& runway, double kt);
+    // Down the glide path to `lowest_height_ft` over the runway, then
+    // climbing away at once (a go-around from a decision height).
+    Script& missed_approach(const Runway& runway, double kt, double lowest_height_ft, double climb_to_ft);
 
     // Rows whose altitude (reported, in the air) is below `below_ft` say
     // "on the ground" instead, as some receivers do below their lowest level.
