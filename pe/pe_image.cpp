@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace gau {
+namespace pe {
 
 namespace {
 
@@ -438,4 +438,4 @@ std::vector<uint32_t> PeImage::base_relocations() const {
     return out;
 }
 
-} // namespace gau
+} // namespace pe

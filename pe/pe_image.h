@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace gau {
+namespace pe {
 
 struct FileError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -156,4 +156,4 @@ private:
     mutable uint64_t budget_ = 0;
 };
 
-} // namespace gau
+} // namespace pe

@@ -300,9 +300,9 @@ bool Bitmaps::load_module_file(const std::string& path) {
     if (!bytes) return false;
     int loaded = 0;
     try {
-        const gau::PeImage image(*bytes);
-        for (const gau::Resource& resource : image.resources()) {
-            if (resource.type != gau::RESOURCE_TYPE_BITMAP || resource.id > INT32_MAX) continue;
+        const ::pe::PeImage image(*bytes);
+        for (const ::pe::Resource& resource : image.resources()) {
+            if (resource.type != ::pe::RESOURCE_TYPE_BITMAP || resource.id > INT32_MAX) continue;
             // A picture whose header lies is said as the reader says it.
             if (const std::string fault = image.bitmap_fault(resource); !fault.empty())
                 throw RenderError(path + ": " + fault);
@@ -317,7 +317,7 @@ bool Bitmaps::load_module_file(const std::string& path) {
             }
             ++loaded;
         }
-    } catch (const gau::FileError& error) {
+    } catch (const ::pe::FileError& error) {
         throw RenderError(path + ": " + error.what());
     }
     return loaded > 0;

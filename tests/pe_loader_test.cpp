@@ -97,11 +97,11 @@ fs::path damaged_copy(const std::vector<uint8_t>& bytes, const std::vector<Write
 TEST(PeLoader, RefusesDamagedRelocations) {
     const fs::path original = GAU + "/fixtures/Fixture_AllKinds.gau";
     const std::vector<uint8_t> bytes = read_file(original);
-    const gau::PeImage image(bytes);
+    const pe::PeImage image(bytes);
     const uint32_t relocations = image.data_directory(5).first;
     ASSERT_NE(relocations, 0u);
     const uint64_t block = image.file_offset(relocations, "relocations");
-    const uint32_t first_size = gau::read_u32(bytes, block + 4);
+    const uint32_t first_size = pe::read_u32(bytes, block + 4);
     ASSERT_LT(first_size + 8, image.data_directory(5).second) << "a second block follows the first";
     // The first block turned to the table's own page, its first entry on a
     // word of the second block's head.
@@ -158,24 +158,24 @@ TEST(PeLoader, RefusesDamagedRelocations) {
 TEST(PeLoader, AFaultInAModulesCodeNamesTheFileAndTheRoutine) {
     const fs::path original = GAU + "/fixtures/Fixture_AllKinds.gau";
     const std::vector<uint8_t> bytes = read_file(original);
-    const gau::PeImage image(bytes);
+    const pe::PeImage image(bytes);
     const uint32_t base = image.image_base();
     const uint64_t tls = image.file_offset(image.data_directory(9).first, "TLS directory");
-    const uint32_t callbacks = gau::read_u32(bytes, tls + 12);
+    const uint32_t callbacks = pe::read_u32(bytes, tls + 12);
     const uint64_t first_callback = image.file_offset(image.rva_of(callbacks, "callbacks"), "callbacks");
     const uint32_t entry = image.entry_point();
     const uint64_t entry_bytes = image.file_offset(entry, "entry point");
     const uint64_t relocations = image.file_offset(image.data_directory(5).first, "relocations");
     const uint64_t imports = image.file_offset(image.data_directory(1).first, "imports");
     uint32_t zeros = 0; // a section that the file leaves all zeros (.bss)
-    for (const gau::Section& s : image.sections())
+    for (const pe::Section& s : image.sections())
         if (s.raw_size == 0 && s.virtual_size >= 16) zeros = s.virtual_address;
     ASSERT_NE(zeros, 0u);
     // The records as the file holds them: words at preferred-base addresses.
     auto at_address = [&](uint32_t address) { return image.file_offset(image.rva_of(address, "record"), "record"); };
-    auto word = [&](uint32_t address) { return gau::read_u32(bytes, at_address(address)); };
+    auto word = [&](uint32_t address) { return pe::read_u32(bytes, at_address(address)); };
     uint32_t linkage = 0;
-    for (const gau::Export& e : image.exports())
+    for (const pe::Export& e : image.exports())
         if (e.name == "Linkage") linkage = base + e.rva;
     ASSERT_NE(linkage, 0u);
     const uint32_t deinit = word(linkage + offsetof(GaugeLinkage, module_deinit));

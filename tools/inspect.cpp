@@ -10,6 +10,11 @@
 
 namespace gau {
 
+// The image reader's names, used throughout.
+using pe::Export, pe::FILE_CHARACTERISTIC_DLL, pe::FileError, pe::Import, pe::PeImage, pe::RESOURCE_TYPE_BITMAP,
+    pe::RESOURCE_TYPE_VERSION, pe::Resource, pe::Section, pe::hex, pe::read_f32, pe::read_f64, pe::read_i32,
+    pe::read_u16, pe::read_u32;
+
 namespace {
 
 using namespace record_layout;

@@ -20,12 +20,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void put_u32(Bytes& bytes, uint64_t at, uint32_t value) {
-    if (at + 4 > bytes.size()) throw gau::FileError("word at " + gau::hex(at) + " lies outside the file");
+    if (at + 4 > bytes.size()) throw pe::FileError("word at " + pe::hex(at) + " lies outside the file");
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 void put_u16(Bytes& bytes, uint64_t at, uint16_t value) {
-    if (at + 2 > bytes.size()) throw gau::FileError("half-word at " + gau::hex(at) + " lies outside the file");
+    if (at + 2 > bytes.size()) throw pe::FileError("half-word at " + pe::hex(at) + " lies outside the file");
     bytes[at] = static_cast<uint8_t>(value);
     bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
@@ -33,25 +33,25 @@ void put_u16(Bytes& bytes, uint64_t at, uint16_t value) {
 // Offsets in the file of the structures the corruptions aim at.
 struct Landmarks {
     const Bytes& file;
-    gau::PeImage image;
-    uint32_t pe = gau::read_u32(file, 0x3C);
+    pe::PeImage image;
+    uint32_t pe = pe::read_u32(file, 0x3C);
 
     uint64_t optional_header() const { return pe + 24; }
     uint64_t data_directory(uint32_t i) const { return optional_header() + 96 + 8 * i; }
-    uint64_t section_table() const { return optional_header() + gau::read_u16(file, pe + 20); }
+    uint64_t section_table() const { return optional_header() + pe::read_u16(file, pe + 20); }
 
     uint64_t at_address(uint32_t address, const char* what) const {
         return image.file_offset(image.rva_of(address, what), what);
     }
     uint32_t word_at_address(uint32_t address, const char* what) const {
-        return gau::read_u32(file, at_address(address, what));
+        return pe::read_u32(file, at_address(address, what));
     }
     uint64_t linkage() const {
-        for (const gau::Export& e : image.exports())
+        for (const pe::Export& e : image.exports())
             if (e.name == "Linkage") return image.file_offset(e.rva, "Linkage");
-        throw gau::FileError("no Linkage export");
+        throw pe::FileError("no Linkage export");
     }
-    uint32_t gauge_header() const { return gau::read_u32(file, linkage() + 24); }
+    uint32_t gauge_header() const { return pe::read_u32(file, linkage() + 24); }
     uint32_t first_element() const {
         return word_at_address(word_at_address(gauge_header() + 8, "chain root"), "chain root word");
     }
@@ -59,9 +59,9 @@ struct Landmarks {
 
     // The section with the most file data: room for structures written over
     // what it holds (the pictures, in a module).
-    const gau::Section& largest_section() const {
-        const gau::Section* largest = &image.sections().front();
-        for (const gau::Section& s : image.sections())
+    const pe::Section& largest_section() const {
+        const pe::Section* largest = &image.sections().front();
+        for (const pe::Section& s : image.sections())
             if (s.raw_size > largest->raw_size) largest = &s;
         return *largest;
     }
@@ -69,9 +69,9 @@ struct Landmarks {
         return image.file_offset(image.data_directory(5).first, "base relocations");
     }
     uint64_t version_resource() const {
-        for (const gau::Resource& r : image.resources())
-            if (r.type == gau::RESOURCE_TYPE_VERSION) return image.file_offset(r.rva, "version");
-        throw gau::FileError("no version resource");
+        for (const pe::Resource& r : image.resources())
+            if (r.type == pe::RESOURCE_TYPE_VERSION) return image.file_offset(r.rva, "version");
+        throw pe::FileError("no version resource");
     }
 };
 
@@ -92,7 +92,7 @@ struct Writer {
         return std::min(m.largest_section().raw_size, m.largest_section().span());
     }
     void room(uint32_t bytes) const {
-        if (available() < bytes) throw gau::FileError("no section has room for the structure");
+        if (available() < bytes) throw pe::FileError("no section has room for the structure");
     }
 };
 
@@ -182,12 +182,12 @@ const Corruption corruptions[] = {
     {"size-of-image-past-4gib", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 56, 0xFFFFF000); }},
     {"file-alignment", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 36, 0x300); }},
     {"section-misaligned", [](const Landmarks& m, Bytes& b) {
-         put_u32(b, m.section_table() + 40 + 12, gau::read_u32(b, m.section_table() + 40 + 12) + 0x10);
+         put_u32(b, m.section_table() + 40 + 12, pe::read_u32(b, m.section_table() + 40 + 12) + 0x10);
      }},
     {"entry-point-outside", [](const Landmarks& m, Bytes& b) { put_u32(b, m.optional_header() + 16, 0x7FFFFFF0); }},
     {"relocation-page-outside", [](const Landmarks& m, Bytes& b) { put_u32(b, m.base_relocations(), 0x7FFFF000); }},
     {"relocation-type", [](const Landmarks& m, Bytes& b) {
-         put_u16(b, m.base_relocations() + 8, static_cast<uint16_t>(0xA000 | (gau::read_u16(b, m.base_relocations() + 8) & 0xFFF)));
+         put_u16(b, m.base_relocations() + 8, static_cast<uint16_t>(0xA000 | (pe::read_u16(b, m.base_relocations() + 8) & 0xFFF)));
      }},
     // Files that ask for far more reading than their size: refused by the
     // reader's budget, with its message.
@@ -198,7 +198,7 @@ const Corruption corruptions[] = {
 // Lengths to cut the file to: inside each header, at the section table and
 // in the middle and at the end of the data.
 std::set<uint64_t> truncation_lengths(const Bytes& file) {
-    const uint64_t pe = file.size() >= 64 ? gau::read_u32(file, 0x3C) : 0;
+    const uint64_t pe = file.size() >= 64 ? pe::read_u32(file, 0x3C) : 0;
     std::set<uint64_t> lengths = {0, 1, 2, 63, 64, pe + 2, pe + 24, pe + 24 + 50, pe + 24 + 224,
                                   file.size() / 2, file.size() - 1};
     std::erase_if(lengths, [&](uint64_t n) { return n >= file.size(); });
@@ -238,18 +238,18 @@ int main(int argc, char** argv) {
     for (uint64_t length : truncation_lengths(file))
         complete &= write(out + "/truncated-" + std::to_string(length) + ".gau", file, length);
     try {
-        const Landmarks landmarks{file, gau::PeImage(file)};
+        const Landmarks landmarks{file, pe::PeImage(file)};
         for (const Corruption& c : corruptions) {
             Bytes copy = file;
             try {
                 c.apply(landmarks, copy);
                 complete &= write(out + "/" + c.name + ".gau", copy, copy.size());
-            } catch (const gau::FileError& e) {
+            } catch (const pe::FileError& e) {
                 std::fprintf(stderr, "gau-mangle: %s: case %s: %s\n", argv[1], c.name, e.what());
                 complete = false;
             }
         }
-    } catch (const gau::FileError& e) {
+    } catch (const pe::FileError& e) {
         std::fprintf(stderr, "gau-mangle: %s: %s\n", argv[1], e.what());
         complete = false;
     }

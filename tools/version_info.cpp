@@ -6,6 +6,9 @@
 
 namespace gau {
 
+// The image reader's names, used throughout.
+using pe::FileError, pe::hex, pe::read_u16, pe::read_u32;
+
 namespace {
 
 constexpr uint32_t FIXED_INFO_SIGNATURE = 0xFEEF04BD;

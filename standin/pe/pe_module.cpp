@@ -295,17 +295,17 @@ uint32_t call_stdcall(const void* routine, std::span<const uint32_t> arguments, 
 
 MappedImage::MappedImage(const std::string& path) : path_(path), file_(read_file(path)) {
     try {
-        const gau::PeImage image(file_);
-        if (image.machine() != gau::MACHINE_I386 || !(image.characteristics() & gau::FILE_CHARACTERISTIC_DLL))
-            throw gau::FileError("not a 32-bit x86 DLL");
+        const ::pe::PeImage image(file_);
+        if (image.machine() != ::pe::MACHINE_I386 || !(image.characteristics() & ::pe::FILE_CHARACTERISTIC_DLL))
+            throw ::pe::FileError("not a 32-bit x86 DLL");
         image.check_loadable();
         if (image.size_of_image() > MAX_IMAGE_BYTES)
-            throw gau::FileError("SizeOfImage " + gau::hex(image.size_of_image()) + " is larger than any module");
+            throw ::pe::FileError("SizeOfImage " + ::pe::hex(image.size_of_image()) + " is larger than any module");
         map(file_);
         relocate();
         bind_imports();
         if (image.data_directory(0).first != 0) exports_ = image.exports();
-    } catch (const gau::FileError& fault) {
+    } catch (const ::pe::FileError& fault) {
         if (memory_ != nullptr) munmap(memory_, size_);
         throw LoadError(path + ": cannot load as a module: " + fault.what());
     } catch (...) {
@@ -346,15 +346,15 @@ bool MappedImage::inside(uint32_t address, uint32_t bytes) const {
 // system puts them (never at the preferred base on purpose: the relocations
 // always run); what a section's file data leaves of its span stays 0.
 void MappedImage::map(const std::vector<uint8_t>& file) {
-    const gau::PeImage image(file);
+    const ::pe::PeImage image(file);
     size_ = image.size_of_image();
     void* memory = mmap(nullptr, size_, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw gau::FileError("no room for its " + std::to_string(size_) + " bytes");
+    if (memory == MAP_FAILED) throw ::pe::FileError("no room for its " + std::to_string(size_) + " bytes");
     memory_ = static_cast<uint8_t*>(memory);
     base_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(memory_));
     std::memcpy(memory_, file.data(), std::min<size_t>(image.size_of_headers(), file.size()));
     ranges_ = {{base_, uintptr_t{base_} + size_, false}};
-    for (const gau::Section& section : image.sections()) {
+    for (const ::pe::Section& section : image.sections()) {
         const uint32_t bytes = std::min(section.raw_size, section.span());
         if (bytes != 0) std::memcpy(memory_ + section.virtual_address, file.data() + section.raw_offset, bytes);
         if (section.executable())
@@ -367,11 +367,11 @@ void MappedImage::map(const std::vector<uint8_t>& file) {
 // base: the words of the file's table, as check_loadable checked them (never
 // the mapped copy, which the entries themselves may have rewritten).
 void MappedImage::relocate() {
-    const gau::PeImage image(file_);
+    const ::pe::PeImage image(file_);
     const uint32_t delta = base_ - image.image_base();
     const auto [relocations, size] = image.data_directory(DIRECTORY_RELOCATIONS);
     if (relocations == 0 || size == 0) {
-        if (delta != 0) throw gau::FileError("it has no base relocations and cannot sit at its preferred base");
+        if (delta != 0) throw ::pe::FileError("it has no base relocations and cannot sit at its preferred base");
         return;
     }
     for (const uint32_t offset : image.base_relocations()) {
@@ -383,19 +383,19 @@ void MappedImage::relocate() {
 // Each import by name to its stand-in; an import the loader does not know
 // stops the load, naming the DLL and the function.
 void MappedImage::bind_imports() {
-    const gau::PeImage image(file_);
+    const ::pe::PeImage image(file_);
     const uint32_t directory = image.data_directory(1).first;
-    for (const gau::Import& import : image.imports()) {
+    for (const ::pe::Import& import : image.imports()) {
         for (const std::string& function : import.functions) {
             if (stand_in(import.dll, function) == nullptr)
-                throw gau::FileError("it imports " + import.dll + "!" + function +
+                throw ::pe::FileError("it imports " + import.dll + "!" + function +
                                      ", which the stand-in host does not provide");
         }
     }
     // The address table of each descriptor, filled in lookup-table order.
     for (uint32_t i = 0; directory != 0; ++i) {
         const uint32_t descriptor = directory + 20 * i;
-        if (!inside(base_ + descriptor, 20)) throw gau::FileError("import directory runs out of the image");
+        if (!inside(base_ + descriptor, 20)) throw ::pe::FileError("import directory runs out of the image");
         const uint32_t lookup = word_at(memory_, descriptor);
         const uint32_t name = word_at(memory_, descriptor + 12);
         const uint32_t addresses = word_at(memory_, descriptor + 16);
@@ -404,7 +404,7 @@ void MappedImage::bind_imports() {
         const uint32_t names = lookup != 0 ? lookup : addresses;
         for (uint32_t k = 0;; ++k) {
             if (!inside(base_ + names + 4 * k, 4) || !inside(base_ + addresses + 4 * k, 4))
-                throw gau::FileError("import table of " + dll + " runs out of the image");
+                throw ::pe::FileError("import table of " + dll + " runs out of the image");
             const uint32_t entry = word_at(memory_, names + 4 * k);
             if (entry == 0) break;
             // The table the module's code calls through is in one of its
@@ -415,7 +415,7 @@ void MappedImage::bind_imports() {
                                              : image.c_string(entry + 2, 512, "imported function name");
             const void* target = stand_in(dll, function);
             if (target == nullptr)
-                throw gau::FileError("it imports " + dll + "!" + function + ", which the stand-in host does not provide");
+                throw ::pe::FileError("it imports " + dll + "!" + function + ", which the stand-in host does not provide");
             const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target));
             std::memcpy(memory_ + addresses + 4 * k, &word, 4);
         }
@@ -425,7 +425,7 @@ void MappedImage::bind_imports() {
 // TLS callbacks, then the entry point, with a reason: attach after mapping
 // (the entry point may refuse it), detach before unmapping.
 void MappedImage::run_attach_routines(uint32_t reason) {
-    const gau::PeImage image(file_);
+    const ::pe::PeImage image(file_);
     const auto [tls, tls_size] = image.data_directory(DIRECTORY_TLS);
     std::vector<uint32_t> callbacks;
     if (tls != 0 && tls_size != 0) {
@@ -468,7 +468,7 @@ void MappedImage::run_attach_routines(uint32_t reason) {
 void MappedImage::enter() const {
     ThreadBlock& block = thread_block();
     if (tls_index_ < 0 || block.tls_generations[tls_index_] == tls_generation_) return;
-    const gau::PeImage image(file_);
+    const ::pe::PeImage image(file_);
     const uint32_t tls = image.data_directory(DIRECTORY_TLS).first;
     const uint32_t start = word_at(memory_, tls), end = word_at(memory_, tls + 4);
     const uint32_t zero_fill = std::min(word_at(memory_, tls + 16), MAX_TLS_BYTES);
@@ -481,15 +481,15 @@ void MappedImage::enter() const {
 }
 
 void* MappedImage::find_export(const char* name) const {
-    for (const gau::Export& e : exports_)
+    for (const ::pe::Export& e : exports_)
         if (e.name == name) return e.rva < size_ ? memory_ + e.rva : nullptr;
     return nullptr;
 }
 
 std::vector<uint8_t> MappedImage::bitmap(uint32_t id) const {
     try {
-        return gau::PeImage(file_).bitmap_file(id);
-    } catch (const gau::FileError&) {
+        return ::pe::PeImage(file_).bitmap_file(id);
+    } catch (const ::pe::FileError&) {
         return {};
     }
 }

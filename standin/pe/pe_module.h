@@ -48,7 +48,7 @@ private:
 
     std::string path_;
     std::vector<uint8_t> file_;
-    std::vector<gau::Export> exports_;
+    std::vector<::pe::Export> exports_;
     std::vector<ImageRange> ranges_;
     uint8_t* memory_ = nullptr;
     uint32_t base_ = 0;
