@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "framework/text_writer.h"
 #include "framework/units.h"
@@ -290,7 +292,9 @@ template <class Rule> const Rule& rule_of(const ElementHeader* element) {
 // list that leads to the following one. A gauge lists its records once,
 //     constexpr auto ELEMENTS = in_drawing_order(static_image(...), needle(...), ...);
 //     constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
-// and linked ties each record to the next; the last leads nowhere.
+// and linked ties each record to the next; the last leads nowhere. Among the
+// records may stand runs made from a table, one record per row
+// (one_per_row(LIGHTS, light_of)), so no row names a next list.
 template <class... Elements> struct ElementChain;
 
 template <class Last> struct ElementChain<Last> {
@@ -303,12 +307,33 @@ template <class First, class... Rest> struct ElementChain<First, Rest...> {
     ElementChain<Rest...> rest;
 };
 
-// The records in drawing order, not yet tied to one another.
-template <class Last> constexpr ElementChain<Last> in_drawing_order(Last last) { return {last}; }
+// Records made from the rows of a table, in the rows' order, for in_drawing_order.
+template <class... Records> struct RecordRun {
+    std::tuple<Records...> records;
+};
+
+template <class Row, std::size_t N, class Make> constexpr auto one_per_row(const Row (&rows)[N], Make make) {
+    return [&]<std::size_t... i>(std::index_sequence<i...>) {
+        return RecordRun<decltype(make(rows[i]))...>{{make(rows[i])...}};
+    }(std::make_index_sequence<N>{});
+}
+
+// One record, or a run of them, as the records it stands for.
+template <class Record> constexpr std::tuple<Record> records_of(const Record& record) { return {record}; }
+template <class... Records> constexpr std::tuple<Records...> records_of(const RecordRun<Records...>& run) {
+    return run.records;
+}
+
+template <class Last> constexpr ElementChain<Last> chained(Last last) { return {last}; }
 
 template <class First, class Second, class... Rest>
-constexpr ElementChain<First, Second, Rest...> in_drawing_order(First first, Second second, Rest... rest) {
-    return {first, {}, in_drawing_order(second, rest...)};
+constexpr ElementChain<First, Second, Rest...> chained(First first, Second second, Rest... rest) {
+    return {first, {}, chained(second, rest...)};
+}
+
+// The records in drawing order, not yet tied to one another.
+template <class... Parts> constexpr auto in_drawing_order(Parts... parts) {
+    return std::apply([](auto... records) { return chained(records...); }, std::tuple_cat(records_of(parts)...));
 }
 
 template <const auto& elements> using ChainOf = std::remove_cvref_t<decltype(elements)>;
