@@ -91,13 +91,6 @@ template <class Element> constexpr NextList next(Element& following) {
     return {{&header_of(following), nullptr}};
 }
 
-// An element of a chain built from a table, with the next list that leads
-// from it to the following one.
-template <class Element> struct Link {
-    Element element;
-    NextList next;
-};
-
 // Whether a table's rows name the listed constants one for one, in order: it
 // ties a chain built from a table to the list its artwork shares.
 template <class Row, std::size_t N, class Item, std::size_t M>
@@ -381,11 +374,19 @@ constexpr MouseArea tooltip(const char* text) {
     return m;
 }
 
-// The mouse areas of a gauge that reacts to no mouse event but shows its
-// tooltip while the pointer is over it.
-constexpr std::array<MouseArea, 4> tooltip_only(const char* text) {
-    return {parent_area(), tooltip(text), end_of_parent(), end_of_list()};
+// The mouse areas of a gauge that shows its tooltip while the pointer is over
+// it: the parent area, the tooltip, the child areas in order (none: the gauge
+// reacts to no mouse event), the ends of the parent and of the list.
+template <std::size_t N = 0>
+constexpr std::array<MouseArea, N + 4> with_tooltip(const char* text, const std::array<MouseArea, N>& children = {}) {
+    std::array<MouseArea, N + 4> areas{parent_area(), tooltip(text)};
+    for (std::size_t i = 0; i < N; ++i) areas[2 + i] = children[i];
+    areas[N + 2] = end_of_parent();
+    areas[N + 3] = end_of_list();
+    return areas;
 }
+
+constexpr std::array<MouseArea, 4> tooltip_only(const char* text) { return with_tooltip(text); }
 
 constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCallback callback) {
     MouseArea m = mouse_record(MOUSE_CHILD);
@@ -397,6 +398,15 @@ constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCal
     m.flags = flags;
     m.target.callback = callback;
     return m;
+}
+
+// One child area for each row of a constant table, in the rows' order:
+// area_of.operator()<i>() makes row i's, so that the row's key event or slot
+// can be a constant of the area's own callback.
+template <const auto& rows, class AreaOf> constexpr auto one_area_per_row(AreaOf area_of) {
+    return [&]<std::size_t... i>(std::index_sequence<i...>) {
+        return std::array<MouseArea, sizeof...(i)>{area_of.template operator()<i>()...};
+    }(std::make_index_sequence<std::size(rows)>{});
 }
 
 // ---- for update and mouse callbacks ---------------------------------------
@@ -440,4 +450,20 @@ void send_key_event(uint32_t event_id, uint32_t value);
 template <uint32_t EventId> int32_t GAUGE_CALL send_key_event_area(MousePosition*, uint32_t) {
     send_key_event(EventId, 0);
     return 0;
+}
+
+// A child area that sends one key event with the value 0 at each click, or at
+// each repeat while held where its flags say so.
+struct KeyEventArea {
+    Box box;
+    int32_t cursor;
+    uint32_t flags;
+    uint32_t event;
+};
+
+// The child areas of a table of key-event areas, in its order.
+template <const auto& areas> constexpr auto key_event_areas() {
+    return one_area_per_row<areas>([]<std::size_t i> {
+        return child_area(areas[i].box, areas[i].cursor, areas[i].flags, send_key_event_area<areas[i].event>);
+    });
 }
