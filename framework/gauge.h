@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "framework/text_writer.h"
 #include "framework/units.h"
@@ -88,13 +90,6 @@ constexpr ElementHeader& header_of(Element& element) {
 template <class Element> constexpr NextList next(Element& following) {
     return {{&header_of(following), nullptr}};
 }
-
-// An element of a chain built from a table, with the next list that leads
-// from it to the following one.
-template <class Element> struct Link {
-    Element element;
-    NextList next;
-};
 
 // Whether a table's rows name the listed constants one for one, in order: it
 // ties a chain built from a table to the list its artwork shares.
@@ -290,7 +285,9 @@ template <class Rule> const Rule& rule_of(const ElementHeader* element) {
 // list that leads to the following one. A gauge lists its records once,
 //     constexpr auto ELEMENTS = in_drawing_order(static_image(...), needle(...), ...);
 //     constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
-// and linked ties each record to the next; the last leads nowhere.
+// and linked ties each record to the next; the last leads nowhere. Among the
+// records may stand runs made from a table, one record per row
+// (one_per_row(LIGHTS, light_of)), so no row names a next list.
 template <class... Elements> struct ElementChain;
 
 template <class Last> struct ElementChain<Last> {
@@ -303,12 +300,33 @@ template <class First, class... Rest> struct ElementChain<First, Rest...> {
     ElementChain<Rest...> rest;
 };
 
-// The records in drawing order, not yet tied to one another.
-template <class Last> constexpr ElementChain<Last> in_drawing_order(Last last) { return {last}; }
+// Records made from the rows of a table, in the rows' order, for in_drawing_order.
+template <class... Records> struct RecordRun {
+    std::tuple<Records...> records;
+};
+
+template <class Row, std::size_t N, class Make> constexpr auto one_per_row(const Row (&rows)[N], Make make) {
+    return [&]<std::size_t... i>(std::index_sequence<i...>) {
+        return RecordRun<decltype(make(rows[i]))...>{{make(rows[i])...}};
+    }(std::make_index_sequence<N>{});
+}
+
+// One record, or a run of them, as the records it stands for.
+template <class Record> constexpr std::tuple<Record> records_of(const Record& record) { return {record}; }
+template <class... Records> constexpr std::tuple<Records...> records_of(const RecordRun<Records...>& run) {
+    return run.records;
+}
+
+template <class Last> constexpr ElementChain<Last> chained(Last last) { return {last}; }
 
 template <class First, class Second, class... Rest>
-constexpr ElementChain<First, Second, Rest...> in_drawing_order(First first, Second second, Rest... rest) {
-    return {first, {}, in_drawing_order(second, rest...)};
+constexpr ElementChain<First, Second, Rest...> chained(First first, Second second, Rest... rest) {
+    return {first, {}, chained(second, rest...)};
+}
+
+// The records in drawing order, not yet tied to one another.
+template <class... Parts> constexpr auto in_drawing_order(Parts... parts) {
+    return std::apply([](auto... records) { return chained(records...); }, std::tuple_cat(records_of(parts)...));
 }
 
 template <const auto& elements> using ChainOf = std::remove_cvref_t<decltype(elements)>;
@@ -356,11 +374,19 @@ constexpr MouseArea tooltip(const char* text) {
     return m;
 }
 
-// The mouse areas of a gauge that reacts to no mouse event but shows its
-// tooltip while the pointer is over it.
-constexpr std::array<MouseArea, 4> tooltip_only(const char* text) {
-    return {parent_area(), tooltip(text), end_of_parent(), end_of_list()};
+// The mouse areas of a gauge that shows its tooltip while the pointer is over
+// it: the parent area, the tooltip, the child areas in order (none: the gauge
+// reacts to no mouse event), the ends of the parent and of the list.
+template <std::size_t N = 0>
+constexpr std::array<MouseArea, N + 4> with_tooltip(const char* text, const std::array<MouseArea, N>& children = {}) {
+    std::array<MouseArea, N + 4> areas{parent_area(), tooltip(text)};
+    for (std::size_t i = 0; i < N; ++i) areas[2 + i] = children[i];
+    areas[N + 2] = end_of_parent();
+    areas[N + 3] = end_of_list();
+    return areas;
 }
+
+constexpr std::array<MouseArea, 4> tooltip_only(const char* text) { return with_tooltip(text); }
 
 constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCallback callback) {
     MouseArea m = mouse_record(MOUSE_CHILD);
@@ -372,6 +398,15 @@ constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCal
     m.flags = flags;
     m.target.callback = callback;
     return m;
+}
+
+// One child area for each row of a constant table, in the rows' order:
+// area_of.operator()<i>() makes row i's, so that the row's key event or slot
+// can be a constant of the area's own callback.
+template <const auto& rows, class AreaOf> constexpr auto one_area_per_row(AreaOf area_of) {
+    return [&]<std::size_t... i>(std::index_sequence<i...>) {
+        return std::array<MouseArea, sizeof...(i)>{area_of.template operator()<i>()...};
+    }(std::make_index_sequence<std::size(rows)>{});
 }
 
 // ---- for update and mouse callbacks ---------------------------------------
@@ -415,4 +450,20 @@ void send_key_event(uint32_t event_id, uint32_t value);
 template <uint32_t EventId> int32_t GAUGE_CALL send_key_event_area(MousePosition*, uint32_t) {
     send_key_event(EventId, 0);
     return 0;
+}
+
+// A child area that sends one key event with the value 0 at each click, or at
+// each repeat while held where its flags say so.
+struct KeyEventArea {
+    Box box;
+    int32_t cursor;
+    uint32_t flags;
+    uint32_t event;
+};
+
+// The child areas of a table of key-event areas, in its order.
+template <const auto& areas> constexpr auto key_event_areas() {
+    return one_area_per_row<areas>([]<std::size_t i> {
+        return child_area(areas[i].box, areas[i].cursor, areas[i].flags, send_key_event_area<areas[i].event>);
+    });
 }

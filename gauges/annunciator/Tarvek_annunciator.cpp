@@ -150,24 +150,17 @@ static_assert(in_order(LIGHTS, &LightRow::legend, LEGENDS), "the lights follow t
 // the dark cover over the field, at 1 the small patch in its corner.
 double GAUGE_CALL power_mask(ElementHeader* mask) { return own_source_value(mask); }
 
-struct Chain {
-    StaticImageElement face;                     NextList to_lights;
-    Link<LightIcon>    lights[LEGEND_COUNT];     // the last one leads to the mask
-    IconElement        mask;
-};
-
-constexpr Chain panel(Chain& self) {
-    Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_lights), next(self.lights[0].element), {},
-                with_source(icon(POWER_MASK, {FIELD.x, FIELD.y}, 2, power_mask), token::electrical_power)};
-    for (std::size_t i = 0; i < LEGEND_COUNT; ++i) {
-        const LightRow& row = LIGHTS[i];
-        chain.lights[i] = {ruled(icon(row.legend->bitmap, row.legend->position, 2, row.update, &self.lights[i].next), row.rule),
-                           i + 1 < LEGEND_COUNT ? next(self.lights[i + 1].element) : next(self.mask)};
-    }
-    return chain;
+constexpr LightIcon light_of(const LightRow& row) {
+    return ruled(icon(row.legend->bitmap, row.legend->position, 2, row.update), row.rule);
 }
 
-constinit Chain chain = panel(chain);
+// The face, the lights, and the power mask over them.
+constexpr auto ELEMENTS = in_drawing_order(
+    static_image(PANEL_FACE, {0, 0}),
+    one_per_row(LIGHTS, light_of),
+    with_source(icon(POWER_MASK, {FIELD.x, FIELD.y}, 2, power_mask), token::electrical_power));
+
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 // ---- the lamp test ------------------------------------------------------------
 
@@ -188,4 +181,4 @@ constinit MouseArea mouse_areas[] = {
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.face, mouse_areas, vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, vars, computed_slots);

@@ -3,6 +3,8 @@
 // lower and raise those targets. Every lamp and figure is a token shown as it
 // comes; every click is one key event with the value 0, sent whether or not
 // the panel has power.
+#include <array>
+
 #include "framework/rules.h"
 #include "gauges/autopilot/Tarvek_autopilot_S.h"
 
@@ -52,29 +54,47 @@ double vertical_speed_target() { return narrow_to_float(module_vars[VERTICAL_SPE
 bool climb_shown() { return power_not_0() && !(vertical_speed_target() < 0.0); }
 bool descent_shown() { return power_not_0() && !(vertical_speed_target() > double{-50.0f}); }
 
-// ---- the chain, built from its tables ----------------------------------------------
+// ---- the controls and readouts, one row each ------------------------------------
 
-// Each button's lamp and the mode it shows, in chain order.
-struct LampRow {
+// A mode button: its picture and place (the Button its artwork shares), the
+// mode its lamp shows, the box a click falls in and the key event it sends.
+struct ButtonRow {
     const Button* button;
     int mode;
+    Box area;
+    uint32_t event;
 };
 
-constexpr LampRow LAMPS[] = {
-    //  button  mode
-    {&FD,   FLIGHT_DIRECTOR},
-    {&AP,   AUTOPILOT_ENGAGED},
-    {&IAS,  AIRSPEED_HOLD},
-    {&HDG,  HEADING_HOLD},
-    {&NAV,  NAV_HOLD},
-    {&APR,  APPROACH_MODE},
-    {&REV,  BACK_COURSE_MODE},
-    {&ALT,  ALTITUDE_HOLD},
-    {&LVL,  WING_LEVELER},
-    {&YD,   YAW_DAMPER},
+constexpr ButtonRow BUTTON_ROWS[] = {
+    //  button  mode               click box          key event
+    {&FD,   FLIGHT_DIRECTOR,   {  7, 28, 26, 18}, key::flight_director},
+    {&AP,   AUTOPILOT_ENGAGED, {  6, 52, 27, 18}, key::autopilot},
+    {&IAS,  AIRSPEED_HOLD,     { 41, 53, 27, 18}, key::airspeed_hold},
+    {&HDG,  HEADING_HOLD,      { 77, 52, 25, 18}, key::heading_hold},
+    {&NAV,  NAV_HOLD,          {111, 53, 26, 17}, key::nav_hold},
+    {&APR,  APPROACH_MODE,     {146, 52, 27, 18}, key::approach_hold},
+    {&REV,  BACK_COURSE_MODE,  {182, 52, 26, 19}, key::back_course_hold},
+    {&ALT,  ALTITUDE_HOLD,     {215,  5, 28, 18}, key::altitude_hold},
+    {&LVL,  WING_LEVELER,      {216, 28, 27, 19}, key::wing_leveler},
+    {&YD,   YAW_DAMPER,        {217, 52, 26, 18}, key::yaw_damper},
 };
-constexpr std::size_t LAMP_COUNT = std::size(LAMPS);
-static_assert(in_order(LAMPS, &LampRow::button, BUTTONS), "the lamps follow the buttons' chain order");
+static_assert(in_order(BUTTON_ROWS, &ButtonRow::button, BUTTONS), "the lamps follow the buttons' chain order");
+
+// A target the pilot sets: the halves of its window (or readout) that lower
+// and raise it, and the key event each sends at the click and while held.
+struct TargetRow {
+    WindowHalves halves;
+    uint32_t lower, raise;
+};
+
+constexpr TargetRow TARGET_ROWS[] = {
+    //  halves                                lowered by                raised by
+    {IAS_HALVES,                            key::airspeed_down,       key::airspeed_up},
+    {HDG_HALVES,                            key::heading_down,        key::heading_up},
+    {NAV_HALVES,                            key::course_down,         key::course_up},
+    {{{ 77,  6, 21, 19}, { 98,  8, 23, 17}}, key::vertical_speed_down, key::vertical_speed_up},
+    {{{160,  8, 22, 18}, {181,  7, 26, 21}}, key::altitude_down,       key::altitude_up},
+};
 
 // Each readout, in chain order: every target printed as it comes, never held.
 struct ReadoutRow {
@@ -93,79 +113,42 @@ constexpr ReadoutRow READOUTS[] = {
     {&VSI_READOUT, climb_shown,   value_of<module_vars[VERTICAL_SPEED_TARGET]>, "VSI %05.0f"},
     {&VSI_READOUT, descent_shown, value_of<module_vars[VERTICAL_SPEED_TARGET]>, "VSI%06.0f"},
 };
-constexpr std::size_t READOUT_COUNT = std::size(READOUTS);
 
-struct Chain {
-    StaticImageElement face;                          NextList to_lamps;
-    Link<Lamp>         lamps[LAMP_COUNT];             // the last one leads to the readouts
-    Link<PrintedText>  readouts[READOUT_COUNT - 1];   // the last one leads to the last readout
-    PrintedText        last_readout;
-};
+// ---- the chain, built from the rows ------------------------------------------------
 
-constexpr Lamp lamp_of(const LampRow& row, NextList* next_list) {
-    return ruled(icon(row.button->bitmap, row.button->position, 2, lamp, next_list), LampRule{&module_vars[row.mode]});
+constexpr Lamp lamp_of(const ButtonRow& row) {
+    return ruled(icon(row.button->bitmap, row.button->position, 2, lamp), LampRule{&module_vars[row.mode]});
 }
 
-constexpr PrintedText text_of(const ReadoutRow& row, NextList* next_list) {
-    return printed_text(row.place->position, row.place->box, READOUT_COLOUR,
-                        {row.shown, row.target, UNHELD, row.format}, next_list);
+constexpr PrintedText readout_of(const ReadoutRow& row) {
+    return printed_text(row.place->position, row.place->box, READOUT_COLOUR, {row.shown, row.target, UNHELD, row.format});
 }
 
-constexpr Chain panel(Chain& self) {
-    Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_lamps), next(self.lamps[0].element), {}, {},
-                text_of(READOUTS[READOUT_COUNT - 1], nullptr)};
-    for (std::size_t i = 0; i < LAMP_COUNT; ++i)
-        chain.lamps[i] = {lamp_of(LAMPS[i], &self.lamps[i].next),
-                          i + 1 < LAMP_COUNT ? next(self.lamps[i + 1].element) : next(self.readouts[0].element)};
-    for (std::size_t i = 0; i + 1 < READOUT_COUNT; ++i)
-        chain.readouts[i] = {text_of(READOUTS[i], &self.readouts[i].next),
-                             i + 2 < READOUT_COUNT ? next(self.readouts[i + 1].element) : next(self.last_readout)};
-    return chain;
-}
+// The face, the button lamps, and the readouts in the display window.
+constexpr auto ELEMENTS = in_drawing_order(static_image(PANEL_FACE, {0, 0}),
+                                           one_per_row(BUTTON_ROWS, lamp_of),
+                                           one_per_row(READOUTS, readout_of));
 
-constinit Chain chain = panel(chain);
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
-// ---- mouse areas ----------------------------------------------------------------
+// ---- mouse areas, from the rows ------------------------------------------------------
 
-// A mode button, clicked once; a window half, repeated while held.
-template <uint32_t event> constexpr MouseArea button(Box box) {
-    return child_area(box, CURSOR_HAND, MOUSE_LEFT_SINGLE, send_key_event_area<event>);
-}
-template <uint32_t event> constexpr MouseArea lower(Box box) {
-    return child_area(box, CURSOR_DOWN_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, send_key_event_area<event>);
-}
-template <uint32_t event> constexpr MouseArea raise(Box box) {
-    return child_area(box, CURSOR_UP_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, send_key_event_area<event>);
-}
+// The buttons, clicked once, then each target's lower and raise halves,
+// repeated while held.
+constexpr auto KEY_EVENT_AREAS = [] {
+    std::array<KeyEventArea, std::size(BUTTON_ROWS) + 2 * std::size(TARGET_ROWS)> areas{};
+    std::size_t n = 0;
+    for (const ButtonRow& row : BUTTON_ROWS) areas[n++] = {row.area, CURSOR_HAND, MOUSE_LEFT_SINGLE, row.event};
+    for (const TargetRow& row : TARGET_ROWS) {
+        areas[n++] = {row.halves.lower, CURSOR_DOWN_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, row.lower};
+        areas[n++] = {row.halves.raise, CURSOR_UP_ARROW, MOUSE_LEFT_SINGLE | MOUSE_REPEAT, row.raise};
+    }
+    return areas;
+}();
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip(MODULE.tooltip),
-    button<key::flight_director>   ({  7, 28, 26, 18}),
-    button<key::autopilot>         ({  6, 52, 27, 18}),
-    button<key::airspeed_hold>     ({ 41, 53, 27, 18}),
-    button<key::heading_hold>      ({ 77, 52, 25, 18}),
-    button<key::nav_hold>          ({111, 53, 26, 17}),
-    button<key::approach_hold>     ({146, 52, 27, 18}),
-    button<key::back_course_hold>  ({182, 52, 26, 19}),
-    button<key::altitude_hold>     ({215,  5, 28, 18}),
-    button<key::wing_leveler>      ({216, 28, 27, 19}),
-    button<key::yaw_damper>        ({217, 52, 26, 18}),
-    lower<key::airspeed_down>      (IAS_HALVES.lower),
-    raise<key::airspeed_up>        (IAS_HALVES.raise),
-    lower<key::heading_down>       (HDG_HALVES.lower),
-    raise<key::heading_up>         (HDG_HALVES.raise),
-    lower<key::course_down>        (NAV_HALVES.lower),
-    raise<key::course_up>          (NAV_HALVES.raise),
-    lower<key::vertical_speed_down>({ 77,  6, 21, 19}),
-    raise<key::vertical_speed_up>  ({ 98,  8, 23, 17}),
-    lower<key::altitude_down>      ({160,  8, 22, 18}),
-    raise<key::altitude_up>        ({181,  7, 26, 21}),
-    end_of_parent(),
-    end_of_list(),
-};
+constinit auto mouse_areas = with_tooltip(MODULE.tooltip, key_event_areas<KEY_EVENT_AREAS>());
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.face, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);

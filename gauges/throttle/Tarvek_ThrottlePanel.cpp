@@ -18,15 +18,74 @@ constinit MODULE_VAR module_vars[] = {
     {token::power_lever_2}, {token::mixture_lever_2},
 };
 
+// ---- the levers, a pair to a row ------------------------------------------------
+
+// Dragging: full travel is 16383 at the pointer's y = 0, falling by the factor
+// per pixel down to the rule's lower bound (the propellers' reaches into feather).
+struct LeverRule {
+    double factor;
+    int32_t lower_bound;
+};
+
+constexpr int32_t FULL = 16383;
+constexpr LeverRule POWER_RULE{121.36, 0};
+constexpr LeverRule PROPELLER_RULE{182.03, -4096};
+constexpr LeverRule MIXTURE_RULE{182.03, 0};
+
+// A pair of levers, engine 1's and engine 2's: their pictures and places (the
+// Levers the artwork shares), the lever position each knob follows, the drag
+// areas (the middle one moves both), the rule that turns the pointer's height
+// into a lever value and each engine's key event.
+struct PairRow {
+    const Lever* levers[2];
+    int positions[2];
+    PairAreas areas;
+    LeverRule rule;
+    uint32_t events[2];
+};
+
+constexpr PairRow PAIRS[] = {
+    //  levers              lever positions                        drag areas   rule            key events
+    {{&POWER_1, &POWER_2}, {ENGINE1_POWER,     ENGINE2_POWER},     POWER_AREAS, POWER_RULE,     {key::power_1,   key::power_2}},
+    {{&PROP_1,  &PROP_2},  {ENGINE1_PROPELLER, ENGINE2_PROPELLER}, PROP_AREAS,  PROPELLER_RULE, {key::prop_1,    key::prop_2}},
+    {{&MIX_1,   &MIX_2},   {ENGINE1_MIXTURE,   ENGINE2_MIXTURE},   MIX_AREAS,   MIXTURE_RULE,   {key::mixture_1, key::mixture_2}},
+};
+
+// A drag area: its box, its rule, the slot of its last lever value and the
+// key events it sends (engine 1's first; 0 for none).
+struct LeverDrag {
+    Box area;
+    LeverRule rule;
+    std::size_t slot;
+    uint32_t events[2];
+};
+
+// In mouse-area order: each pair's middle area, then engine 1's, then engine
+// 2's; an area's slot is its place in this list.
+constexpr auto DRAGS = [] {
+    std::array<LeverDrag, 3 * std::size(PAIRS)> drags{};
+    std::size_t n = 0;
+    for (const PairRow& pair : PAIRS) {
+        const auto [engine1, engine2] = pair.events;
+        for (const LeverDrag drag : {LeverDrag{pair.areas.middle, pair.rule, 0, {engine1, engine2}},
+                                     LeverDrag{pair.areas.left, pair.rule, 0, {engine1}},
+                                     LeverDrag{pair.areas.right, pair.rule, 0, {engine2}}}) {
+            drags[n] = drag;
+            drags[n].slot = n;
+            ++n;
+        }
+    }
+    return drags;
+}();
+
 // The last lever value each drag area computed, in mouse-area order.
-constexpr std::size_t DRAG_AREAS = 9;
-constinit int32_t lever_values[DRAG_AREAS] = {};
+constinit int32_t lever_values[std::size(DRAGS)] = {};
 
 // No power flag: the quadrant computes nothing after the refresh and clears
 // the lever values at the first draw.
 constinit auto computed_slots = [] {
-    std::array<ComputedSlot, DRAG_AREAS> slots{};
-    for (std::size_t i = 0; i < DRAG_AREAS; ++i) slots[i] = {&lever_values[i], nullptr, nullptr};
+    std::array<ComputedSlot, std::size(DRAGS)> slots{};
+    for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = {&lever_values[i], nullptr, nullptr};
     return slots;
 }();
 
@@ -44,59 +103,43 @@ using Knob = Ruled<SliderElement, KnobRule>;
 double GAUGE_CALL knob_x(ElementHeader* knob) { return own_source_value(knob); }
 double GAUGE_CALL knob_y(ElementHeader* knob) { return rule_of<KnobRule>(knob).lever->value; }
 
-// Each knob and the lever position it follows, in chain order.
-struct KnobRow {
-    const Lever* lever;
-    int position;
+// The pair row and engine (0 or 1) of a lever, found by its picture (the
+// bitmap numbers differ); every lever is in one pair.
+struct PairPlace {
+    const PairRow* pair;
+    int engine;
 };
 
-constexpr KnobRow KNOBS[] = {
-    //  lever     position
-    {&POWER_1, ENGINE1_POWER},
-    {&POWER_2, ENGINE2_POWER},
-    {&PROP_1,  ENGINE1_PROPELLER},
-    {&PROP_2,  ENGINE2_PROPELLER},
-    {&MIX_2,   ENGINE2_MIXTURE},
-    {&MIX_1,   ENGINE1_MIXTURE},
-};
-constexpr std::size_t KNOB_COUNT = std::size(KNOBS);
-static_assert(in_order(KNOBS, &KnobRow::lever, LEVERS), "the knobs follow the levers' chain order");
+constexpr PairPlace pair_place(const Lever* lever) {
+    for (const PairRow& pair : PAIRS)
+        for (int engine = 0; engine < 2; ++engine)
+            if (pair.levers[engine]->bitmap == lever->bitmap) return {&pair, engine};
+    return {nullptr, 0};
+}
+static_assert([] {
+    for (const PairRow& pair : PAIRS)
+        for (const Lever* lever : pair.levers) {
+            int drawn = 0;
+            for (const Lever* other : LEVERS) drawn += other->bitmap == lever->bitmap;
+            if (drawn != 1) return false;
+        }
+    return std::size(LEVERS) == 2 * std::size(PAIRS);
+}(), "the pairs' levers are the drawn levers, each once");
 
-constexpr Knob knob(const KnobRow& row, NextList* next_list) {
-    return ruled(slider(row.lever->bitmap, row.lever->position, 0.0, row.lever->y_scale, knob_x, knob_y, next_list),
-                 KnobRule{&module_vars[row.position]});
+// A lever's knob, following the lever position its pair row names.
+constexpr Knob knob_of(const Lever* lever) {
+    const PairPlace place = pair_place(lever);
+    return ruled(slider(lever->bitmap, lever->position, 0.0, lever->y_scale, knob_x, knob_y),
+                 KnobRule{&module_vars[place.pair->positions[place.engine]]});
 }
 
-struct Chain {
-    StaticImageElement face;                   NextList to_knobs;
-    Link<Knob>         knobs[KNOB_COUNT - 1];  // the last one leads to the last knob
-    Knob               last_knob;
-};
+// The face, then the knobs in the order the artwork draws the levers (a later
+// one over an earlier one).
+constexpr auto ELEMENTS = in_drawing_order(static_image(PANEL_FACE, {0, 0}), one_per_row(LEVERS, knob_of));
 
-constexpr Chain panel(Chain& self) {
-    Chain chain{static_image(PANEL_FACE, {0, 0}, &self.to_knobs), next(self.knobs[0].element), {},
-                knob(KNOBS[KNOB_COUNT - 1], nullptr)};
-    for (std::size_t i = 0; i + 1 < KNOB_COUNT; ++i)
-        chain.knobs[i] = {knob(KNOBS[i], &self.knobs[i].next),
-                          i + 2 < KNOB_COUNT ? next(self.knobs[i + 1].element) : next(self.last_knob)};
-    return chain;
-}
-
-constinit Chain chain = panel(chain);
+constinit ChainOf<ELEMENTS> chain = linked(chain, ELEMENTS);
 
 // ---- dragging the levers ------------------------------------------------------
-
-// Full travel is 16383 at the pointer's y = 0, falling by the factor per pixel
-// down to the rule's lower bound (the propellers' reaches into feather).
-struct LeverRule {
-    double factor;
-    int32_t lower_bound;
-};
-
-constexpr int32_t FULL = 16383;
-constexpr LeverRule POWER_RULE{121.36, 0};
-constexpr LeverRule PROPELLER_RULE{182.03, -4096};
-constexpr LeverRule MIXTURE_RULE{182.03, 0};
 
 // 16383 - y x factor truncated toward zero, held to 16383 and then to the
 // lower bound. A pointer so far off that the product leaves the 32-bit range
@@ -108,57 +151,21 @@ int32_t lever_value_from_pointer(int32_t y, const LeverRule& rule) {
     return value;
 }
 
-// A drag area: its box, its rule, its lever-value slot and the key events it
-// sends (engine 1's first; 0 for none).
-struct LeverDrag {
-    Box area;
-    LeverRule rule;
-    std::size_t slot;
-    uint32_t events[2];
-};
-
-//                                      area                rule            slot  key events
-constexpr LeverDrag POWER_BOTH        {POWER_AREAS.middle, POWER_RULE,      0, {key::power_1, key::power_2}};
-constexpr LeverDrag POWER_ENGINE_1    {POWER_AREAS.left,   POWER_RULE,      1, {key::power_1}};
-constexpr LeverDrag POWER_ENGINE_2    {POWER_AREAS.right,  POWER_RULE,      2, {key::power_2}};
-constexpr LeverDrag PROPELLER_BOTH    {PROP_AREAS.middle,  PROPELLER_RULE,  3, {key::prop_1, key::prop_2}};
-constexpr LeverDrag PROPELLER_ENGINE_1{PROP_AREAS.left,    PROPELLER_RULE,  4, {key::prop_1}};
-constexpr LeverDrag PROPELLER_ENGINE_2{PROP_AREAS.right,   PROPELLER_RULE,  5, {key::prop_2}};
-constexpr LeverDrag MIXTURE_BOTH      {MIX_AREAS.middle,   MIXTURE_RULE,    6, {key::mixture_1, key::mixture_2}};
-constexpr LeverDrag MIXTURE_ENGINE_1  {MIX_AREAS.left,     MIXTURE_RULE,    7, {key::mixture_1}};
-constexpr LeverDrag MIXTURE_ENGINE_2  {MIX_AREAS.right,    MIXTURE_RULE,    8, {key::mixture_2}};
-
 // At each drag step: the lever value from the pointer's y, kept in the area's
 // slot and sent with each of its events.
 template <const LeverDrag& drag> int32_t GAUGE_CALL drag_lever(MousePosition* pointer, uint32_t) {
-    static_assert(drag.slot < DRAG_AREAS);
+    static_assert(drag.slot < std::size(lever_values));
     lever_values[drag.slot] = lever_value_from_pointer(pointer->y, drag.rule);
     for (uint32_t event : drag.events)
         if (event != 0) send_key_event(event, lever_values[drag.slot]);
     return 0;
 }
 
-template <const LeverDrag& drag> constexpr MouseArea lever_area() {
-    return child_area(drag.area, CURSOR_HAND, MOUSE_LEFT_DRAG, drag_lever<drag>);
-}
-
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip(MODULE.tooltip),
-    lever_area<POWER_BOTH>(),
-    lever_area<POWER_ENGINE_1>(),
-    lever_area<POWER_ENGINE_2>(),
-    lever_area<PROPELLER_BOTH>(),
-    lever_area<PROPELLER_ENGINE_1>(),
-    lever_area<PROPELLER_ENGINE_2>(),
-    lever_area<MIXTURE_BOTH>(),
-    lever_area<MIXTURE_ENGINE_1>(),
-    lever_area<MIXTURE_ENGINE_2>(),
-    end_of_parent(),
-    end_of_list(),
-};
+constinit auto mouse_areas = with_tooltip(MODULE.tooltip, one_area_per_row<DRAGS>([]<std::size_t i> {
+    return child_area(DRAGS[i].area, CURSOR_HAND, MOUSE_LEFT_DRAG, drag_lever<DRAGS[i]>);
+}));
 
 } // namespace
 
 constinit GaugeRegistration gauge =
-    registration(MODULE.name, chain.face, mouse_areas, module_vars, computed_slots);
+    registration(MODULE.name, chain.element, mouse_areas, module_vars, computed_slots);
