@@ -19,5 +19,6 @@ constexpr double knots(double metres_per_second) { return metres_per_second * 1.
 constexpr double feet(double metres) { return metres * 3.28084; }
 // Metres to nautical miles.
 constexpr double nautical_miles(double metres) { return metres * 0.0005399568; }
-// Radians to degrees: this factor, not 180/pi.
-constexpr double degrees(double radians) { return radians * 57.2978; }
+// Radians to degrees as the dials were calibrated: this factor, not 180/pi
+// (the simulation's geo::degrees is the exact one).
+constexpr double dial_degrees(double radians) { return radians * 57.2978; }

@@ -239,7 +239,7 @@ constexpr auto ELEMENTS = in_drawing_order(
     icon(OVERLAY, {0, 0}, 2, display_overlay),
     icon(GLIDESLOPE_SCALE, GLIDESLOPE_SCALE_POSITION, 2, glideslope_scale),
     card_pointer<BEARING_TABLE>(ADF_POINTER,  YELLOW_POINTER_PIVOT, {adf_shown,       value_of<vars[ADF_BEARING]>,         Turns::alone}),
-    card_pointer<BEARING_TABLE>(GPS_POINTER,  YELLOW_POINTER_PIVOT, {navigation_gps,  converted<vars[GPS_TRACK], degrees>, Turns::with_card}),
+    card_pointer<BEARING_TABLE>(GPS_POINTER,  YELLOW_POINTER_PIVOT, {navigation_gps,  converted<vars[GPS_TRACK], dial_degrees>, Turns::with_card}),
     card_pointer<POINTER_TABLE>(VOR2_POINTER, BLUE_POINTER_PIVOT,   {vor2_values,     value_of<vars[VOR2_BEARING]>,        Turns::alone}),
 
     //         position     colour    shown when         value                                           held to     format
