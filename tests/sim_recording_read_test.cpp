@@ -12,7 +12,8 @@
 #include <new>
 #include <string>
 
-#include "sim/json.h"
+#include <nlohmann/json.hpp>
+
 #include "sim/replay.h"
 #include "tests/support/gzip.h"
 
@@ -176,20 +177,18 @@ namespace {
 // The rows format rewritten as pandas' default to_json writes a table: each
 // column an object of row labels ("0", "1", ...) to values.
 std::string as_columns(const std::string& rows_json) {
-    sim::json::Value rows = sim::json::parse(rows_json);
-    std::string out = "{";
+    const nlohmann::json rows = nlohmann::json::parse(rows_json);
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const char* column : {"timestamp", "latitude", "longitude", "altitude", "groundspeed", "vertical_rate", "callsign"}) {
-        out += std::string(out.size() > 1 ? ", " : "") + "\"" + column + "\": {";
-        for (std::size_t k = 0; k < rows.array.size(); ++k) {
-            const sim::json::Value* v = rows.array[k].find(column);
-            char cell[64];
-            if (v && v->type == sim::json::Value::Type::number) std::snprintf(cell, sizeof cell, "%.15g", v->number);
-            else std::snprintf(cell, sizeof cell, "\"CAL%zu\"", k % 3);
-            out += (k ? ", \"" : "\"") + std::to_string(k) + "\": " + cell;
+        nlohmann::ordered_json& cells = out[column] = nlohmann::ordered_json::object();
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            auto v = rows[k].find(column);
+            std::string label = std::to_string(k);
+            if (v != rows[k].end() && v->is_number()) cells[label] = v->get<double>();
+            else cells[label] = "CAL" + std::to_string(k % 3);
         }
-        out += "}";
     }
-    return out + "}";
+    return out.dump();
 }
 
 } // namespace
