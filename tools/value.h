@@ -61,7 +61,7 @@ private:
     std::list<std::pair<std::string, Value>> members_;
 };
 
-// JSON text of a value, two-space indented, ending in a newline at the top.
+// JSON text of a value (nlohmann's), two-space indented, ending in a newline.
 std::string to_json(const Value& value);
 
 // A scalar as it is written in JSON and in expected values ("text", 12, 1.5, true).
