@@ -71,15 +71,17 @@ std::string repeated(const std::string& piece, std::size_t times, const std::str
 // ground, each at its own place `metres(k)` east of the first.
 std::string rows_recording(std::size_t count, const std::function<bool(std::size_t)>& ground,
                            const std::function<double(std::size_t)>& metres) {
-    std::string json = "[";
+    nlohmann::json rows = nlohmann::json::array();
     for (std::size_t k = 0; k < count; ++k) {
         bool on_ground = ground(k);
-        json += (k ? ",\n" : "") + std::string("{\"timestamp\": ") + std::to_string(1700000000000 + 5000 * k) +
-                ", \"latitude\": 50, \"longitude\": " + std::to_string(5.0 + metres(k) / 71700.0) +
-                ", \"altitude\": " + (on_ground ? "0" : "1000") + ", \"groundspeed\": " + (on_ground ? "15" : "90") +
-                ", \"vertical_rate\": 0}";
+        rows.push_back({{"timestamp", 1700000000000 + 5000 * k},
+                        {"latitude", 50},
+                        {"longitude", 5.0 + metres(k) / 71700.0},
+                        {"altitude", on_ground ? 0 : 1000},
+                        {"groundspeed", on_ground ? 15 : 90},
+                        {"vertical_rate", 0}});
     }
-    return json + "]";
+    return rows.dump();
 }
 
 struct Hostile {

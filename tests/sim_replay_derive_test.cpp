@@ -345,8 +345,9 @@ Script climb_and_descent() {
 }
 
 // What the crew selected, in the trace's reports from 600 s on.
-std::string selections(const synthetic::Row& row, std::size_t) {
-    return row.t >= 600 ? R"({"nav_altitude_mcp": 2000, "nav_heading": 158, "nav_qnh": 1020.0})" : "null";
+nlohmann::json selections(const synthetic::Row& row, std::size_t) {
+    if (row.t < 600) return nullptr;
+    return {{"nav_altitude_mcp", 2000}, {"nav_heading", 158}, {"nav_qnh", 1020.0}};
 }
 
 // The autopilot's readouts and the altimeter's setting: what the crew
