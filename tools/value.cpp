@@ -1,6 +1,7 @@
 #include "tools/value.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +104,44 @@ std::string scalar_text(const Value& value) {
 }
 
 std::string to_json(const Value& value) { return json_text(json_of(value), 2) + "\n"; }
+
+// The bytes of text that is UTF-8 of characters up to U+00FF, one each.
+static std::optional<std::string> to_latin1(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+        } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size()) {
+            out += static_cast<char>((byte & 0x03) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::optional<Value> read_scalar(std::string_view text) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    switch (json.type()) {
+    case nlohmann::json::value_t::null: return Value::null();
+    case nlohmann::json::value_t::boolean: return Value::boolean(json.get<bool>());
+    case nlohmann::json::value_t::number_integer: return Value::integer(json.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+        if (json.get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
+        return Value::integer(json.get<int64_t>());
+    case nlohmann::json::value_t::number_float:
+        // nlohmann reads an integer too large for 64 bits as a real.
+        if (text.find_first_of(".eE") == std::string_view::npos) return std::nullopt;
+        return Value::real(json.get<double>());
+    case nlohmann::json::value_t::string: {
+        std::optional<std::string> bytes = to_latin1(json.get_ref<const std::string&>());
+        if (!bytes) return std::nullopt;
+        return Value::text(std::move(*bytes));
+    }
+    default: return std::nullopt; // not JSON, or not a scalar
+    }
+}
 
 // Collects the leaves under value; an informational node makes all below it so.
 static void flatten_into(std::vector<FlatEntry>& out, const std::string& path, const Value& value,

@@ -1,11 +1,12 @@
 // The reader on the sample module file: what it shows of every record kind,
 // the faults it refuses, the layout rules it reports, and every truncation.
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <map>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "tools/inspect.h"
 #include "tools/tests/sample_gau.h"
@@ -195,7 +196,8 @@ TEST(Reader, RefusesEveryTruncation) {
 }
 
 // Numbers in the shortest form that reads back as the same double, a real
-// with its ".0"; text byte for byte, each byte read as Latin-1, in ASCII.
+// with its ".0"; text byte for byte, each byte read as Latin-1, in ASCII;
+// each read back as it was.
 TEST(Json, WritesNumbersAndTextThatReadBack) {
     const std::pair<gau::Value, const char*> cases[] = {
         {gau::Value::real(4000.0), "4000.0"},
@@ -215,8 +217,10 @@ TEST(Json, WritesNumbersAndTextThatReadBack) {
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(gau::scalar_text(value), text);
-        const nlohmann::json back = nlohmann::json::parse(text);
-        if (value.type() == gau::Value::Type::Real && back.is_number()) EXPECT_EQ(back.get<double>(), value.as_real());
+        if (value.type() == gau::Value::Type::Real && !std::isfinite(value.as_real())) continue; // written as text
+        const std::optional<gau::Value> back = gau::read_scalar(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_TRUE(gau::same_scalar(*back, value)) << gau::scalar_text(*back);
     }
 }
 
