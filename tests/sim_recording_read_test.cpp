@@ -132,6 +132,8 @@ const Hostile HOSTILE[] = {
     {"a string longer than a string may be",
      [] { return "[{\"timestamp\": 0, \"callsign\": \"" + std::string(70000, 'x') + "\"}]"; },
      "a string longer than 65536 bytes", 0, 0},
+    {"a number longer than a string may be",
+     [] { return "[{\"timestamp\": 1" + std::string(70000, '0') + "}]"; }, "a number longer than 65536 bytes", 0, 0},
 };
 
 TEST(RecordingInput, HostileRecordingsLoadOrFailClearly) {
