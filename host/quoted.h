@@ -1,10 +1,9 @@
-// Text shown between double quotes, as the command lines print it (and, until
-// the web server writes it with nlohmann's JSON, as its JSON carries it):
-// quotes and backslashes escaped, each byte outside printable ASCII written as
-// an escape (\xNN on a command line; \u00nn in JSON, the byte read as
-// Latin-1). The UTF-8 styles keep each well-formed UTF-8 character that is
-// not a control character as it is (text written by people: window titles)
-// and escape the rest byte by byte as above.
+// Text shown between double quotes, as the command lines print it and as the
+// web server's JSON carries it: quotes and backslashes escaped, each byte
+// outside printable ASCII written as an escape (\xNN on a command line;
+// \u00nn in JSON, the byte read as Latin-1). The UTF-8 styles keep each
+// well-formed UTF-8 character that is not a control character as it is (text
+// written by people: window titles) and escape the rest byte by byte as above.
 #pragma once
 
 #include <cstdint>

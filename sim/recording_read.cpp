@@ -203,8 +203,8 @@ AdsbRecording read_adsb(TextStream& text, const std::string& name) {
             throw LoadError(name + ": more than " + std::to_string(MAX_ADSB_ROWS) + " rows");
         out.rows.push_back(*row);
     };
-    handler.member = [&](std::string_view member, json::Value&& value) {
-        if (member == "timestamp") base = number_of(&value).value_or(0.0);
+    handler.member = [&](std::string_view name, json::Value&& value) {
+        if (name == "timestamp") base = number_of(&value).value_or(0.0);
     };
     Columns columns;
     handler.entry = [&](std::string_view column, std::string_view label, json::Value&& value) {

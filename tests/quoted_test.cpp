@@ -1,4 +1,4 @@
-// Quoted text as the command lines print it (and the web server's JSON): every
+// Quoted text as the command lines print it and the web server's JSON: every
 // byte outside printable ASCII escaped (a byte above 0x7F is not sign
 // extended), quotes and backslashes too, the rest as it is.
 #include <gtest/gtest.h>
