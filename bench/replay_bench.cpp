@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "bench/floor.h"
 #include "sim/replay.h"
 
@@ -82,15 +84,14 @@ std::string wide_header() {
 }
 
 std::string ground_and_air() {
-    std::string json = "[";
-    for (int k = 0; k < 32000; ++k) {
-        json += k ? ",{\"timestamp\": " : "{\"timestamp\": ";
-        json += std::to_string(1700000000000 + 5000LL * k);
-        json += ", \"latitude\": 50, \"longitude\": ";
-        json += std::to_string(5.0 + k * 0.0007);
-        json += k % 2 ? ", \"altitude\": 1000, \"groundspeed\": 90}" : ", \"altitude\": 0, \"groundspeed\": 15}";
-    }
-    return json + "]";
+    nlohmann::json rows = nlohmann::json::array();
+    for (int k = 0; k < 32000; ++k)
+        rows.push_back({{"timestamp", 1700000000000 + 5000LL * k},
+                        {"latitude", 50},
+                        {"longitude", 5.0 + k * 0.0007},
+                        {"altitude", k % 2 ? 1000 : 0},
+                        {"groundspeed", k % 2 ? 90 : 15}});
+    return rows.dump();
 }
 
 BENCHMARK_CAPTURE(BM_ReplayLoad, wide, wide_header())->Name("replay/load a CSV header of 100 000 columns")->Unit(benchmark::kMillisecond);

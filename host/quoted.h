@@ -1,9 +1,9 @@
-// Text shown between double quotes, as the command lines print it and as JSON
-// carries it: quotes and backslashes escaped, each byte outside printable
-// ASCII written as an escape (\xNN on a command line; \u00nn in JSON, the
-// byte read as Latin-1). The UTF-8 styles keep each well-formed UTF-8
-// character that is not a control character as it is (text written by
-// people: window titles) and escape the rest byte by byte as above.
+// Text shown between double quotes, as the command lines print it and as the
+// web server's JSON carries it: quotes and backslashes escaped, each byte
+// outside printable ASCII written as an escape (\xNN on a command line;
+// \u00nn in JSON, the byte read as Latin-1). The UTF-8 styles keep each
+// well-formed UTF-8 character that is not a control character as it is (text
+// written by people: window titles) and escape the rest byte by byte as above.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-enum class QuoteStyle { command_line, json, command_line_utf8, json_utf8 };
+enum class QuoteStyle { command_line, command_line_utf8, json_utf8 };
 
 // The length of the well-formed UTF-8 sequence of a printable character
 // (no C0 or C1 control, no surrogate, no overlong form) at the start of
@@ -34,7 +34,7 @@ inline size_t printable_utf8_length(std::string_view text) {
 }
 
 inline std::string quoted_text(std::string_view text, QuoteStyle style = QuoteStyle::command_line) {
-    const bool json = style == QuoteStyle::json || style == QuoteStyle::json_utf8;
+    const bool json = style == QuoteStyle::json_utf8;
     const bool utf8 = style == QuoteStyle::command_line_utf8 || style == QuoteStyle::json_utf8;
     std::string out = "\"";
     for (size_t i = 0; i < text.size();) {

@@ -1,281 +1,220 @@
 #include "sim/json.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace sim::json {
 
-const Value* Value::find(std::string_view key) const {
-    if (type != Type::object) return nullptr;
-    for (const auto& [name, value] : object)
-        if (name == key) return &value;
-    return nullptr;
-}
-
 namespace {
 
-class Parser {
+// The text's bytes as nlohmann's lexer takes them, one at a time. The lexer
+// keeps the token it reads (a string, a number) whole, so a token longer
+// than a string may be is refused here, before it is held.
+class Bytes {
 public:
-    explicit Parser(TextStream& text) : text_(text) {}
+    explicit Bytes(TextStream& text) : text_(text) {}
 
-    Value document() {
-        budget_ = std::numeric_limits<std::size_t>::max();
-        Value v = value(0);
-        end();
-        return v;
-    }
+    std::size_t offset() const { return text_.offset(); }
+    bool reached_end() const { return reached_end_; }
 
-    Streamed stream(std::string_view array_member, const StreamHandler& handler) {
-        Streamed result{Value::Type::null, false};
-        char c = peek();
-        if (c == '[') {
-            result = {Value::Type::array, true};
-            elements(handler);
-        } else if (c == '{') {
-            result.type = Value::Type::object;
-            members([&](std::string&& name) {
-                if (name == array_member && peek() == '[') {
-                    result.found_array = true;
-                    elements(handler);
-                } else if (handler.entry && peek() == '{') {
-                    // A column: its entries built and handed over one at a time.
-                    members([&](std::string&& key) {
-                        budget_ = MAX_VALUES_BUILT;
-                        handler.entry(name, key, value(2));
-                    });
-                } else {
-                    budget_ = MAX_VALUES_BUILT;
-                    handler.member(name, value(1));
-                }
-            });
-        } else {
-            budget_ = MAX_VALUES_BUILT;
-            result.type = value(0).type;
-        }
-        end();
-        return result;
-    }
-
-private:
     [[noreturn]] void fail(const std::string& what, std::size_t at) const {
         throw ParseError("JSON: " + what + " at byte " + std::to_string(at));
     }
-    [[noreturn]] void fail(const std::string& what) const { fail(what, text_.offset()); }
+    // At the last byte read.
+    [[noreturn]] void fail(const std::string& what) const { fail(what, offset() > 0 ? offset() - 1 : 0); }
 
-    static bool space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-    // The next byte after any blanks, not taken.
-    char peek() {
-        while (space(text_.peek())) text_.get();
-        int c = text_.peek();
-        if (c < 0) fail("unexpected end of text");
-        return static_cast<char>(c);
+    bool at_end() {
+        if (text_.peek() >= 0) return false;
+        reached_end_ = true;
+        return true;
     }
+    char peek() { return static_cast<char>(text_.peek()); }
 
-    void end() {
-        while (space(text_.peek())) text_.get();
-        if (text_.peek() >= 0) fail("unexpected text after the value");
-    }
-
-    void expect(std::string_view word) {
-        std::size_t at = text_.offset();
-        for (char w : word)
-            if (text_.get() != static_cast<unsigned char>(w)) fail("expected '" + std::string(word) + "'", at);
-    }
-
-    Value value(int depth) {
-        if (depth > MAX_DEPTH) fail("nesting deeper than " + std::to_string(MAX_DEPTH));
-        if (budget_ == 0) fail("a value of more than " + std::to_string(MAX_VALUES_BUILT) + " values");
-        --budget_;
-        Value v;
-        char c = peek();
-        switch (c) {
-        case '{':
-            v.type = Value::Type::object;
-            members([&](std::string&& name) { v.object.emplace_back(std::move(name), value(depth + 1)); });
-            break;
-        case '[':
-            v.type = Value::Type::array;
-            items([&] { v.array.push_back(value(depth + 1)); });
-            break;
-        case '"': v.type = Value::Type::string; v.string = string(); break;
-        case 't': expect("true"); v.type = Value::Type::boolean; v.boolean = true; break;
-        case 'f': expect("false"); v.type = Value::Type::boolean; break;
-        case 'n': expect("null"); break;
-        default:
-            if (c == '-' || (c >= '0' && c <= '9')) {
-                v.type = Value::Type::number;
-                v.number = number();
-            } else {
-                fail(std::string("unexpected character '") + c + "'");
-            }
-        }
-        return v;
-    }
-
-    // An object's members: each name to `member`, which reads the value.
-    template <typename Member> void members(Member member) {
-        text_.get(); // '{'
-        if (peek() == '}') {
-            text_.get();
-            return;
-        }
-        while (true) {
-            if (peek() != '"') fail("expected a member name");
-            std::string name = string();
-            if (peek() != ':') fail("expected ':'");
-            text_.get();
-            member(std::move(name));
-            char c = peek();
-            text_.get();
-            if (c == '}') return;
-            if (c != ',') fail("expected ',' or '}'");
+    void take() {
+        int c = text_.get();
+        if (in_string_) {
+            if (escaped_) escaped_ = false;
+            else if (c == '\\') escaped_ = true;
+            else if (c == '"') in_string_ = false;
+            if (in_string_ && ++token_ > MAX_STRING_BYTES)
+                fail("a string longer than " + std::to_string(MAX_STRING_BYTES) + " bytes");
+        } else if (c == '"') {
+            in_string_ = true;
+            token_ = 0;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '[' || c == ']' ||
+                   c == '{' || c == '}') {
+            token_ = 0;
+        } else if (++token_ > MAX_STRING_BYTES) {
+            fail("a number longer than " + std::to_string(MAX_STRING_BYTES) + " bytes");
         }
     }
 
-    // An array's items, each read by `item`.
-    template <typename Item> void items(Item item) {
-        text_.get(); // '['
-        if (peek() == ']') {
-            text_.get();
-            return;
-        }
-        while (true) {
-            item();
-            char c = peek();
-            text_.get();
-            if (c == ']') return;
-            if (c != ',') fail("expected ',' or ']'");
-        }
-    }
+    // An input iterator over the bytes; the default one is the end.
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = char;
 
-    // The streamed array: each element built alone and handed over.
-    void elements(const StreamHandler& handler) {
-        items([&] {
-            budget_ = MAX_VALUES_BUILT;
-            handler.element(value(1));
-        });
-    }
-
-    double number() {
-        std::size_t start = text_.offset();
-        char text[512];
-        std::size_t n = 0;
-        auto take = [&] {
-            if (n == sizeof text) fail("number too long", start);
-            text[n++] = static_cast<char>(text_.get());
-        };
-        auto digits = [&] {
-            std::size_t from = n;
-            while (text_.peek() >= '0' && text_.peek() <= '9') take();
-            return n > from;
-        };
-        if (text_.peek() == '-') take();
-        if (!digits()) fail("bad number", start);
-        if (text_.peek() == '.') {
-            take();
-            if (!digits()) fail("bad number", start);
+        Iterator() = default;
+        explicit Iterator(Bytes& bytes) : bytes_(&bytes) {}
+        char operator*() const { return bytes_->peek(); }
+        Iterator& operator++() {
+            bytes_->take();
+            return *this;
         }
-        if (text_.peek() == 'e' || text_.peek() == 'E') {
-            take();
-            if (text_.peek() == '+' || text_.peek() == '-') take();
-            if (!digits()) fail("bad number", start);
-        }
-        double value = 0;
-        auto [end, ec] = std::from_chars(text, text + n, value);
-        if (ec != std::errc() || end != text + n || !std::isfinite(value)) fail("number out of range", start);
-        return value;
-    }
+        bool operator==(const Iterator& other) const { return ended() == other.ended(); }
 
-    unsigned hex4() {
-        unsigned code = 0;
-        for (int i = 0; i < 4; ++i) {
-            int c = text_.get();
-            if (c < 0) fail("short \\u escape");
-            code <<= 4;
-            if (c >= '0' && c <= '9') code |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') code |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') code |= unsigned(c - 'A' + 10);
-            else fail("bad \\u escape");
-        }
-        return code;
-    }
+    private:
+        bool ended() const { return bytes_ == nullptr || bytes_->at_end(); }
+        Bytes* bytes_ = nullptr;
+    };
 
-    static void append_utf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += char(code);
-        } else if (code < 0x800) {
-            out += char(0xC0 | (code >> 6));
-            out += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += char(0xE0 | (code >> 12));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        } else {
-            out += char(0xF0 | (code >> 18));
-            out += char(0x80 | ((code >> 12) & 0x3F));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        }
-    }
-
-    std::string string() {
-        text_.get(); // the opening quote
-        std::string out;
-        while (true) {
-            if (out.size() > MAX_STRING_BYTES) fail("a string longer than " + std::to_string(MAX_STRING_BYTES) + " bytes");
-            int c = text_.get();
-            if (c < 0) fail("unterminated string");
-            if (c == '"') return out;
-            if (c < 0x20) fail("control character in a string");
-            if (c != '\\') {
-                out += static_cast<char>(c);
-                continue;
-            }
-            int e = text_.get();
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                unsigned code = hex4();
-                if (code >= 0xD800 && code < 0xDC00) {
-                    if (text_.get() != '\\' || text_.get() != 'u') fail("lone surrogate");
-                    unsigned low = hex4();
-                    if (low < 0xDC00 || low >= 0xE000) fail("bad surrogate pair");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                } else if (code >= 0xDC00 && code < 0xE000) {
-                    fail("lone surrogate");
-                }
-                append_utf8(out, code);
-                break;
-            }
-            case -1: fail("unterminated string");
-            default: fail(std::string("bad escape '\\") + static_cast<char>(e) + "'");
-            }
-        }
-    }
-
+private:
     TextStream& text_;
-    std::size_t budget_ = 0; // values that the value being built may still hold
+    bool reached_end_ = false;
+    bool in_string_ = false, escaped_ = false;
+    std::size_t token_ = 0; // bytes of the token being read
+};
+
+// The document's events: its own containers (the document, the streamed
+// array, a column) are walked through; every other value is built whole
+// and handed over once complete.
+class Streamer : public nlohmann::json_sax<Value> {
+public:
+    Streamer(Bytes& bytes, std::string_view array_member, const StreamHandler& handler)
+        : bytes_(bytes), array_member_(array_member), handler_(handler) {}
+
+    bool found_array() const { return found_array_; }
+
+    bool null() override { return scalar(nullptr); }
+    bool boolean(bool value) override { return scalar(value); }
+    bool number_integer(number_integer_t value) override { return scalar(value); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(value); }
+    bool number_float(number_float_t value, const string_t&) override { return scalar(value); }
+    bool string(string_t& value) override { return scalar(std::move(value)); }
+    bool binary(binary_t&) override { bytes_.fail("binary data"); }
+
+    bool start_object(std::size_t) override { return open(Value::object()); }
+    bool start_array(std::size_t) override { return open(Value::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override {
+        if (!building_.empty()) key_ = std::move(name);
+        else slot_key_ = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+        // nlohmann's message without its "[json.exception...] parse error at
+        // line 1, column 18: " head. The lexer counts the bytes it read, the
+        // end as one: a fault at the end is the text's end.
+        std::size_t at = position > 0 ? position - 1 : 0;
+        std::string what = e.what();
+        what.erase(0, what.find("] ") + 2);
+        if (what.starts_with("parse error")) what.erase(0, what.find(": ") + 2);
+        if (bytes_.reached_end() && at >= bytes_.offset()) what = "unexpected end of text";
+        bytes_.fail(what, at);
+    }
+
+private:
+    // The walked containers: the document's array or object, the streamed
+    // array, a column object.
+    enum class Walked { elements, members, entries };
+
+    bool scalar(Value&& value) {
+        count_value();
+        if (!building_.empty()) {
+            insert(std::move(value));
+            return true;
+        }
+        if (!walked_.empty()) hand_over(std::move(value));
+        return true;
+    }
+
+    bool open(Value&& container) {
+        if (walked_.size() + building_.size() >= std::size_t(MAX_DEPTH))
+            bytes_.fail("nesting deeper than " + std::to_string(MAX_DEPTH));
+        count_value();
+        if (!building_.empty()) {
+            building_.push_back(&insert(std::move(container)));
+            return true;
+        }
+        bool array = container.is_array();
+        if (walked_.empty()) {
+            if (array) found_array_ = true;
+            walked_.push_back(array ? Walked::elements : Walked::members);
+        } else if (walked_.back() == Walked::members && array && slot_key_ == array_member_) {
+            found_array_ = true;
+            walked_.push_back(Walked::elements);
+        } else if (walked_.back() == Walked::members && !array && handler_.entry) {
+            column_ = slot_key_;
+            walked_.push_back(Walked::entries);
+        } else {
+            built_ = std::move(container);
+            building_.push_back(&built_);
+        }
+        return true;
+    }
+
+    bool close() {
+        if (building_.empty()) {
+            walked_.pop_back();
+            return true;
+        }
+        building_.pop_back();
+        if (building_.empty()) hand_over(std::move(built_));
+        return true;
+    }
+
+    // The value goes into the one being built; a reference to where it is.
+    Value& insert(Value&& value) {
+        Value& into = *building_.back();
+        if (into.is_array()) {
+            into.push_back(std::move(value));
+            return into.back();
+        }
+        return into[key_] = std::move(value);
+    }
+
+    void hand_over(Value&& value) {
+        switch (walked_.back()) {
+        case Walked::elements: handler_.element(std::move(value)); break;
+        case Walked::members: handler_.member(slot_key_, std::move(value)); break;
+        case Walked::entries: handler_.entry(column_, slot_key_, std::move(value)); break;
+        }
+    }
+
+    // A value begun outside the built one starts a new budget.
+    void count_value() {
+        if (building_.empty()) budget_ = MAX_VALUES_BUILT;
+        if (budget_ == 0) bytes_.fail("a value of more than " + std::to_string(MAX_VALUES_BUILT) + " values");
+        --budget_;
+    }
+
+    Bytes& bytes_;
+    std::string_view array_member_;
+    const StreamHandler& handler_;
+    bool found_array_ = false;
+    std::vector<Walked> walked_;
+    std::string slot_key_, column_; // the walked object's present key; the column's name
+    Value built_;
+    std::vector<Value*> building_; // the open containers of built_, innermost last
+    std::string key_;              // the present key of the innermost open object
+    std::size_t budget_ = 0;       // values that the value being built may still hold
 };
 
 } // namespace
 
-Value parse(std::string_view text) {
-    WholeText whole(text);
-    TextStream stream(whole);
-    return Parser(stream).document();
-}
-
-Streamed stream(TextStream& text, std::string_view array_member, const StreamHandler& handler) {
-    return Parser(text).stream(array_member, handler);
+bool stream(TextStream& text, std::string_view array_member, const StreamHandler& handler) {
+    Bytes bytes(text);
+    Streamer streamer(bytes, array_member, handler);
+    Value::sax_parse(Bytes::Iterator(bytes), Bytes::Iterator(), &streamer);
+    return streamer.found_array();
 }
 
 } // namespace sim::json

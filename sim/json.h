@@ -1,52 +1,34 @@
-// A small reader of JSON text (RFC 8259) for the recorded flights, numbers as
-// doubles. A recording is read as a stream: its long array's elements (the
-// rows) are built one at a time and handed over, so that memory follows what
-// the reader keeps of them, not the size of the file. Damaged text gives a
-// clear error, never a crash.
+// The recorded flights' JSON (RFC 8259), read as a stream through nlohmann's
+// SAX interface: the long array's elements (the rows) are built one at a
+// time and handed over, so that memory follows what the reader keeps of
+// them, not the size of the file. Damaged text gives a clear error naming
+// the byte where it went wrong, never a crash.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <stdexcept>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "sim/text_stream.h"
 
 namespace sim::json {
 
+using Value = nlohmann::json;
+
 struct ParseError : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-struct Value {
-    enum class Type { null, boolean, number, string, array, object };
-    Type type = Type::null;
-    bool boolean = false;
-    double number = 0;
-    std::string string;
-    std::vector<Value> array;
-    std::vector<std::pair<std::string, Value>> object; // in the text's order
-
-    // The member named `key` of an object; nullptr when absent or not an object.
-    const Value* find(std::string_view key) const;
-    std::optional<double> as_number() const {
-        return type == Type::number ? std::optional<double>(number) : std::nullopt;
-    }
 };
 
 // Nesting deeper than this is refused.
 inline constexpr int MAX_DEPTH = 64;
 // A value built whole (a streamed element, a member beside the stream) may
-// hold at most this many values, and a string at most this many bytes.
+// hold at most this many values, and a string (or a number) at most this
+// many bytes.
 inline constexpr std::size_t MAX_VALUES_BUILT = 65536;
 inline constexpr std::size_t MAX_STRING_BYTES = 65536;
-
-// Throws ParseError naming the byte offset of the fault.
-Value parse(std::string_view text);
 
 // What a streamed document hands over: each element of its array, and each
 // member of its object but the streamed array (or each entry of it).
@@ -58,14 +40,10 @@ struct StreamHandler {
     std::function<void(std::string_view name, std::string_view key, Value&&)> entry;
 };
 
-struct Streamed {
-    Value::Type type;      // of the document
-    bool found_array;      // the document is an array, or its object has the array member
-};
-
 // Reads a document that is an array, or an object whose member `array_member`
 // is an array: that array's elements go to `element` one by one, in order.
-// Throws ParseError, or what the handler throws.
-Streamed stream(TextStream& text, std::string_view array_member, const StreamHandler& handler);
+// True when the array was there (the document is one, or its object has it).
+// Throws ParseError ("JSON: what at byte N"), or what the handler throws.
+bool stream(TextStream& text, std::string_view array_member, const StreamHandler& handler);
 
 } // namespace sim::json

@@ -98,8 +98,15 @@ std::string_view RecordingFile::next() { return impl_->next(); }
 namespace {
 
 std::optional<double> number_of(const json::Value* v) {
-    if (v == nullptr || v->type != json::Value::Type::number) return std::nullopt;
-    return v->number;
+    if (v == nullptr || !v->is_number()) return std::nullopt;
+    return v->get<double>();
+}
+
+// The member named `key` of an object; nullptr when absent or not an object.
+const json::Value* member(const json::Value& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
 }
 
 std::optional<double> in_range(std::optional<double> v, double lo, double hi) {
@@ -108,14 +115,14 @@ std::optional<double> in_range(std::optional<double> v, double lo, double hi) {
 }
 
 void read_reports(const json::Value& r, AdsbRow& row) {
-    if (r.type != json::Value::Type::object) return;
-    if (!row.ias_kt) row.ias_kt = in_range(number_of(r.find("ias")), 0, 1000);
-    if (!row.roll_deg) row.roll_deg = in_range(number_of(r.find("roll")), -90, 90);
-    row.selected_altitude_ft = in_range(number_of(r.find("nav_altitude_mcp")), -2000, 70000);
-    row.selected_heading_deg = in_range(number_of(r.find("nav_heading")), -360, 720);
-    row.qnh_hpa = in_range(number_of(r.find("nav_qnh")), 800, 1100);
-    row.wind_from_deg = in_range(number_of(r.find("wd")), -360, 720);
-    row.wind_kt = in_range(number_of(r.find("ws")), 0, 300);
+    if (!r.is_object()) return;
+    if (!row.ias_kt) row.ias_kt = in_range(number_of(member(r, "ias")), 0, 1000);
+    if (!row.roll_deg) row.roll_deg = in_range(number_of(member(r, "roll")), -90, 90);
+    row.selected_altitude_ft = in_range(number_of(member(r, "nav_altitude_mcp")), -2000, 70000);
+    row.selected_heading_deg = in_range(number_of(member(r, "nav_heading")), -360, 720);
+    row.qnh_hpa = in_range(number_of(member(r, "nav_qnh")), 800, 1100);
+    row.wind_from_deg = in_range(number_of(member(r, "wd")), -360, 720);
+    row.wind_kt = in_range(number_of(member(r, "ws")), 0, 300);
 }
 
 // The columns of the rows format, in the order of RowFields.
@@ -139,7 +146,7 @@ std::optional<AdsbRow> row_of_fields(const RowFields& v) {
 // An element of the rows format: an object.
 std::optional<AdsbRow> row_of_rows_format(const json::Value& item) {
     RowFields v;
-    for (std::size_t c = 0; c < v.size(); ++c) v[c] = number_of(item.find(ROW_COLUMNS[c]));
+    for (std::size_t c = 0; c < v.size(); ++c) v[c] = number_of(member(item, ROW_COLUMNS[c]));
     return row_of_fields(v);
 }
 
@@ -154,11 +161,10 @@ struct Columns {
 // An element of the trace format: an array, its time counted from the
 // document's timestamp (added once the whole document is read).
 std::optional<AdsbRow> row_of_trace(const json::Value& item) {
-    const auto& a = item.array;
-    if (item.type != json::Value::Type::array || a.empty() || !number_of(&a[0])) return std::nullopt;
-    auto field = [&](std::size_t i) { return i < a.size() ? &a[i] : nullptr; };
+    if (!item.is_array() || item.empty() || !item[0].is_number()) return std::nullopt;
+    auto field = [&](std::size_t i) { return i < item.size() ? &item[i] : nullptr; };
     AdsbRow row;
-    row.t = a[0].number;
+    row.t = item[0].get<double>();
     // Flags are a small bit set; anything else says nothing.
     double flag_value = number_of(field(6)).value_or(0.0);
     int32_t flags = flag_value >= 0.0 && flag_value <= 255.0 ? truncate_to_int32(flag_value) : 0;
@@ -168,7 +174,7 @@ std::optional<AdsbRow> row_of_trace(const json::Value& item) {
     }
     row.new_leg = (flags & 2) != 0;
     const json::Value* alt = field(3);
-    if (alt && alt->type == json::Value::Type::string && alt->string == "ground") row.on_ground = true;
+    if (alt && *alt == "ground") row.on_ground = true;
     else row.altitude_ft = in_range(number_of(alt), -2000, 70000);
     row.ground_speed_kt = in_range(number_of(field(4)), 0, 1000);
     row.vertical_rate_fpm = in_range(number_of(field(7)), -20000, 20000);
@@ -197,8 +203,8 @@ AdsbRecording read_adsb(TextStream& text, const std::string& name) {
             throw LoadError(name + ": more than " + std::to_string(MAX_ADSB_ROWS) + " rows");
         out.rows.push_back(*row);
     };
-    handler.member = [&](std::string_view member, json::Value&& value) {
-        if (member == "timestamp") base = number_of(&value).value_or(0.0);
+    handler.member = [&](std::string_view name, json::Value&& value) {
+        if (name == "timestamp") base = number_of(&value).value_or(0.0);
     };
     Columns columns;
     handler.entry = [&](std::string_view column, std::string_view label, json::Value&& value) {
@@ -213,13 +219,13 @@ AdsbRecording read_adsb(TextStream& text, const std::string& name) {
         }
         columns.rows[it->second][std::size_t(known - std::begin(ROW_COLUMNS))] = number_of(&value);
     };
-    json::Streamed document{};
+    bool found_array = false;
     try {
-        document = json::stream(text, "trace", handler);
+        found_array = json::stream(text, "trace", handler);
     } catch (const json::ParseError& e) {
         throw LoadError(name + ": " + e.what());
     }
-    if (out.full_trace && !document.found_array) {
+    if (out.full_trace && !found_array) {
         if (!columns.any)
             throw LoadError(name + ": a JSON object without a \"trace\" array or columns of rows (pandas' to_json)");
         out.full_trace = false;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
-#include "host/quoted.h"
+#include <nlohmann/json.hpp>
+
 #include "sim/simulation.h"
 #include "sim/navdata_fit.h"
 
@@ -53,7 +56,20 @@ const char* format_name(Replay::Format f) {
     return "?";
 }
 
-std::string json_number(double v) { return std::isfinite(v) ? format("%.6g", v) : "null"; }
+using Json = nlohmann::ordered_json;
+
+// A number as the page is given it: six significant digits, a whole one
+// without a fraction; null when it is no number.
+Json json_number(double v) {
+    if (!std::isfinite(v)) return nullptr;
+    double rounded = std::strtod(format("%.6g", v).c_str(), nullptr);
+    if (std::fabs(rounded) < 1e15 && rounded == std::trunc(rounded)) return static_cast<int64_t>(rounded);
+    return rounded;
+}
+
+// Compact, UTF-8 kept; a byte that is not UTF-8 (a name from a navigation
+// file) becomes U+FFFD rather than stopping the answer.
+std::string json_text(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string span_name(const PhaseSpan& s) {
     if (!s.phase) return "no data";
@@ -162,50 +178,47 @@ std::string describe(const Replay& replay) {
 }
 
 std::string summary_json(const Replay& replay) {
-    std::string json = "{\"format\": \"" + std::string(replay.format() == Replay::Format::csv ? "csv" : "ads-b") +
-                       "\", \"samples\": " + std::to_string(replay.sample_count()) +
-                       ", \"duration_s\": " + json_number(replay.end_time() - replay.start_time());
+    Json json = Json::object();
+    json["format"] = replay.format() == Replay::Format::csv ? "csv" : "ads-b";
+    json["samples"] = replay.sample_count();
+    json["duration_s"] = json_number(replay.end_time() - replay.start_time());
     if (replay.format() != Replay::Format::csv) {
         const Flight& f = replay.flight();
-        json += ", \"airfields\": [";
-        bool first = true;
-        for (const Airfield& a : f.airfields.list) {
-            if (!a.elevation_ft) continue;
-            json += std::string(first ? "" : ", ") + "{\"latitude\": " + json_number(a.position.latitude) +
-                    ", \"longitude\": " + json_number(geo::wrap360(a.position.longitude + 180.0) - 180.0) +
-                    ", \"elevation_ft\": " + json_number(*a.elevation_ft) + ", \"from\": \"" + source_name(a.source) +
-                    "\", \"evidence\": " + std::to_string(a.evidence) + "}";
-            first = false;
-        }
-        json += "], \"localizers\": [";
-        for (std::size_t k = 0; k < f.runways.size(); ++k) {
-            const NavAid& loc = f.runways[k].localizer;
-            json += std::string(k == 0 ? "" : ", ") + "{\"course\": " + json_number(loc.course_deg) +
-                    ", \"touchdown\": [" + json_number(loc.touchdown.latitude) + ", " +
-                    json_number(loc.touchdown.longitude) + "], \"elevation_ft\": " + json_number(loc.elevation_ft) +
-                    ", \"approaches\": " + std::to_string(f.runways[k].approaches) +
-                    ", \"landings\": " + std::to_string(f.runways[k].landings) + "}";
-        }
-        json += "], \"approaches\": [";
+        Json& airfields = json["airfields"] = Json::array();
+        for (const Airfield& a : f.airfields.list)
+            if (a.elevation_ft)
+                airfields.push_back({{"latitude", json_number(a.position.latitude)},
+                                     {"longitude", json_number(geo::wrap360(a.position.longitude + 180.0) - 180.0)},
+                                     {"elevation_ft", json_number(*a.elevation_ft)},
+                                     {"from", source_name(a.source)},
+                                     {"evidence", a.evidence}});
+        Json& localizers = json["localizers"] = Json::array();
+        for (const Runway& r : f.runways)
+            localizers.push_back({{"course", json_number(r.localizer.course_deg)},
+                                  {"touchdown", {json_number(r.localizer.touchdown.latitude),
+                                                 json_number(r.localizer.touchdown.longitude)}},
+                                  {"elevation_ft", json_number(r.localizer.elevation_ft)},
+                                  {"approaches", r.approaches},
+                                  {"landings", r.landings}});
+        Json& approaches = json["approaches"] = Json::array();
         for (std::size_t k = 0; k < f.approaches.size(); ++k) {
             const Approach& a = f.approaches[k];
-            json += std::string(k == 0 ? "" : ", ") + "{\"number\": " + std::to_string(k + 1) +
-                    ", \"t\": " + json_number(a.from) + ", \"to\": " + json_number(a.to) +
-                    ", \"localizer\": " + std::to_string(a.runway) +
-                    ", \"lowest_ft\": " + json_number(a.lowest_ft - f.elevation.at(a.to).value_or(0.0)) +
-                    ", \"landed\": " + (a.landed ? "true" : "false") + "}";
+            approaches.push_back({{"number", k + 1},
+                                  {"t", json_number(a.from)},
+                                  {"to", json_number(a.to)},
+                                  {"localizer", a.runway},
+                                  {"lowest_ft", json_number(a.lowest_ft - f.elevation.at(a.to).value_or(0.0))},
+                                  {"landed", a.landed}});
         }
-        json += "], \"landings\": [";
-        std::vector<double> touchdowns = landings(f);
-        for (std::size_t k = 0; k < touchdowns.size(); ++k)
-            json += std::string(k == 0 ? "" : ", ") + json_number(touchdowns[k]);
-        json += "], \"fuel_at_start_lb\": " + json_number(f.fuel.loaded_lb) + ", \"phases\": [";
-        for (std::size_t k = 0; k < f.timeline.size(); ++k)
-            json += std::string(k == 0 ? "" : ", ") + "{\"t\": " + json_number(f.timeline[k].from) +
-                    ", \"to\": " + json_number(f.timeline[k].to) + ", \"phase\": \"" + span_name(f.timeline[k]) + "\"}";
-        json += "]";
+        Json& touchdowns = json["landings"] = Json::array();
+        for (double t : landings(f)) touchdowns.push_back(json_number(t));
+        json["fuel_at_start_lb"] = json_number(f.fuel.loaded_lb);
+        Json& phases = json["phases"] = Json::array();
+        for (const PhaseSpan& s : f.timeline)
+            phases.push_back({{"t", json_number(s.from)}, {"to", json_number(s.to)}, {"phase", span_name(s)}});
     }
-    return json + ", \"text\": " + quoted_text(describe(replay), QuoteStyle::json_utf8) + "}";
+    json["text"] = describe(replay);
+    return json_text(json);
 }
 
 std::vector<ReplayMark> replay_marks(const Replay& replay) {
@@ -223,16 +236,14 @@ std::vector<ReplayMark> replay_marks(const Replay& replay) {
 std::string replay_state_json(const Simulation& simulation) {
     const std::optional<Simulation::ReplayClock> clock = simulation.replay_clock();
     if (!clock || !simulation.replay()) return "null";
-    std::string json = "{\"time\": " + json_number(clock->time) + ", \"length\": " + json_number(clock->length) +
-                       ", \"playing\": " + (clock->playing ? "true" : "false") +
-                       ", \"speed\": " + json_number(clock->speed) + ", \"ended\": " + (clock->ended ? "true" : "false") +
-                       ", \"marks\": [";
-    const std::vector<ReplayMark> marks = replay_marks(*simulation.replay());
-    for (std::size_t k = 0; k < marks.size(); ++k)
-        json += std::string(k == 0 ? "" : ", ") + "{\"t\": " + json_number(marks[k].t - simulation.replay()->start_time()) +
-                ", \"kind\": \"" + (marks[k].kind == ReplayMark::Kind::approach ? "approach" : "landing") +
-                "\", \"label\": " + quoted_text(marks[k].label, QuoteStyle::json_utf8) + "}";
-    return json + "]}";
+    Json json = {{"time", json_number(clock->time)},     {"length", json_number(clock->length)},
+                 {"playing", clock->playing},            {"speed", json_number(clock->speed)},
+                 {"ended", clock->ended},                {"marks", Json::array()}};
+    for (const ReplayMark& mark : replay_marks(*simulation.replay()))
+        json["marks"].push_back({{"t", json_number(mark.t - simulation.replay()->start_time())},
+                                 {"kind", mark.kind == ReplayMark::Kind::approach ? "approach" : "landing"},
+                                 {"label", mark.label}});
+    return json_text(json);
 }
 
 } // namespace sim

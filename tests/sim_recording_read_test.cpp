@@ -12,7 +12,8 @@
 #include <new>
 #include <string>
 
-#include "sim/json.h"
+#include <nlohmann/json.hpp>
+
 #include "sim/replay.h"
 #include "tests/support/gzip.h"
 
@@ -70,15 +71,17 @@ std::string repeated(const std::string& piece, std::size_t times, const std::str
 // ground, each at its own place `metres(k)` east of the first.
 std::string rows_recording(std::size_t count, const std::function<bool(std::size_t)>& ground,
                            const std::function<double(std::size_t)>& metres) {
-    std::string json = "[";
+    nlohmann::json rows = nlohmann::json::array();
     for (std::size_t k = 0; k < count; ++k) {
         bool on_ground = ground(k);
-        json += (k ? ",\n" : "") + std::string("{\"timestamp\": ") + std::to_string(1700000000000 + 5000 * k) +
-                ", \"latitude\": 50, \"longitude\": " + std::to_string(5.0 + metres(k) / 71700.0) +
-                ", \"altitude\": " + (on_ground ? "0" : "1000") + ", \"groundspeed\": " + (on_ground ? "15" : "90") +
-                ", \"vertical_rate\": 0}";
+        rows.push_back({{"timestamp", 1700000000000 + 5000 * k},
+                        {"latitude", 50},
+                        {"longitude", 5.0 + metres(k) / 71700.0},
+                        {"altitude", on_ground ? 0 : 1000},
+                        {"groundspeed", on_ground ? 15 : 90},
+                        {"vertical_rate", 0}});
     }
-    return json + "]";
+    return rows.dump();
 }
 
 struct Hostile {
@@ -129,6 +132,8 @@ const Hostile HOSTILE[] = {
     {"a string longer than a string may be",
      [] { return "[{\"timestamp\": 0, \"callsign\": \"" + std::string(70000, 'x') + "\"}]"; },
      "a string longer than 65536 bytes", 0, 0},
+    {"a number longer than a string may be",
+     [] { return "[{\"timestamp\": 1" + std::string(70000, '0') + "}]"; }, "a number longer than 65536 bytes", 0, 0},
 };
 
 TEST(RecordingInput, HostileRecordingsLoadOrFailClearly) {
@@ -176,20 +181,18 @@ namespace {
 // The rows format rewritten as pandas' default to_json writes a table: each
 // column an object of row labels ("0", "1", ...) to values.
 std::string as_columns(const std::string& rows_json) {
-    sim::json::Value rows = sim::json::parse(rows_json);
-    std::string out = "{";
+    const nlohmann::json rows = nlohmann::json::parse(rows_json);
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const char* column : {"timestamp", "latitude", "longitude", "altitude", "groundspeed", "vertical_rate", "callsign"}) {
-        out += std::string(out.size() > 1 ? ", " : "") + "\"" + column + "\": {";
-        for (std::size_t k = 0; k < rows.array.size(); ++k) {
-            const sim::json::Value* v = rows.array[k].find(column);
-            char cell[64];
-            if (v && v->type == sim::json::Value::Type::number) std::snprintf(cell, sizeof cell, "%.15g", v->number);
-            else std::snprintf(cell, sizeof cell, "\"CAL%zu\"", k % 3);
-            out += (k ? ", \"" : "\"") + std::to_string(k) + "\": " + cell;
+        nlohmann::ordered_json& cells = out[column] = nlohmann::ordered_json::object();
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            auto v = rows[k].find(column);
+            std::string label = std::to_string(k);
+            if (v != rows[k].end() && v->is_number()) cells[label] = v->get<double>();
+            else cells[label] = "CAL" + std::to_string(k % 3);
         }
-        out += "}";
     }
-    return out + "}";
+    return out.dump();
 }
 
 } // namespace

@@ -12,7 +12,8 @@
 #include <map>
 #include <numeric>
 
-#include "sim/json.h"
+#include <nlohmann/json.hpp>
+
 #include "sim/replay.h"
 #include "sim/replay_summary.h"
 #include "sim/tokens.h"
@@ -368,8 +369,9 @@ Script climb_and_descent() {
 }
 
 // What the crew selected, in the trace's reports from 600 s on.
-std::string selections(const synthetic::Row& row, std::size_t) {
-    return row.t >= 600 ? R"({"nav_altitude_mcp": 2000, "nav_heading": 158, "nav_qnh": 1020.0})" : "null";
+nlohmann::json selections(const synthetic::Row& row, std::size_t) {
+    if (row.t < 600) return nullptr;
+    return {{"nav_altitude_mcp", 2000}, {"nav_heading", 158}, {"nav_qnh", 1020.0}};
 }
 
 // The autopilot's readouts and the altimeter's setting: what the crew
@@ -422,11 +424,11 @@ TEST(ReplaySynthetic, TheSummarySaysWhatWasDerived) {
         EXPECT_NE(text.find("localizer on course 69.9"), std::string::npos) << text;
         EXPECT_NE(text.find("localizer on course 250.1"), std::string::npos) << text;
         EXPECT_NE(text.find("fuel at the start"), std::string::npos) << text;
-        json::Value summary = json::parse(summary_json(replay));
-        EXPECT_EQ(summary.find("localizers")->array.size(), 2u);
-        EXPECT_EQ(summary.find("airfields")->array.at(0).find("from")->string, row.elevation_from);
-        EXPECT_EQ(summary.find("text")->string, text);
-        EXPECT_GT(summary.find("phases")->array.size(), 4u);
+        nlohmann::json summary = nlohmann::json::parse(summary_json(replay));
+        EXPECT_EQ(summary.at("localizers").size(), 2u);
+        EXPECT_EQ(summary.at("airfields").at(0).at("from"), row.elevation_from);
+        EXPECT_EQ(summary.at("text"), text);
+        EXPECT_GT(summary.at("phases").size(), 4u);
     }
 }
 
@@ -532,10 +534,10 @@ TEST(ReplaySynthetic, TheTimelineAndTheSummaryTellTheFlightOnce) {
         EXPECT_EQ(in_phases, f.approaches.size());
         EXPECT_GE(f.approaches.size(), script.finals().size());
 
-        json::Value summary = json::parse(summary_json(replay));
-        EXPECT_EQ(summary.find("approaches")->array.size(), f.approaches.size());
-        EXPECT_EQ(summary.find("landings")->array.size(), landing_spans);
-        EXPECT_EQ(summary.find("phases")->array.size(), spans.size());
+        nlohmann::json summary = nlohmann::json::parse(summary_json(replay));
+        EXPECT_EQ(summary.at("approaches").size(), f.approaches.size());
+        EXPECT_EQ(summary.at("landings").size(), landing_spans);
+        EXPECT_EQ(summary.at("phases").size(), spans.size());
     });
 }
 

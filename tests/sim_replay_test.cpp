@@ -280,9 +280,10 @@ TEST(ReplayInput, DamagedRecordingsGiveClearErrors) {
     } cases[] = {
         {"empty", "", "empty"},
         {"truncated JSON", rows.substr(0, 60), "JSON: unexpected end of text"},
-        {"bad JSON", "[{\"timestamp\": 0,}]", "JSON: expected a member name at byte 17"},
+        {"bad JSON", "[{\"timestamp\": 0,}]",
+         "JSON: syntax error while parsing object key - unexpected '}'; expected string literal at byte 17"},
         {"nesting", std::string(100, '[') + std::string(100, ']'), "nesting deeper than 64"},
-        {"number out of range", "[{\"timestamp\": 1e999}]", "number out of range"},
+        {"number out of range", "[{\"timestamp\": 1e999}]", "JSON: number overflow parsing '1e999' at byte 19"},
         {"object without a trace", "{\"timestamp\": 1}", "without a \"trace\" array"},
         {"one position", "[{\"timestamp\": 0, \"latitude\": 50, \"longitude\": 4}]", "fewer than two positions"},
         {"rows without times", "[{\"latitude\": 50}, 3]", "no rows with a time"},
@@ -317,19 +318,58 @@ TEST(ReplayInput, DamagedRecordingsGiveClearErrors) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Json, ReadsValuesAndEscapes) {
-    json::Value v = json::parse(R"( {"a": [1, -2.5e2, true, false, null], "s": "x\"\u00e9\ud83d\ude00\n"} )");
-    ASSERT_EQ(v.type, json::Value::Type::object);
-    const json::Value* a = v.find("a");
-    ASSERT_TRUE(a && a->array.size() == 5);
-    EXPECT_EQ(a->array[1].as_number(), -250.0);
-    EXPECT_TRUE(a->array[2].boolean);
-    EXPECT_EQ(a->array[4].type, json::Value::Type::null);
-    EXPECT_EQ(v.find("s")->string, "x\"\xc3\xa9\xf0\x9f\x98\x80\n");
-    EXPECT_EQ(v.find("b"), nullptr);
-    for (const char* bad : {"01x", "1.", "-", "\"\\ud800\"", "\"a", "[1 2]", "{\"a\" 1}", "tru", "1 2", "\"\x01\""}) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW(json::parse(bad), json::ParseError);
+// The streamed array's elements and the members beside it arrive built
+// whole, escapes read; damaged text names what is wrong and the byte.
+TEST(Json, StreamsElementsAndMembers) {
+    std::vector<json::Value> elements;
+    std::vector<std::pair<std::string, json::Value>> members;
+    json::StreamHandler handler;
+    handler.element = [&](json::Value&& v) { elements.push_back(std::move(v)); };
+    handler.member = [&](std::string_view name, json::Value&& v) { members.emplace_back(name, std::move(v)); };
+    auto streamed = [&](std::string_view text) {
+        WholeText whole(text);
+        TextStream stream(whole);
+        return json::stream(stream, "trace", handler);
+    };
+    EXPECT_TRUE(streamed(R"( {"a": [1, -2.5e2, true, false, null], "trace": [[1, {"b": "c"}], 2],)"
+                         R"( "s": "x\"\u00e9\ud83d\ude00\n"} )"));
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].first, "a");
+    EXPECT_EQ(members[0].second, json::Value::parse("[1, -250.0, true, false, null]"));
+    EXPECT_EQ(members[1].first, "s");
+    EXPECT_EQ(members[1].second, "x\"\xc3\xa9\xf0\x9f\x98\x80\n");
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0], json::Value::parse(R"([1, {"b": "c"}])"));
+    EXPECT_EQ(elements[1], 2);
+    EXPECT_FALSE(streamed(R"({"trace": {"a": 1}})")) << "a trace that is no array";
+    EXPECT_TRUE(streamed("[]"));
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"01x", "at byte 1"},
+        {"1.", "at byte 2"},
+        {"-", "at byte 1"},
+        {"\"\\ud800\"", "surrogate"},
+        {"\"a", "unexpected end of text at byte 2"},
+        {"[1 2]", "at byte 3"},
+        {"{\"a\" 1}", "at byte 5"},
+        {"tru", "unexpected end of text at byte 3"},
+        {"1 2", "expected end of input"},
+        {"\"\x01\"", "control character"},
+        {"[1, 2", "unexpected end of text at byte 5"},
+        {"[1e999]", "number overflow"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        try {
+            streamed(b.text);
+            ADD_FAILURE() << "read";
+        } catch (const json::ParseError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.error), std::string::npos) << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with("JSON: ")) << e.what();
+        }
     }
 }
 

@@ -21,7 +21,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/json.h"
+#include <nlohmann/json.hpp>
+
 #include "sim/replay_summary.h"
 #include "sim/navdata.h"
 #include "sim/simulation.h"
@@ -138,13 +139,13 @@ TEST_F(SimulationFiles, TheReplaysStateForThePage) {
     Simulation simulation(state, replay(4, 1));
     simulation.control_replay("pause", "");
     simulation.control_replay("speed", "8");
-    sim::json::Value json = sim::json::parse(sim::replay_state_json(simulation));
-    EXPECT_EQ(json.find("time")->number, 4.0);
-    EXPECT_EQ(json.find("length")->number, 20.0);
-    EXPECT_EQ(json.find("speed")->number, 8.0);
-    EXPECT_FALSE(json.find("playing")->boolean);
-    EXPECT_FALSE(json.find("ended")->boolean);
-    EXPECT_TRUE(json.find("marks")->array.empty());
+    nlohmann::json json = nlohmann::json::parse(sim::replay_state_json(simulation));
+    EXPECT_EQ(json.at("time"), 4.0);
+    EXPECT_EQ(json.at("length"), 20.0);
+    EXPECT_EQ(json.at("speed"), 8.0);
+    EXPECT_EQ(json.at("playing"), false);
+    EXPECT_EQ(json.at("ended"), false);
+    EXPECT_EQ(json.at("marks"), nlohmann::json::array());
     sim::State other;
     EXPECT_EQ(sim::replay_state_json(Simulation(other, Simulation::Options{})), "null");
 }

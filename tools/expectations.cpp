@@ -1,7 +1,6 @@
 #include "tools/expectations.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -15,74 +14,22 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
-// A JSON string literal's content; only the escapes this format needs.
-bool parse_string(std::string_view literal, std::string& out) {
-    if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return false;
-    for (size_t i = 1; i + 1 < literal.size(); ++i) {
-        char c = literal[i];
-        if (c == '"') return false;
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++i + 1 >= literal.size()) return false;
-        switch (literal[i]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-            if (i + 5 >= literal.size()) return false;
-            const std::string digits(literal.substr(i + 1, 4));
-            char* end = nullptr;
-            const unsigned long code = std::strtoul(digits.c_str(), &end, 16);
-            if (end != digits.c_str() + 4 || code > 0xFF) return false;
-            out += static_cast<char>(code);
-            i += 4;
-            break;
-        }
-        default: return false;
-        }
-    }
-    return true;
-}
-
-// An expected value: string, true, false, null, integer (decimal or 0x) or real.
+// An expected value: a JSON scalar, or an integer in hexadecimal (0x83, -0x10).
 bool parse_value(std::string_view literal, Value& out) {
-    if (literal.empty()) return false;
-    if (literal.front() == '"') {
-        std::string text;
-        if (!parse_string(literal, text)) return false;
-        out = Value::text(std::move(text));
-        return true;
-    }
-    if (literal == "true" || literal == "false") {
-        out = Value::boolean(literal == "true");
-        return true;
-    }
-    if (literal == "null") {
-        out = Value::null();
-        return true;
-    }
-    const std::string s(literal);
-    const bool negative = s[0] == '-';
-    const std::string digits = negative ? s.substr(1) : s;
-    const bool hexadecimal = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-    if (hexadecimal || digits.find_first_not_of("0123456789") == std::string::npos) {
-        if (digits.empty()) return false;
+    const bool negative = literal.starts_with('-');
+    const std::string digits(literal.substr(negative ? 1 : 0));
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
         errno = 0;
         char* end = nullptr;
-        const unsigned long long magnitude = std::strtoull(digits.c_str(), &end, hexadecimal ? 16 : 10);
+        const unsigned long long magnitude = std::strtoull(digits.c_str(), &end, 16);
         if (*end || errno == ERANGE || magnitude > 0x7FFFFFFFFFFFFFFFull) return false;
         const int64_t value = static_cast<int64_t>(magnitude);
         out = Value::integer(negative ? -value : value);
         return true;
     }
-    errno = 0;
-    char* end = nullptr;
-    const double d = std::strtod(s.c_str(), &end);
-    if (*end || errno == ERANGE || !std::isfinite(d)) return false;
-    out = Value::real(d);
+    std::optional<Value> value = read_scalar(literal);
+    if (!value) return false;
+    out = std::move(*value);
     return true;
 }
 

@@ -1,10 +1,9 @@
 #include "tools/value.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 
-#include "host/quoted.h"
+#include <nlohmann/json.hpp>
 
 namespace gau {
 
@@ -48,69 +47,100 @@ const Value* Value::find(std::string_view key) const {
     return nullptr;
 }
 
-// The shortest decimal form that reads back as the same double, with ".0"
-// on whole numbers so that a real stays recognisable. JSON has no NaN or
-// infinity: those are written as strings.
-static std::string real_text(double d) {
-    if (std::isnan(d)) return "\"NaN\"";
-    if (std::isinf(d)) return d > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-    char buffer[64];
-    const bool fixed = d == 0 || (std::fabs(d) >= 1e-5 && std::fabs(d) < 1e15);
-    for (int precision = fixed ? 0 : 1; precision <= (fixed ? 22 : 17); ++precision) {
-        std::snprintf(buffer, sizeof buffer, fixed ? "%.*f" : "%.*g", precision, d);
-        if (std::strtod(buffer, nullptr) == d) break;
+// Text is bytes, each read as Latin-1: written as ASCII, a byte outside it
+// is \u00nn.
+static std::string from_latin1(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | byte >> 6);
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
     }
-    std::string out = buffer;
-    if (out.find_first_of(".eE") == std::string::npos) out += ".0";
     return out;
 }
 
+// nlohmann writes a real in the shortest form that reads back as the same
+// double, with ".0" on whole numbers so that it stays recognisably a real.
+// JSON has no NaN or infinity: those are written as strings.
+static nlohmann::ordered_json json_of_real(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    return d;
+}
+
+static nlohmann::ordered_json json_of(const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Null: return nullptr;
+    case Value::Type::Boolean: return value.as_boolean();
+    case Value::Type::Integer: return value.as_integer();
+    case Value::Type::Real: return json_of_real(value.as_real());
+    case Value::Type::Text: return from_latin1(value.as_text());
+    case Value::Type::Array: {
+        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        for (const Value& item : value.items()) array.push_back(json_of(item));
+        return array;
+    }
+    case Value::Type::Object: {
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        for (const auto& [key, member] : value.members()) object[from_latin1(key)] = json_of(member);
+        return object;
+    }
+    }
+    return nullptr;
+}
+
+static std::string json_text(const nlohmann::ordered_json& json, int indent) { return json.dump(indent, ' ', true); }
+
 std::string scalar_text(const Value& value) {
     switch (value.type()) {
-    case Value::Type::Null: return "null";
-    case Value::Type::Boolean: return value.as_boolean() ? "true" : "false";
-    case Value::Type::Integer: return std::to_string(value.as_integer());
-    case Value::Type::Real: return real_text(value.as_real());
-    case Value::Type::Text: return quoted_text(value.as_text(), QuoteStyle::json);
     case Value::Type::Array: return "[]";
     case Value::Type::Object: return "{}";
-    }
-    return "null";
-}
-
-// Appends value at the given depth; containers one item or member a line.
-static void write_json(std::string& out, const Value& value, int depth) {
-    const std::string inner(2 * (depth + 1), ' ');
-    const std::string outer(2 * depth, ' ');
-    if (value.type() == Value::Type::Array && !value.items().empty()) {
-        out += "[\n";
-        const char* separator = "";
-        for (const Value& item : value.items()) {
-            out += separator + inner;
-            write_json(out, item, depth + 1);
-            separator = ",\n";
-        }
-        out += "\n";
-        out += outer + "]";
-    } else if (value.type() == Value::Type::Object && !value.members().empty()) {
-        out += "{\n";
-        const char* separator = "";
-        for (const auto& [key, member] : value.members()) {
-            out += separator + inner + quoted_text(key, QuoteStyle::json) + ": ";
-            write_json(out, member, depth + 1);
-            separator = ",\n";
-        }
-        out += "\n";
-        out += outer + "}";
-    } else {
-        out += scalar_text(value);
+    default: return json_text(json_of(value), -1);
     }
 }
 
-std::string to_json(const Value& value) {
+std::string to_json(const Value& value) { return json_text(json_of(value), 2) + "\n"; }
+
+// The bytes of text that is UTF-8 of characters up to U+00FF, one each.
+static std::optional<std::string> to_latin1(std::string_view utf8) {
     std::string out;
-    write_json(out, value, 0);
-    return out + "\n";
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+        } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size()) {
+            out += static_cast<char>((byte & 0x03) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::optional<Value> read_scalar(std::string_view text) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    switch (json.type()) {
+    case nlohmann::json::value_t::null: return Value::null();
+    case nlohmann::json::value_t::boolean: return Value::boolean(json.get<bool>());
+    case nlohmann::json::value_t::number_integer: return Value::integer(json.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+        if (json.get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
+        return Value::integer(json.get<int64_t>());
+    case nlohmann::json::value_t::number_float:
+        // nlohmann reads an integer too large for 64 bits as a real.
+        if (text.find_first_of(".eE") == std::string_view::npos) return std::nullopt;
+        return Value::real(json.get<double>());
+    case nlohmann::json::value_t::string: {
+        std::optional<std::string> bytes = to_latin1(json.get_ref<const std::string&>());
+        if (!bytes) return std::nullopt;
+        return Value::text(std::move(*bytes));
+    }
+    default: return std::nullopt; // not JSON, or not a scalar
+    }
 }
 
 // Collects the leaves under value; an informational node makes all below it so.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,11 +62,14 @@ private:
     std::list<std::pair<std::string, Value>> members_;
 };
 
-// JSON text of a value, two-space indented, ending in a newline at the top.
+// JSON text of a value (nlohmann's), two-space indented, ending in a newline.
 std::string to_json(const Value& value);
 
 // A scalar as it is written in JSON and in expected values ("text", 12, 1.5, true).
 std::string scalar_text(const Value& value);
+// A JSON scalar read back: a string's characters up to U+00FF, one byte
+// each, and integers of 64 bits; nullopt for anything else.
+std::optional<Value> read_scalar(std::string_view text);
 
 // One leaf of the tree with its path ("elements[1].table[0].x").
 struct FlatEntry {

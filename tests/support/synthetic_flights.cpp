@@ -1,7 +1,6 @@
 #include "tests/support/synthetic_flights.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace synthetic {
 
@@ -11,12 +10,6 @@ namespace {
 
 constexpr double TOUCHDOWN_PAST_THRESHOLD_M = 300.0, RUNWAY_LENGTH_M = 3000.0;
 constexpr LatLon FIELD{50.0, 5.0}; // the runway's middle
-
-std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", v);
-    return text;
-}
 
 } // namespace
 
@@ -151,28 +144,27 @@ Script& Script::ramp_to_ground(int count, LatLon to) {
 }
 
 std::string Script::rows_json(double epoch_s) const {
-    std::string json = "[";
-    for (const Row& row : rows_) {
-        json += std::string(json.size() > 1 ? ",\n" : "") + "{\"timestamp\": " + number((epoch_s + row.t) * 1000.0) +
-                ", \"latitude\": " + number(row.position.latitude) + ", \"longitude\": " +
-                number(row.position.longitude) + ", \"altitude\": " + (row.altitude_ft ? number(*row.altitude_ft) : "0") +
-                ", \"groundspeed\": " + number(row.ground_speed_kt) + ", \"vertical_rate\": " +
-                number(row.vertical_rate_fpm) + "}";
-    }
-    return json + "]";
+    nlohmann::json rows = nlohmann::json::array();
+    for (const Row& row : rows_)
+        rows.push_back({{"timestamp", (epoch_s + row.t) * 1000.0},
+                        {"latitude", row.position.latitude},
+                        {"longitude", row.position.longitude},
+                        {"altitude", row.altitude_ft.value_or(0.0)},
+                        {"groundspeed", row.ground_speed_kt},
+                        {"vertical_rate", row.vertical_rate_fpm}});
+    return rows.dump();
 }
 
-std::string Script::trace_json(double epoch_s, std::string (*reports)(const Row&, std::size_t)) const {
-    std::string json = "{\"icao\": \"abcdef\", \"timestamp\": " + number(epoch_s) + ", \"trace\": [";
+std::string Script::trace_json(double epoch_s, nlohmann::json (*reports)(const Row&, std::size_t)) const {
+    nlohmann::json trace = nlohmann::json::array();
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         const Row& row = rows_[k];
-        json += std::string(k ? ",\n" : "") + "[" + number(row.t) + ", " + number(row.position.latitude) + ", " +
-                number(row.position.longitude) + ", " +
-                (row.altitude_ft ? number(*row.altitude_ft) : std::string("\"ground\"")) + ", " +
-                number(row.ground_speed_kt) + ", null, 0, " + number(row.vertical_rate_fpm) + ", " +
-                (reports ? reports(row, k) : "null") + ", \"adsb_icao\", null, null, null, null]";
+        trace.push_back({row.t, row.position.latitude, row.position.longitude,
+                         row.altitude_ft ? nlohmann::json(*row.altitude_ft) : nlohmann::json("ground"),
+                         row.ground_speed_kt, nullptr, 0, row.vertical_rate_fpm, reports ? reports(row, k) : nullptr,
+                         "adsb_icao", nullptr, nullptr, nullptr, nullptr});
     }
-    return json + "]}";
+    return nlohmann::json{{"icao", "abcdef"}, {"timestamp", epoch_s}, {"trace", std::move(trace)}}.dump();
 }
 
 } // namespace synthetic

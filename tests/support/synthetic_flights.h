@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "sim/geo.h"
 
 namespace synthetic {
@@ -94,9 +96,9 @@ public:
     // The ADS-B rows format (altitude 0 on the ground), timestamps in ms.
     std::string rows_json(double epoch_s = 1.7e9) const;
     // The full-trace format ("ground"), with per-row reports given by
-    // `reports(row)` (an object's JSON text, or "null").
+    // `reports(row)` (an object, or null).
     std::string trace_json(double epoch_s = 1.7e9,
-                           std::string (*reports)(const Row& row, std::size_t index) = nullptr) const;
+                           nlohmann::json (*reports)(const Row& row, std::size_t index) = nullptr) const;
 
 private:
     void sample(LatLon from, double track, double distance_m, double seconds, double from_ft, double to_ft,

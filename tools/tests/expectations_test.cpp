@@ -74,6 +74,10 @@ TEST(Expectations, RefusesMalformedRowsByLine) {
         {"a = 0x", "test.expected:1: cannot read"},
         {"a = 99999999999999999999", "test.expected:1: cannot read"},
         {"a = 1e999", "test.expected:1: cannot read"},
+        {"a = 9223372036854775808", "test.expected:1: cannot read"},
+        {"a = \"\\u0100\"", "test.expected:1: cannot read"},
+        {"a = [1]", "test.expected:1: cannot read"},
+        {"a = .5", "test.expected:1: cannot read"},
         {"a = 1\r\nb = 2\na = 3", "test.expected:3: a is already given on line 1"},
     };
     for (const auto& [text, message] : cases) {
@@ -89,14 +93,18 @@ TEST(Expectations, RefusesMalformedRowsByLine) {
 
 TEST(Expectations, ReadsEveryValueForm) {
     const auto entries = gau::parse_expectations(
-        "  s = \"a \\\"q\\\" \\u0041\"  \n# c\nh = -0x10\nd = -7\nr = 2.5e1\nb = false\nn = null\n", "m");
-    ASSERT_EQ(entries.size(), 6u);
+        "  s = \"a \\\"q\\\" \\u0041\"  \n# c\nh = -0x10\nd = -7\nr = 2.5e1\nb = false\nn = null\n"
+        "l = \"caf\\u00e9 \xC3\xA9\"\ni = 9223372036854775807\n",
+        "m");
+    ASSERT_EQ(entries.size(), 8u);
     EXPECT_EQ(entries[0].expected.as_text(), "a \"q\" A");
     EXPECT_EQ(entries[1].expected.as_integer(), -16);
     EXPECT_EQ(entries[2].expected.as_integer(), -7);
     EXPECT_EQ(entries[3].expected.as_real(), 25.0);
     EXPECT_EQ(entries[4].line, 6);
     EXPECT_EQ(entries[5].expected.type(), gau::Value::Type::Null);
+    EXPECT_EQ(entries[6].expected.as_text(), "caf\xE9 \xE9") << "a byte each, as the report writes them";
+    EXPECT_EQ(entries[7].expected.as_integer(), INT64_MAX);
 }
 
 } // namespace

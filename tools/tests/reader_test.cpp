@@ -1,6 +1,9 @@
 // The reader on the sample module file: what it shows of every record kind,
 // the faults it refuses, the layout rules it reports, and every truncation.
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -192,20 +195,53 @@ TEST(Reader, RefusesEveryTruncation) {
     }
 }
 
+// Numbers in the shortest form that reads back as the same double, a real
+// with its ".0"; text byte for byte, each byte read as Latin-1, in ASCII;
+// each read back as it was.
 TEST(Json, WritesNumbersAndTextThatReadBack) {
     const std::pair<gau::Value, const char*> cases[] = {
         {gau::Value::real(4000.0), "4000.0"},
         {gau::Value::real(0.1), "0.1"},
-        {gau::Value::real(1.2345678901234567e-5), "0.000012345678901234568"},
+        {gau::Value::real(1.2345678901234567e-5), "1.2345678901234568e-05"},
         {gau::Value::real(-2.25), "-2.25"},
         {gau::Value::real(1e-300), "1e-300"},
         {gau::Value::real(1e300), "1e+300"},
         {gau::Value::real(std::numeric_limits<double>::quiet_NaN()), "\"NaN\""},
         {gau::Value::real(-std::numeric_limits<double>::infinity()), "\"-Infinity\""},
         {gau::Value::integer(-1), "-1"},
-        {gau::Value::text("a\"b\\c\n\x80"), "\"a\\\"b\\\\c\\u000a\\u0080\""},
+        {gau::Value::text(""), R"("")"},
+        {gau::Value::text("a\"b\\c\n\x80"), R"("a\"b\\c\n\u0080")"},
+        {gau::Value::text(std::string("\0z\t", 3)), R"("\u0000z\t")"},
+        {gau::Value::text("~\x7F\x80\xE9\xFF"), R"("~\u007f\u0080\u00e9\u00ff")"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(gau::scalar_text(value), text);
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(gau::scalar_text(value), text);
+        if (value.type() == gau::Value::Type::Real && !std::isfinite(value.as_real())) continue; // written as text
+        const std::optional<gau::Value> back = gau::read_scalar(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_TRUE(gau::same_scalar(*back, value)) << gau::scalar_text(*back);
+    }
+}
+
+// The report as it was built: members in the order they were added, two
+// spaces a level, empty containers on their line.
+TEST(Json, WritesMembersInTheOrderTheyWereAdded) {
+    gau::Value report = gau::Value::object();
+    report.add("name", gau::Value::text("Z"));
+    report.add("elements", gau::Value::array()).push(gau::Value::object()).add("value", gau::Value::real(2));
+    report.add("areas", gau::Value::array());
+    report.add("a", gau::Value::null());
+    EXPECT_EQ(gau::to_json(report), "{\n"
+                                    "  \"name\": \"Z\",\n"
+                                    "  \"elements\": [\n"
+                                    "    {\n"
+                                    "      \"value\": 2.0\n"
+                                    "    }\n"
+                                    "  ],\n"
+                                    "  \"areas\": [],\n"
+                                    "  \"a\": null\n"
+                                    "}\n");
 }
 
 } // namespace
