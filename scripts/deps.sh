@@ -23,6 +23,7 @@ build=(
     fonts-dejavu-core fonts-dseg               # legends and readouts
     zlib1g-dev lib32z1-dev                     # the replay reads gzipped recordings (dev and i386)
     libboost-dev                               # the panel's web server: Boost.Beast (standin panel ... serve)
+    nlohmann-json3-dev                         # JSON: the web server's answers
     libqrencode-dev                            # serve --lan: the tablet's address as a QR code
     libcpp-httplib-dev                         # the server tests' HTTP client
     python3                                    # scripts/package writes the release's zip
