@@ -1,6 +1,7 @@
 // How the panel's server answers: requests and responses as Boost.Beast
 // holds them, their JSON bodies written with nlohmann's JSON library, keys
-// in the order written.
+// in the order written. Text from the panel or a request goes in through
+// utf8_or_latin1 (host/quoted.h): a title in a code page is written too.
 #pragma once
 
 #include <boost/beast/http.hpp>
@@ -15,11 +16,6 @@ namespace http = boost::beast::http;
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
 using Json = nlohmann::ordered_json;
-
-// Text from the panel or a request as a JSON string holds it: each
-// well-formed UTF-8 character kept, each other byte read as Latin-1 (a
-// panel.cfg written in a code page), so that any text can be written.
-std::string utf8_text(std::string_view text);
 
 // {"error": message}
 Json error_json(std::string_view message);

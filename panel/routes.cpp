@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/quoted.h"
 #include "panel/access.h"
 #include "panel/frame_loop.h"
 #include "panel/live_session.h"
@@ -71,7 +72,7 @@ Json key_event_json(const sim::KeyEvent& event) {
     Json out;
     out["id"] = id;
     out["value"] = event.value;
-    out["text"] = utf8_text(sim::describe_key_event(event.id, event.value));
+    out["text"] = utf8_or_latin1(sim::describe_key_event(event.id, event.value));
     return out;
 }
 
@@ -202,23 +203,23 @@ void Routes::info(const Ask& ask) {
     info["width"] = view.size.width;
     info["height"] = view.size.height;
     info["window"] = options_.window ? Json(*options_.window) : Json(nullptr);
-    info["view"] = utf8_text(options_.view);
-    info["source"] = utf8_text(options_.source);
+    info["view"] = utf8_or_latin1(options_.view);
+    info["source"] = utf8_or_latin1(options_.source);
     Json& windows = info["windows"] = Json::array();
-    for (const PlacedWindow& w : panel_.windows()) windows.push_back({{"number", w.number}, {"title", utf8_text(w.title)}});
+    for (const PlacedWindow& w : panel_.windows()) windows.push_back({{"number", w.number}, {"title", utf8_or_latin1(w.title)}});
     Json& views = info["views"] = Json::array();
     views.push_back({{"name", ""}, {"kind", "panel"}, {"title", "The whole panel"}});
     for (const PlacedWindow& w : panel_.windows())
-        views.push_back({{"name", utf8_text(w.title)}, {"kind", "window"}, {"title", utf8_text(w.title)}});
+        views.push_back({{"name", utf8_or_latin1(w.title)}, {"kind", "window"}, {"title", utf8_or_latin1(w.title)}});
     for (const PlacedWindow& w : panel_.gauge_views()) {
         const char* tooltip = w.gauges.front().module->tooltip();
         const std::string title = tooltip && *tooltip ? std::string(tooltip) + " (" + w.title + ")" : w.title;
-        views.push_back({{"name", utf8_text(w.title)}, {"kind", "gauge"}, {"title", utf8_text(title)}});
+        views.push_back({{"name", utf8_or_latin1(w.title)}, {"kind", "gauge"}, {"title", utf8_or_latin1(title)}});
     }
     Json& gauges = info["gauges"] = Json::array();
     for (const PanelView::Shown& shown : view.windows)
         for (const PlacedGauge& g : shown.window->gauges)
-            gauges.push_back({{"module", utf8_text(g.line.module)},
+            gauges.push_back({{"module", utf8_or_latin1(g.line.module)},
                               {"x", shown.origin.x + g.box.x},
                               {"y", shown.origin.y + g.box.y},
                               {"width", g.box.width},
@@ -260,8 +261,8 @@ void Routes::tooltip(const Ask& ask) {
         answer["cursor"] = "default";
     } else {
         const char* tooltip = hit->gauge->module->tooltip();
-        answer["gauge"] = utf8_text(hit->gauge->line.module);
-        answer["tooltip"] = tooltip ? Json(utf8_text(tooltip)) : Json(nullptr);
+        answer["gauge"] = utf8_or_latin1(hit->gauge->line.module);
+        answer["tooltip"] = tooltip ? Json(utf8_or_latin1(tooltip)) : Json(nullptr);
         answer["x"] = hit->at.x;
         answer["y"] = hit->at.y;
         answer["cursor"] = cursor_at(*hit);
