@@ -111,18 +111,23 @@ Routes::Routes(Panel& panel, PanelPictures& pictures, std::mutex& panel_mutex, c
     });
 }
 
+std::optional<Refusal> Routes::screen(const Request& request, std::optional<Target>& target) const {
+    const std::string_view raw(request.target().data(), request.target().size());
+    if (raw.size() > PanelServer::MAX_TARGET_BYTES)
+        return Refusal{http::status::uri_too_long, "the request's target is too long"};
+    target.emplace(raw);
+    return policy_.refusal(request, *target);
+}
+
 Response Routes::answer(const Request& request, const std::string& client) {
     Response response(http::status::ok, request.version());
     response.set(http::field::cache_control, "no-store");
-    if (request.target().size() > PanelServer::MAX_TARGET_BYTES) {
-        set_json(response, error_json("the request's target is too long"), http::status::uri_too_long);
-        return response;
-    }
-    const Target target(std::string_view(request.target().data(), request.target().size()));
-    if (auto refused = policy_.refusal(request, target)) {
+    std::optional<Target> screened;
+    if (auto refused = screen(request, screened)) {
         set_json(response, error_json(refused->reason), refused->status);
         return response;
     }
+    const Target& target = *screened;
     // The key in the target: the page keeps it as a cookie, and its address
     // is given again without it, so that the key stays out of its history.
     if (!policy_.key().empty() && target.text("key")) {
@@ -163,16 +168,12 @@ std::optional<Response> Routes::upgrade(Request& request, boost::beast::tcp_stre
                                         const std::shared_ptr<Connection>& connection) {
     Response response(http::status::ok, request.version());
     try {
-        const std::string_view raw(request.target().data(), request.target().size());
-        if (raw.size() > PanelServer::MAX_TARGET_BYTES) {
-            set_json(response, error_json("the request's target is too long"), http::status::uri_too_long);
-            return response;
-        }
-        const Target target(raw);
-        if (auto refused = policy_.refusal(request, target)) {
+        std::optional<Target> screened;
+        if (auto refused = screen(request, screened)) {
             set_json(response, error_json(refused->reason), refused->status);
             return response;
         }
+        const Target& target = *screened;
         if (target.path != "/api/live") {
             set_json(response, error_json("no such page"), http::status::not_found);
             return response;

@@ -58,6 +58,9 @@ public:
     };
 
 private:
+    // Why a request is refused before any route (a target too long, or the
+    // request policy's refusal), or nothing; its target read when it may be.
+    std::optional<Refusal> screen(const Request& request, std::optional<Target>& target) const;
     void dispatch(const Request& request, const Target& target, const std::string& client, Response& response);
 
     void page_file(const Ask& ask);
