@@ -3,8 +3,7 @@
 // ASCII written as an escape (\xNN on a command line; \u00nn in JSON, the
 // byte read as Latin-1). The UTF-8 styles keep each well-formed UTF-8
 // character that is not a control character as it is (text written by
-// people: window titles) and escape the rest byte by byte as above. For a JSON
-// library that escapes what JSON must, utf8_or_latin1 gives the same text.
+// people: window titles) and escape the rest byte by byte as above.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +65,7 @@ inline std::string quoted_text(std::string_view text, QuoteStyle style = QuoteSt
 
 // The text in UTF-8 for a JSON library to write: each printable UTF-8
 // character kept, each other byte above 0x7F read as Latin-1 (text in a code
-// page: a panel.cfg's window titles), so that it reads as the json_utf8
-// style shows it.
+// page: a panel.cfg's window titles), so that any text can be written.
 inline std::string utf8_or_latin1(std::string_view text) {
     std::string out;
     out.reserve(text.size());

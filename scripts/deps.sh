@@ -22,8 +22,8 @@ build=(
     pkg-config libcairo2-dev libpng-dev libimagequant-dev # artwork and the stand-in host's drawing
     fonts-dejavu-core fonts-dseg               # legends and readouts
     zlib1g-dev lib32z1-dev                     # the replay reads gzipped recordings (dev and i386)
+    nlohmann-json3-dev                         # JSON: the recordings read, the summaries and reports written
     libboost-dev                               # the panel's web server: Boost.Beast (standin panel ... serve)
-    nlohmann-json3-dev                         # JSON: the web server's answers
     libqrencode-dev                            # serve --lan: the tablet's address as a QR code
     libcpp-httplib-dev                         # the server tests' HTTP client
     python3                                    # scripts/package writes the release's zip
