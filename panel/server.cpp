@@ -1,7 +1,5 @@
-// The server's parts, each in a file of its own: request targets
-// (request_target), whom it answers (request_policy), the connections
-// (http_session), the routes (routes), the live pages (live_session) and the
-// frames (frame_loop). Here they are put together and run.
+// The server's parts (server.h) put together and run: the connections are
+// accepted and answered on two threads, the frames run on a third.
 #include "panel/server.h"
 
 #include <boost/asio.hpp>
