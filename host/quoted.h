@@ -62,3 +62,24 @@ inline std::string quoted_text(std::string_view text, QuoteStyle style = QuoteSt
     }
     return out + "\"";
 }
+
+// The text in UTF-8 for a JSON library to write: each printable UTF-8
+// character kept, each other byte above 0x7F read as Latin-1 (text in a code
+// page: a panel.cfg's window titles), so that any text can be written.
+inline std::string utf8_or_latin1(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t kept = c >= 0x80 ? printable_utf8_length(text.substr(i)) : 1;
+        if (kept > 0) {
+            out += text.substr(i, kept);
+            i += kept;
+        } else { // U+0080 to U+00FF, in two bytes
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+            ++i;
+        }
+    }
+    return out;
+}

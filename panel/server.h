@@ -23,6 +23,11 @@
 // Listening on the network, it answers also to the machine's own addresses
 // and names, and only a request that shows the pairing key (in its target or
 // as the cookie that the page gets from it) is let in (panel/access.h).
+//
+// Its parts, a file a job: a request's target (request_target.h), whom it
+// answers (request_policy.h), a connection read and answered
+// (http_session.h), the table of routes (routes.h), a page's live picture
+// (live_session.h) and the frames (frame_loop.h).
 #pragma once
 
 #include <atomic>

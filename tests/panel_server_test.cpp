@@ -15,6 +15,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -26,6 +28,7 @@
 
 #include "panel/access.h"
 #include "panel/live.h"
+#include "panel/request_target.h"
 #include "panel/server.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
@@ -34,6 +37,14 @@ namespace {
 
 using standin::Panel;
 using standin::PanelServer;
+using Json = nlohmann::ordered_json;
+
+// An answer's JSON as the page reads it: the values and the order of the
+// keys, whatever the spacing; text that is not JSON is a value no answer has.
+Json json_of(const std::string& text) {
+    Json value = Json::parse(text, nullptr, false);
+    return value.is_discarded() ? Json("not JSON: " + text) : value;
+}
 
 // The test panel (tests/fixtures/panels/test_panel.cfg): the engines' window
 // (171 x 169) and the test gauge's (300 x 300, the gauge at (40, 30) twice its
@@ -90,9 +101,13 @@ TEST_F(PanelServing, ServesThePageAndTheLivePicture) {
 
     auto info = get("/api/info");
     ASSERT_TRUE(info);
-    EXPECT_NE(info->body.find("\"width\": 471, \"height\": 300, \"window\": null"), std::string::npos) << info->body;
-    EXPECT_NE(info->body.find("{\"number\": 1, \"title\": \"Test\"}"), std::string::npos) << info->body;
-    EXPECT_NE(info->body.find("\"replay\": {\"text\": \"what a replay derived\"}}"), std::string::npos) << info->body;
+    EXPECT_EQ(info->get_header_value("Content-Type"), "application/json");
+    const Json panel_info = json_of(info->body);
+    EXPECT_EQ(panel_info.value("width", 0), 471) << info->body;
+    EXPECT_EQ(panel_info.value("height", 0), 300);
+    EXPECT_TRUE(panel_info.contains("window") && panel_info["window"].is_null());
+    EXPECT_EQ(panel_info.value("windows", Json()), json_of(R"([{"number": 0, "title": "Engines"}, {"number": 1, "title": "Test"}])"));
+    EXPECT_EQ(panel_info.value("replay", Json()), json_of(R"({"text": "what a replay derived"})"));
 
     struct Picture {
         const char* path;
@@ -159,16 +174,16 @@ TEST_F(PanelServing, MouseEventsAndTooltipsGoToTheGaugeInItsPixels) {
         auto answer = std::string(ask.method) == "POST" ? post(ask.path) : get(ask.path);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
-        EXPECT_EQ(answer->body, ask.answer);
+        EXPECT_EQ(json_of(answer->body), json_of(ask.answer)) << answer->body;
     }
     EXPECT_EQ(simulation.key_events(), (std::vector<sim::KeyEvent>{{0x11, 0}, {0x11, 0}, {0x12, 0}, {0x13, 50}}));
     auto events = get("/api/events");
     ASSERT_TRUE(events);
-    EXPECT_EQ(events->body,
+    EXPECT_EQ(json_of(events->body), json_of(
               "{\"total\": 4, \"recent\": [{\"id\": \"0x11\", \"value\": 0, \"text\": \"key event 0x11 value 0\"}, "
               "{\"id\": \"0x11\", \"value\": 0, \"text\": \"key event 0x11 value 0\"}, "
               "{\"id\": \"0x12\", \"value\": 0, \"text\": \"key event 0x12 value 0\"}, "
-              "{\"id\": \"0x13\", \"value\": 50, \"text\": \"key event 0x13 value 50\"}]}");
+              "{\"id\": \"0x13\", \"value\": 50, \"text\": \"key event 0x13 value 50\"}]}"));
 }
 
 TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
@@ -179,6 +194,7 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
         httplib::Headers headers;
         std::string body;
         int status;
+        std::string allow = ""; // the methods a 405 names
     } requests[] = {
         {"GET", "/panel.cfg", {}, "", 404},
         {"GET", "/panelxcss", {}, "", 404},
@@ -186,7 +202,11 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
         {"GET", "/../../../../etc/passwd", {}, "", 404},
         {"GET", "/%2e%2e/%2e%2e/etc/passwd", {}, "", 404},
         {"GET", "/api/", {}, "", 404},
-        {"GET", "/api/click?x=1&y=1", {}, "", 404},
+        {"GET", "/api/click?x=1&y=1", {}, "", 405, "POST"},
+        {"POST", "/", {}, "", 405, "GET, HEAD"},
+        {"PUT", "/api/replay", {}, "", 405, "GET, HEAD, POST"},
+        {"DELETE", "/api/events", {}, "", 405, "GET, HEAD"},
+        {"PUT", "/api/nothing", {}, "", 404},
         {"POST", "/api/click", {}, "", 400},
         {"POST", "/api/click?x=abc&y=1", {}, "", 400},
         {"POST", "/api/click?x=1&y=99999999", {}, "", 400},
@@ -210,12 +230,18 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
     };
     for (const Bad& bad : requests) {
         SCOPED_TRACE(std::string(bad.method) + " " + bad.path.substr(0, 60));
-        auto answer = std::string(bad.method) == "POST" ? post(bad.path, bad.headers, bad.body) : get(bad.path, bad.headers);
+        const std::string method = bad.method;
+        auto answer = method == "POST"     ? post(bad.path, bad.headers, bad.body)
+                      : method == "PUT"    ? client().Put(bad.path.c_str(), bad.headers, bad.body, "text/plain")
+                      : method == "DELETE" ? client().Delete(bad.path.c_str(), bad.headers)
+                                           : get(bad.path, bad.headers);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, bad.status) << answer->body;
         if (bad.status >= 400 && bad.status != 413 && bad.status != 414) {
-            EXPECT_TRUE(answer->body.starts_with("{\"error\": ")) << answer->body;
+            const Json error = json_of(answer->body);
+            EXPECT_TRUE(error.is_object() && error.size() == 1 && error.value("error", "") != "") << answer->body;
         }
+        EXPECT_EQ(answer->get_header_value("Allow"), bad.allow);
         EXPECT_EQ(answer->body.find("root:"), std::string::npos);
     }
     EXPECT_EQ(simulation.key_events().size(), 1u) << "only the click from the panel's own origin";
@@ -356,7 +382,9 @@ TEST_F(PanelServing, SlowRequestsNeitherBlockOthersNorLastForever) {
     EXPECT_LE(std::chrono::steady_clock::now() - started, PanelServer::REQUEST_TIME + std::chrono::seconds(3));
 }
 
-// Window titles are UTF-8 in the page's JSON as in the panel.cfg.
+// Window titles are UTF-8 in the page's JSON as in the panel.cfg, a control
+// character escaped; a title in Latin-1 (a panel.cfg of another code page)
+// comes as the same characters in UTF-8.
 TEST(PanelServerTitles, KeepUtf8) {
     install_sound_library();
     sim::State simulation;
@@ -372,8 +400,12 @@ TEST(PanelServerTitles, KeepUtf8) {
     server.stop();
     running.join();
     ASSERT_TRUE(info);
-    EXPECT_NE(info->body.find("\"title\": \"R\xC3\xA9glages \xE2\x80\x94 moteurs\\u001b[2J\""), std::string::npos)
-        << info->body;
+    EXPECT_EQ(info->status, 200) << info->body;
+    EXPECT_NE(info->body.find("R\xC3\xA9glages \xE2\x80\x94 moteurs\\u001b[2J"), std::string::npos) << info->body;
+    EXPECT_EQ(info->body.find('\x1b'), std::string::npos) << "a control character as it is";
+    EXPECT_EQ(json_of(info->body).value("windows", Json()),
+              json_of("[{\"number\": 0, \"title\": \"R\xC3\xA9glages \xE2\x80\x94 moteurs\\u001b[2J\"}, "
+                      "{\"number\": 1, \"title\": \"Pr\xC3\xA9" "f\xC3\xA9rences \xC2\xB0" "C\"}]"));
     remove_sound_library();
 }
 
@@ -533,7 +565,7 @@ TEST(PanelServerReplay, PassesTheControlsOnAndAnswersWithTheState) {
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, ask.status) << answer->body;
         if (!ask.body.empty()) {
-            EXPECT_EQ(answer->body, ask.body);
+            EXPECT_EQ(json_of(answer->body), json_of(ask.body));
         }
     }
     EXPECT_EQ(controls, (std::vector<std::string>{"pause ", "speed 4", "seek 12.5"}));
@@ -550,7 +582,7 @@ TEST(PanelServerReplay, PassesTheControlsOnAndAnswersWithTheState) {
         auto answer = std::string(method) == "GET" ? d.Get("/api/replay") : d.Post("/api/replay?pause", "", "text/plain");
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 404);
-        EXPECT_EQ(answer->body, R"({"error": "the panel flies no replay"})");
+        EXPECT_EQ(json_of(answer->body), json_of(R"({"error": "the panel flies no replay"})"));
     }
     without.stop();
     serving.join();
@@ -835,6 +867,44 @@ TEST(PanelServerOnTheNetwork, LetsInOnlyARequestWithThePairingKey) {
     EXPECT_NO_THROW(LiveClient(port, "/api/live?key=" + key).next());
     server.stop();
     running.join();
+}
+
+// A target as the routes read it: the path and each parameter's first value,
+// %XX decoded, and the target as it came less every key= parameter, however
+// its name is written (the address a page is sent on to).
+TEST(RequestTarget, ReadsThePathAndParametersAndLeavesOutTheKey) {
+    struct Case {
+        const char* target;
+        std::string path;
+        std::map<std::string, std::string> params;
+        std::string without_key;
+    } cases[] = {
+        {"/", "/", {}, "/"},
+        {"/api/info?view=Test&night=1", "/api/info", {{"night", "1"}, {"view", "Test"}}, "/api/info?view=Test&night=1"},
+        {"/?key=abc", "/", {{"key", "abc"}}, "/"},
+        {"/?view=A%20B&key=abc&night=1", "/", {{"key", "abc"}, {"night", "1"}, {"view", "A B"}}, "/?view=A%20B&night=1"},
+        {"/?k%65y=abc&x=1", "/", {{"key", "abc"}, {"x", "1"}}, "/?x=1"},
+        {"/?x=1&x=2&key=a&key=b", "/", {{"key", "a"}, {"x", "1"}}, "/?x=1&x=2"},
+        {"/api/replay?play", "/api/replay", {{"play", ""}}, "/api/replay?play"},
+        {"/%2e%2e/%2fetc?bad=%zz%4", "/..//etc", {{"bad", "%zz%4"}}, "/%2e%2e/%2fetc?bad=%zz%4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const standin::Target target(c.target);
+        EXPECT_EQ(target.path, c.path);
+        EXPECT_EQ(target.params, c.params);
+        EXPECT_EQ(target.without_key, c.without_key);
+    }
+    const standin::Target numbers("/?x=12&y=-7&far=1000001&word=1x&empty=&plus=%2B1&dot=1.5");
+    EXPECT_EQ(numbers.number("x", -10, 20), 12);
+    EXPECT_EQ(numbers.number("y", -10, 20), -7);
+    EXPECT_EQ(numbers.number("absent", 0, 1), std::nullopt);
+    EXPECT_THROW(numbers.number("x", 0, 11), standin::BadRequest);
+    EXPECT_EQ(numbers.point("x", "y").x, 12);
+    for (const char* bad : {"far", "word", "empty", "plus", "dot", "absent"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(numbers.point("x", bad), standin::BadRequest);
+    }
 }
 
 TEST(PairingKey, IsNewEachTimeAndComparedWhole) {

@@ -1,6 +1,7 @@
 #include "tests/support/sound_library.h"
 
 #include <dlfcn.h>
+#include <errno.h> // program_invocation_short_name
 
 #include <filesystem>
 
@@ -27,17 +28,19 @@ const Library LIBRARIES[] = {
 #endif
 };
 
+// The test program's own directory on its library path (tests/CMakeLists.txt).
+fs::path sound_directory() { return fs::path(GAUGE_SOUND_SEARCH_DIR) / program_invocation_short_name; }
+
 } // namespace
 
 void install_sound_library() {
     remove_sound_library();
-    fs::create_directories(GAUGE_SOUND_SEARCH_DIR);
-    for (const Library& library : LIBRARIES)
-        fs::create_symlink(library.built, fs::path(GAUGE_SOUND_SEARCH_DIR) / library.name);
+    fs::create_directories(sound_directory());
+    for (const Library& library : LIBRARIES) fs::create_symlink(library.built, sound_directory() / library.name);
 }
 
 void remove_sound_library() {
-    for (const Library& library : LIBRARIES) fs::remove(fs::path(GAUGE_SOUND_SEARCH_DIR) / library.name);
+    for (const Library& library : LIBRARIES) fs::remove(sound_directory() / library.name);
 }
 
 bool sound_library_loaded() {
