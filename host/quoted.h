@@ -1,9 +1,8 @@
-// Text shown between double quotes, as the command lines print it and as the
-// web server's JSON carries it: quotes and backslashes escaped, each byte
-// outside printable ASCII written as an escape (\xNN on a command line;
-// \u00nn in JSON, the byte read as Latin-1). The UTF-8 styles keep each
-// well-formed UTF-8 character that is not a control character as it is (text
-// written by people: window titles) and escape the rest byte by byte as above.
+// Text shown between double quotes, as the command lines print it: quotes
+// and backslashes escaped, each byte outside printable ASCII written as \xNN.
+// The UTF-8 style keeps each well-formed UTF-8 character that is not a
+// control character as it is (text written by people: window titles) and
+// escapes the rest byte by byte as above.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-enum class QuoteStyle { command_line, command_line_utf8, json_utf8 };
+enum class QuoteStyle { command_line, command_line_utf8 };
 
 // The length of the well-formed UTF-8 sequence of a printable character
 // (no C0 or C1 control, no surrogate, no overlong form) at the start of
@@ -34,8 +33,7 @@ inline size_t printable_utf8_length(std::string_view text) {
 }
 
 inline std::string quoted_text(std::string_view text, QuoteStyle style = QuoteStyle::command_line) {
-    const bool json = style == QuoteStyle::json_utf8;
-    const bool utf8 = style == QuoteStyle::command_line_utf8 || style == QuoteStyle::json_utf8;
+    const bool utf8 = style == QuoteStyle::command_line_utf8;
     std::string out = "\"";
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -50,10 +48,7 @@ inline std::string quoted_text(std::string_view text, QuoteStyle style = QuoteSt
             out += static_cast<char>(c);
         } else if (c < 0x20 || c >= 0x7F) {
             char escaped[8];
-            if (json)
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            else
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
             out += escaped;
         } else {
             out += static_cast<char>(c);
@@ -65,7 +60,8 @@ inline std::string quoted_text(std::string_view text, QuoteStyle style = QuoteSt
 
 // The text in UTF-8 for a JSON library to write: each printable UTF-8
 // character kept, each other byte above 0x7F read as Latin-1 (text in a code
-// page: a panel.cfg's window titles), so that any text can be written.
+// page: a panel.cfg's window titles), so that any text can be written; the
+// same characters the UTF-8 style above keeps.
 inline std::string utf8_or_latin1(std::string_view text) {
     std::string out;
     out.reserve(text.size());
