@@ -24,7 +24,7 @@
 #include "sim/tokens.h"
 #include "standin/png.h"
 
-namespace standin {
+namespace panel {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -764,7 +764,7 @@ std::string PanelServer::Impl::picture_png(const PanelView& view, bool night) {
         std::lock_guard lock(picture_mutex);
         if (!(picture_bytes && picture_layout == layout && picture_night == night && picture_frame == frame->number)) {
             std::vector<uint32_t> pixels = pixels_of(*frame);
-            picture_bytes = std::make_shared<const std::string>(opaque_png_bytes(
+            picture_bytes = std::make_shared<const std::string>(standin::opaque_png_bytes(
                 reinterpret_cast<const unsigned char*>(pixels.data()), frame->width * 4, frame->width, frame->height));
             picture_layout = layout, picture_night = night, picture_frame = frame->number;
         }
@@ -779,7 +779,7 @@ std::string PanelServer::Impl::picture_png(const PanelView& view, bool night) {
         pixels = pixels_of(picture.get());
         size = {cairo_image_surface_get_width(picture.get()), cairo_image_surface_get_height(picture.get())};
     }
-    return opaque_png_bytes(reinterpret_cast<const unsigned char*>(pixels.data()), size.width * 4, size.width, size.height);
+    return standin::opaque_png_bytes(reinterpret_cast<const unsigned char*>(pixels.data()), size.width * 4, size.width, size.height);
 }
 
 Response PanelServer::Impl::answer(const Request& request, const std::string& client) {
@@ -1046,4 +1046,4 @@ void PanelServer::stop() {
     timer->async_wait([&s, timer](error_code) { s.io.stop(); });
 }
 
-} // namespace standin
+} // namespace panel
