@@ -15,7 +15,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace standin {
+namespace panel {
 
 std::string new_pairing_key() {
     std::array<unsigned char, 16> bits{};
@@ -159,4 +159,4 @@ std::string qr_code(std::string_view text, bool ansi) {
     return out;
 }
 
-} // namespace standin
+} // namespace panel

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace standin {
+namespace panel {
 
 // A new key: 128 bits from the system's random source, in URL-safe base 64
 // (22 characters). Throws std::runtime_error when the source fails.
@@ -44,4 +44,4 @@ std::vector<std::string> network_addresses();
 // when the text does not fit a QR code.
 std::string qr_code(std::string_view text, bool ansi);
 
-} // namespace standin
+} // namespace panel

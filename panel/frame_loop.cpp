@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace standin {
+namespace panel {
 
 FrameLoop::FrameLoop(Panel& panel, PanelPictures& pictures, std::mutex& panel_mutex, LivePages& pages,
                      double frame_seconds, std::function<std::string()> status)
@@ -89,4 +89,4 @@ bool FrameLoop::stop() {
     return before;
 }
 
-} // namespace standin
+} // namespace panel

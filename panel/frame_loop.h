@@ -20,7 +20,7 @@
 #include "panel/panel.h"
 #include "panel/panel_render.h"
 
-namespace standin {
+namespace panel {
 
 class FrameLoop {
 public:
@@ -55,4 +55,4 @@ private:
     std::vector<std::pair<LiveView, uint64_t>> rendered_;
 };
 
-} // namespace standin
+} // namespace panel

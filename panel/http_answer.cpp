@@ -2,7 +2,7 @@
 
 #include "host/quoted.h"
 
-namespace standin {
+namespace panel {
 
 Json error_json(std::string_view message) {
     Json error;
@@ -18,4 +18,4 @@ void set_json(Response& response, const Json& value, http::status status) {
     response.body() = value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-} // namespace standin
+} // namespace panel

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace standin {
+namespace panel {
 
 namespace http = boost::beast::http;
 using Request = http::request<http::string_body>;
@@ -23,4 +23,4 @@ Json error_json(std::string_view message);
 // The value as the response's body, with its status and type.
 void set_json(Response& response, const Json& value, http::status status = http::status::ok);
 
-} // namespace standin
+} // namespace panel

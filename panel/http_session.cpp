@@ -5,7 +5,7 @@
 
 #include "panel/server.h"
 
-namespace standin {
+namespace panel {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -131,4 +131,4 @@ void HttpSession::close() {
     stream_.socket().close(ignored);
 }
 
-} // namespace standin
+} // namespace panel

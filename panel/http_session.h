@@ -18,7 +18,7 @@
 
 #include "panel/http_answer.h"
 
-namespace standin {
+namespace panel {
 
 // The open connections, in all and by client address.
 class ClientConnections {
@@ -82,4 +82,4 @@ private:
     size_t drained_ = 0;
 };
 
-} // namespace standin
+} // namespace panel

@@ -6,7 +6,7 @@
 
 #include "standin/png.h"
 
-namespace standin {
+namespace panel {
 
 std::shared_ptr<const LiveFrame> LiveStream::publish(const std::vector<uint32_t>& pixels, int32_t width,
                                                      int32_t height, std::string status,
@@ -263,11 +263,11 @@ std::string live_message(const LiveFrame& frame, uint64_t has) {
         }
     }
     const int32_t packed_height = static_cast<int32_t>(packing.height);
-    const std::string png = before ? differences_png_bytes(packed.data(), packing.width, packed_height)
-                                   : opaque_png_bytes(reinterpret_cast<const unsigned char*>(packed.data()),
+    const std::string png = before ? standin::differences_png_bytes(packed.data(), packing.width, packed_height)
+                                   : standin::opaque_png_bytes(reinterpret_cast<const unsigned char*>(packed.data()),
                                                       packing.width * 4, packing.width, packed_height);
     put32(out, static_cast<uint32_t>(png.size()));
     return out + png;
 }
 
-} // namespace standin
+} // namespace panel

@@ -34,7 +34,7 @@
 
 #include "standin/host.h"
 
-namespace standin {
+namespace panel {
 
 // One published frame; never changed once published. Its pixels are kept
 // in cells, a cell that did not change shared with the frame before.
@@ -112,4 +112,4 @@ inline constexpr int32_t MAX_LIVE_SIDE = 65535;
 // The width the tiles of a message are packed in (or the widest tile's).
 inline constexpr int32_t PACKED_WIDTH = 512;
 
-} // namespace standin
+} // namespace panel

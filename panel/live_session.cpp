@@ -6,7 +6,7 @@
 
 #include "panel/http_session.h"
 
-namespace standin {
+namespace panel {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -152,4 +152,4 @@ void LiveSession::close() {
     beast::get_lowest_layer(ws_).socket().close(ignored);
 }
 
-} // namespace standin
+} // namespace panel

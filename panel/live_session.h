@@ -20,7 +20,7 @@
 #include "panel/live.h"
 #include "panel/panel.h"
 
-namespace standin {
+namespace panel {
 
 struct Connection;
 class LiveSession;
@@ -111,4 +111,4 @@ private:
     std::atomic<bool> giving_way_{false};
 };
 
-} // namespace standin
+} // namespace panel

@@ -11,7 +11,10 @@
 #include "host/conversion.h"
 #include "manifest/module_manifest.h"
 
-namespace standin {
+namespace panel {
+
+// The stand-in host's names this room builds on.
+using standin::artwork_directory, standin::LoadError;
 
 namespace {
 
@@ -320,4 +323,4 @@ int Panel::drag(const PanelView& view, MousePosition start, std::span<const Mous
     return found->gauge->module->drag({from.x, from.y}, in_gauge);
 }
 
-} // namespace standin
+} // namespace panel

@@ -20,7 +20,10 @@
 #include "standin/host.h"
 #include "panel/panel_config.h"
 
-namespace standin {
+namespace panel {
+
+// The stand-in host's names this room builds on.
+using standin::Module;
 
 inline bool contains(const Box& box, int32_t x, int32_t y) {
     return x >= box.x && y >= box.y && int64_t{x} < int64_t{box.x} + box.width &&
@@ -162,4 +165,4 @@ private:
     uint64_t frames_ = 0;
 };
 
-} // namespace standin
+} // namespace panel

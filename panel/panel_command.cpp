@@ -28,7 +28,11 @@
 #include "standin/png.h"
 #endif
 
-namespace standin::cli {
+namespace panel::cli {
+
+// The program's own: its usage errors and its reading of numbers.
+using standin::cli::is_negative_number, standin::cli::parse_double, standin::cli::parse_integer,
+    standin::cli::UsageError;
 
 const char PANEL_USAGE[] =
     "       standin panel <panel.cfg> render [--night] -o out.png\n"
@@ -424,4 +428,4 @@ int run_panel_command(const std::vector<std::string>& args) {
                : 0;
 }
 
-} // namespace standin::cli
+} // namespace panel::cli

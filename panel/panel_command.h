@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace standin::cli {
+namespace panel::cli {
 
 // The arguments after "panel". Throws UsageError (standin/cli.h) for bad
 // arguments; returns 1 when a line of panel.cfg could not be used.
 int run_panel_command(const std::vector<std::string>& args);
 extern const char PANEL_USAGE[]; // its lines, indented to follow "usage: "
 
-} // namespace standin::cli
+} // namespace panel::cli

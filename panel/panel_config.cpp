@@ -8,7 +8,7 @@
 #include <fstream>
 #include <map>
 
-namespace standin {
+namespace panel {
 
 namespace {
 
@@ -355,4 +355,4 @@ PanelConfig read_panel_config(const std::string& path) {
     return parse_panel_config(text);
 }
 
-} // namespace standin
+} // namespace panel

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace standin {
+namespace panel {
 
 // A message about one line of panel.cfg; errors are lines that could not be
 // used as written, warnings are the rest.
@@ -68,4 +68,4 @@ PanelConfig parse_panel_config(std::string_view text);
 // Reads and parses the file; a file that cannot be read gives one error at line 0.
 PanelConfig read_panel_config(const std::string& path);
 
-} // namespace standin
+} // namespace panel

@@ -8,7 +8,12 @@
 #include "drawing/needle_geometry.h"
 #include "standin/element_bounds.h"
 
-namespace standin {
+namespace panel {
+
+// The stand-in host's names this room builds on.
+using standin::Colour, standin::RenderError, standin::RenderOptions, standin::artwork_directory,
+    standin::draw_element, standin::drawn_bounds, standin::empty, standin::light_of, standin::overlap,
+    standin::united;
 
 namespace {
 
@@ -490,4 +495,4 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
     return Surface(cairo_surface_reference(composed.surface.get()), cairo_surface_destroy);
 }
 
-} // namespace standin
+} // namespace panel

@@ -24,7 +24,10 @@
 #include "panel/panel.h"
 #include "standin/render.h"
 
-namespace standin {
+namespace panel {
+
+// The stand-in host's names this room builds on.
+using standin::Bitmaps, standin::ElementView, standin::Surface;
 
 class PanelPictures {
 public:
@@ -156,4 +159,4 @@ private:
     uint64_t gauges_drawn_ = 0;
 };
 
-} // namespace standin
+} // namespace panel

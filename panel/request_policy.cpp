@@ -10,7 +10,7 @@
 
 #include "panel/access.h"
 
-namespace standin {
+namespace panel {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool RatePerClient::allowed(const std::string& client) {
     return ++count <= per_second_;
 }
 
-} // namespace standin
+} // namespace panel

@@ -20,7 +20,7 @@
 #include "panel/http_answer.h"
 #include "panel/request_target.h"
 
-namespace standin {
+namespace panel {
 
 // The host name of a Host header, without its port, in lower case.
 std::string host_name(std::string_view host);
@@ -77,4 +77,4 @@ private:
     std::map<std::string, std::pair<int64_t, int>> clients_; // each client's second, and how many in it
 };
 
-} // namespace standin
+} // namespace panel

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace standin {
+namespace panel {
 
 namespace {
 
@@ -75,4 +75,4 @@ Point Target::point(const char* x, const char* y) const {
     return {*px, *py};
 }
 
-} // namespace standin
+} // namespace panel

@@ -12,7 +12,7 @@
 
 #include "host/records.h"
 
-namespace standin {
+namespace panel {
 
 // A request the server cannot answer as asked: what is wrong with it.
 class BadRequest : public std::runtime_error {
@@ -39,4 +39,4 @@ struct Target {
     static constexpr int32_t FARTHEST = 1000000; // pixels, either way
 };
 
-} // namespace standin
+} // namespace panel

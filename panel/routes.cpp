@@ -13,7 +13,7 @@
 #include "sim/tokens.h"
 #include "standin/png.h"
 
-namespace standin {
+namespace panel {
 
 namespace {
 
@@ -355,7 +355,7 @@ std::string Routes::picture_png(const PanelView& view, bool night) {
         std::lock_guard lock(picture_mutex_);
         if (!(picture_bytes_ && picture_layout_ == layout && picture_night_ == night && picture_frame_ == frame->number)) {
             std::vector<uint32_t> pixels = pixels_of(*frame);
-            picture_bytes_ = std::make_shared<const std::string>(opaque_png_bytes(
+            picture_bytes_ = std::make_shared<const std::string>(standin::opaque_png_bytes(
                 reinterpret_cast<const unsigned char*>(pixels.data()), frame->width * 4, frame->width, frame->height));
             picture_layout_ = layout, picture_night_ = night, picture_frame_ = frame->number;
         }
@@ -370,7 +370,7 @@ std::string Routes::picture_png(const PanelView& view, bool night) {
         pixels = pixels_of(picture.get());
         size = {cairo_image_surface_get_width(picture.get()), cairo_image_surface_get_height(picture.get())};
     }
-    return opaque_png_bytes(reinterpret_cast<const unsigned char*>(pixels.data()), size.width * 4, size.width, size.height);
+    return standin::opaque_png_bytes(reinterpret_cast<const unsigned char*>(pixels.data()), size.width * 4, size.width, size.height);
 }
 
-} // namespace standin
+} // namespace panel

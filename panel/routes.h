@@ -23,7 +23,7 @@
 #include "panel/request_target.h"
 #include "panel/server.h"
 
-namespace standin {
+namespace panel {
 
 class FrameLoop;
 class LivePages;
@@ -94,4 +94,4 @@ private:
     std::shared_ptr<const std::string> picture_bytes_;
 };
 
-} // namespace standin
+} // namespace panel

@@ -13,7 +13,7 @@
 #include "panel/request_policy.h"
 #include "panel/routes.h"
 
-namespace standin {
+namespace panel {
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
@@ -125,4 +125,4 @@ void PanelServer::stop() {
     timer->async_wait([&s, timer](error_code) { s.io.stop(); });
 }
 
-} // namespace standin
+} // namespace panel

@@ -40,7 +40,7 @@
 #include "panel/panel.h"
 #include "panel/panel_render.h"
 
-namespace standin {
+namespace panel {
 
 struct ServerOptions {
     std::string bind = "127.0.0.1";
@@ -114,4 +114,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace standin
+} // namespace panel

@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv) {
     using namespace standin::cli;
+    using panel::cli::PANEL_USAGE, panel::cli::run_panel_command;
     bool panel = argc >= 2 && std::strcmp(argv[1], "panel") == 0;
     // --help (standin --help, standin panel --help): the usage on stdout.
     const char* last = argv[argc - 1];

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace standin {
+namespace panel {
 
 struct EmbeddedFile {
     const char* name; // the file's name in panel/web/: its path on the server
@@ -19,4 +19,4 @@ struct EmbeddedFile {
 
 std::span<const EmbeddedFile> embedded_files();
 
-} // namespace standin
+} // namespace panel

@@ -32,7 +32,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using standin::Panel;
+using panel::Panel;
 
 // A port nobody listens on now (the kernel's choice).
 uint16_t free_tcp_port() {
@@ -104,7 +104,7 @@ protected:
     RealFlightGear()
         : telnet(free_tcp_port()),
           simulation(state, options(telnet)),
-          panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+          panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                 {{GAUGE_MODULE_DIR}, ".so"}),
           view(panel.view()),
           properties(telnet) {
@@ -170,7 +170,7 @@ protected:
     sim::State state;
     sim::Simulation simulation;
     Panel panel;
-    standin::PanelView view;
+    panel::PanelView view;
     PanelPoints points{view};
     Properties properties;
     pid_t fgfs = -1;

@@ -397,11 +397,11 @@ TEST_F(FlightGearFuzz, HostilePacketsKeepThePanelFlyingAndDrawing) {
     o.port = 0;
     o.property_port = 9;
     sim::Simulation simulation(state, {.start = sim::Model::Start::cruise, .flightgear = o});
-    standin::Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+    panel::Panel panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                          {{GAUGE_MODULE_DIR}, ".so"});
     panel.set_frame_hook([&](double seconds) { simulation.advance(seconds); });
-    standin::PanelPictures pictures(panel);
-    const standin::PanelView view = panel.view();
+    panel::PanelPictures pictures(panel);
+    const panel::PanelView view = panel.view();
     ASSERT_GE(panel.modules().size(), 18u);
 
     double elapsed = 200;

@@ -15,13 +15,13 @@
 
 namespace {
 
-using standin::GaugeLine;
-using standin::PanelConfig;
-using standin::parse_panel_config;
+using panel::GaugeLine;
+using panel::PanelConfig;
+using panel::parse_panel_config;
 
 std::string messages_of(const PanelConfig& config) {
     std::string out;
-    for (const auto& m : config.messages) out += standin::describe(m, "panel.cfg") + "\n";
+    for (const auto& m : config.messages) out += panel::describe(m, "panel.cfg") + "\n";
     return out;
 }
 
@@ -168,11 +168,11 @@ TEST(PanelConfig, WindowsAreThoseNamedInTheTitlesInNumberOrder) {
 TEST(PanelConfig, AFileThatCannotBeReadIsOneErrorAtLineZero) {
     for (const char* path : {"/nonexistent/panel.cfg", "/", "/dev/zero"}) {
         SCOPED_TRACE(path);
-        const PanelConfig config = standin::read_panel_config(path);
+        const PanelConfig config = panel::read_panel_config(path);
         ASSERT_EQ(config.messages.size(), 1u);
         EXPECT_EQ(config.messages[0].line, 0);
         EXPECT_TRUE(config.messages[0].error);
-        EXPECT_TRUE(standin::describe(config.messages[0], path).starts_with(std::string(path) + ": error: cannot read the file"));
+        EXPECT_TRUE(panel::describe(config.messages[0], path).starts_with(std::string(path) + ": error: cannot read the file"));
     }
 }
 
@@ -180,7 +180,7 @@ TEST(PanelConfig, AFileThatCannotBeReadIsOneErrorAtLineZero) {
 
 class ShippedPanel : public testing::Test {
 protected:
-    const PanelConfig config = standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg");
+    const PanelConfig config = panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg");
 
     static const ModuleInfo* info(const std::string& module) {
         for (const ModuleInfo& m : module_manifest)

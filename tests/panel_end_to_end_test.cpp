@@ -22,12 +22,12 @@
 
 namespace {
 
-using standin::Panel;
+using panel::Panel;
 
 class FlyingPanel : public WithSoundLibrary {
 protected:
     FlyingPanel()
-        : panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+        : panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                 {{GAUGE_MODULE_DIR}, ".so"}),
           view(panel.view()) {
         panel.set_frame_hook([this](double seconds) { model.step(seconds); });
@@ -45,7 +45,7 @@ protected:
     sim::State state;
     sim::Model model{state, sim::Model::Start::ground_idle};
     Panel panel;
-    standin::PanelView view;
+    panel::PanelView view;
     PanelPoints points{view};
 };
 
@@ -123,10 +123,10 @@ TEST(PanelFromFlightGear, ShowsFlightGearsValues) {
     link.port = 0;
     link.property_port = 9;
     sim::Simulation simulation(state, {.start = sim::Model::Start::cruise, .flightgear = link});
-    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+    Panel panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                 {{GAUGE_MODULE_DIR}, ".so"});
     panel.set_frame_hook([&](double seconds) { simulation.advance(seconds); });
-    standin::PanelView view = panel.view();
+    panel::PanelView view = panel.view();
     PanelPoints points(view);
     ASSERT_TRUE(send_udp(simulation.flightgear()->port(), packet));
     usleep(10000);

@@ -25,9 +25,9 @@
 namespace {
 
 using namespace fixture_art;
-using standin::Panel;
-using standin::PanelPictures;
-using standin::PanelView;
+using panel::Panel;
+using panel::PanelPictures;
+using panel::PanelView;
 using standin::Surface;
 
 // A picture's pixels, as words.
@@ -50,7 +50,7 @@ std::vector<uint32_t> words_of(const Surface& picture) {
 class PanelDrawing : public WithSoundLibrary {
 protected:
     PanelDrawing()
-        : panel(standin::read_panel_config(test_panel_path()), simulation,
+        : panel(panel::read_panel_config(test_panel_path()), simulation,
                 {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}),
           pictures(panel) {
         simulation.set_variable(token::electrical_power, 1.0);
@@ -114,7 +114,7 @@ TEST(PanelScaling, IsSmoothNotBlocky) {
     for (const char* box : {"0, 0, 300, 390", "0, 0, 43, 56"}) {
         SCOPED_TRACE(box);
         sim::State simulation;
-        Panel panel(standin::parse_panel_config(std::string("[Window Titles]\nWindow00=W\n[Window00]\n"
+        Panel panel(panel::parse_panel_config(std::string("[Window Titles]\nWindow00=W\n[Window00]\n"
                                                             "gauge00=Fixture_AllKinds, ") + box + "\n"),
                     simulation, {{GAUGE_FIXTURE_DIR}, ".so"});
         PanelPictures pictures(panel);
@@ -278,7 +278,7 @@ TEST_F(PanelDrawing, ANeedleThatCreepsIsDrawnWhenItHasMovedAPixelsFraction) {
 TEST(PanelComposing, PieceByPieceIsAsAfresh) {
     InstalledSoundLibrary sound;
     sim::State simulation;
-    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\nWindow01=V\n"
+    Panel panel(panel::parse_panel_config("[Window Titles]\nWindow00=W\nWindow01=V\n"
                                             "[Window00]\nsize_mm=300,300\n"
                                             "gauge00=Fixture_AllKinds, 0, 0, 150, 150\n"
                                             "gauge01=Fixture_AllKinds, 100, 100, 150, 150\n"
@@ -354,9 +354,9 @@ TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
     sim::State state{64};
     sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
                                    .replay_start = 60.0});
-    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+    Panel panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                 {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
-    Panel fixture(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
+    Panel fixture(panel::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
                                               "gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"),
                   state, {{GAUGE_FIXTURE_DIR}, ".so"});
     panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
@@ -393,7 +393,7 @@ TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
     };
     for (int moment = 0; moment < 4; ++moment) {
         state.set_variable(token::electrical_power, 1.0);
-        panel.run_frame(moment == 0 ? standin::Panel::FRAME_SECONDS : 1700.0);
+        panel.run_frame(moment == 0 ? panel::Panel::FRAME_SECONDS : 1700.0);
         check(panel, "flying, " + std::to_string(moment));
     }
     struct Values {
@@ -425,7 +425,7 @@ TEST_P(PieceByPiece, PaintsAgainEveryPixelThatChanged) {
     const bool night = GetParam();
     InstalledSoundLibrary sound;
     sim::State simulation;
-    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\nWindow01=V\nWindow02=D\n"
+    Panel panel(panel::parse_panel_config("[Window Titles]\nWindow00=W\nWindow01=V\nWindow02=D\n"
                                             "[Window00]\nsize_mm=300,300\n"
                                             "gauge00=Fixture_AllKinds, 0, 0, 150, 150\n"
                                             "gauge01=Fixture_AllKinds, 100, 100, 150, 195\n"
@@ -523,7 +523,7 @@ TEST(PieceByPieceFlying, TheShippedPanelOnApproach) {
     sim::State state{64};
     sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
                                    .replay_start = 9035.0});
-    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+    Panel panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                 {{GAUGE_MODULE_DIR}, ".so"});
     panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
     PanelPictures pieces(panel), whole(panel, PanelPictures::Repaint::whole_gauges);
@@ -577,7 +577,7 @@ TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
         sim::State simulation;
-        Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
+        Panel panel(panel::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
                                                 "gauge00=Fixture_AllKinds, 0, 0, 50, 50\n"),
                     simulation, {{modules}, ".so"});
         PanelPictures pictures(panel);
@@ -597,7 +597,7 @@ TEST(PanelPicturesMissing, AGaugeWithoutPicturesIsNamedAndLeftOut) {
 TEST(PanelClipping, DrawsAndHoldsOnlyWhatTheWindowShows) {
     install_sound_library();
     sim::State simulation;
-    Panel panel(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\nsize_mm=400,400\n"
+    Panel panel(panel::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\nsize_mm=400,400\n"
                                             "gauge00=Fixture_AllKinds, 300, -8000, 16384, 16384\n"
                                             "gauge01=Fixture_AllKinds, -16000, -16000, 16384, 16384\n"
                                             "gauge02=Fixture_AllKinds, 65536, 65536, 16384, 16384\n"
@@ -631,7 +631,7 @@ TEST(PanelClipping, RefusesAPanelBeyondThePixelLimit) {
     std::string config = "[Window Titles]\nWindow00=W\n[Window00]\nsize_mm=4096,4096\n";
     for (int i = 0; i < 4; ++i) config += "gauge0" + std::to_string(i) + "=Fixture_AllKinds, 0, 0, 16384, 16384\n";
     sim::State simulation;
-    Panel panel(standin::parse_panel_config(config), simulation, {{GAUGE_FIXTURE_DIR}, ".so"});
+    Panel panel(panel::parse_panel_config(config), simulation, {{GAUGE_FIXTURE_DIR}, ".so"});
     PanelPictures pictures(panel);
     panel.run_frame();
     EXPECT_THROW(pictures.render(panel.view(), false), std::runtime_error);

@@ -35,8 +35,8 @@
 
 namespace {
 
-using standin::Panel;
-using standin::PanelServer;
+using panel::Panel;
+using panel::PanelServer;
 using Json = nlohmann::ordered_json;
 
 // An answer's JSON as the page reads it: the values and the order of the
@@ -76,8 +76,8 @@ protected:
     }
 
     sim::State simulation;
-    Panel panel{standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
-    standin::PanelPictures pictures{panel};
+    Panel panel{panel::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
+    panel::PanelPictures pictures{panel};
     PanelServer server{panel, pictures, {"127.0.0.1", 0, std::nullopt, 0.01, R"({"text": "what a replay derived"})"}};
     int port = 0;
     std::thread running;
@@ -250,8 +250,8 @@ TEST_F(PanelServing, RefusesWhatItDoesNotServe) {
 TEST(PanelServerStop, EndsRunningAndRefusesAWindowThePanelLacks) {
     InstalledSoundLibrary sound;
     sim::State simulation;
-    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
-    standin::PanelPictures pictures(panel);
+    Panel panel(panel::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    panel::PanelPictures pictures(panel);
     EXPECT_THROW(PanelServer(panel, pictures, {"127.0.0.1", 0, 5, 0.01}), std::invalid_argument);
 
     // Stopped before, while and after it listens: run() returns each time.
@@ -388,9 +388,9 @@ TEST_F(PanelServing, SlowRequestsNeitherBlockOthersNorLastForever) {
 TEST(PanelServerTitles, KeepUtf8) {
     install_sound_library();
     sim::State simulation;
-    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/tests/fixtures/panels/titles.cfg"),
+    Panel panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/tests/fixtures/panels/titles.cfg"),
                 simulation, {{GAUGE_MODULE_DIR}, ".so"});
-    standin::PanelPictures pictures(panel);
+    panel::PanelPictures pictures(panel);
     PanelServer server(panel, pictures, {"127.0.0.1", 0, std::nullopt, 0.01});
     int port = server.bind();
     std::thread running([&] { server.run(); });
@@ -439,8 +439,8 @@ public:
         std::string data = boost::beast::buffers_to_string(buffer.data());
         auto u16 = [&](size_t at) { return uint32_t(uint8_t(data.at(at))) | uint32_t(uint8_t(data.at(at + 1))) << 8; };
         auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-        EXPECT_EQ(data.at(0), standin::LIVE_MESSAGE_VERSION);
-        Message m{(data.at(1) & standin::LIVE_WHOLE) != 0, u16(2), u16(4), u32(6), {}, data.substr(14, u16(12))};
+        EXPECT_EQ(data.at(0), panel::LIVE_MESSAGE_VERSION);
+        Message m{(data.at(1) & panel::LIVE_WHOLE) != 0, u16(2), u16(4), u32(6), {}, data.substr(14, u16(12))};
         size_t at = 14 + m.status.size();
         uint32_t packed_width = 0, packed_height = 0;
         for (uint32_t i = 0, tiles = u16(10); i < tiles; ++i, at += 12) {
@@ -484,7 +484,7 @@ TEST_F(PanelServing, PushesTheWholePictureThenWhatChanged) {
         EXPECT_GT(m.frame, first.frame);
         for (const ::Box& tile : m.tiles) {
             EXPECT_LT(int64_t{tile.width} * tile.height, 471 * 300 / 2);
-            lamp = lamp || standin::contains(tile, 370, 50);
+            lamp = lamp || panel::contains(tile, 370, 50);
         }
     }
     EXPECT_TRUE(lamp);
@@ -499,8 +499,8 @@ TEST_F(PanelServing, PushesTheWholePictureThenWhatChanged) {
 TEST(PanelServerClicks, AreShownWithoutWaitingForTheNextFrame) {
     install_sound_library();
     sim::State simulation;
-    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
-    standin::PanelPictures pictures(panel);
+    Panel panel(panel::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    panel::PanelPictures pictures(panel);
     PanelServer server(panel, pictures, {"127.0.0.1", 0, std::nullopt, 4.0});
     const int port = server.bind();
     std::thread running([&] { server.run(); });
@@ -512,7 +512,7 @@ TEST(PanelServerClicks, AreShownWithoutWaitingForTheNextFrame) {
         ASSERT_TRUE(c.Post("/api/click?x=231&y=70", "", "text/plain"));
         bool lamp = false;
         while (!lamp)
-            for (const ::Box& tile : live.next().tiles) lamp = lamp || standin::contains(tile, 370, 50);
+            for (const ::Box& tile : live.next().tiles) lamp = lamp || panel::contains(tile, 370, 50);
         EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(3400));
     }
     server.stop();
@@ -527,10 +527,10 @@ TEST(PanelServerClicks, AreShownWithoutWaitingForTheNextFrame) {
 TEST(PanelServerReplay, PassesTheControlsOnAndAnswersWithTheState) {
     install_sound_library();
     sim::State simulation;
-    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
-    standin::PanelPictures pictures(panel);
+    Panel panel(panel::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    panel::PanelPictures pictures(panel);
     std::vector<std::string> controls;
-    standin::ServerOptions options{"127.0.0.1", 0, std::nullopt, 0.01};
+    panel::ServerOptions options{"127.0.0.1", 0, std::nullopt, 0.01};
     options.replay_state = [&] { return "{\"controls\": " + std::to_string(controls.size()) + "}"; };
     options.replay_control = [&](const std::string& action, const std::string& value) {
         if (action == "speed" && value != "4") throw std::invalid_argument("speed wants 1, 2, 4, 8 or 16, not '" + value + "'");
@@ -572,7 +572,7 @@ TEST(PanelServerReplay, PassesTheControlsOnAndAnswersWithTheState) {
     server.stop();
     running.join();
 
-    standin::PanelPictures without_pictures(panel);
+    panel::PanelPictures without_pictures(panel);
     PanelServer without(panel, without_pictures, {"127.0.0.1", 0, std::nullopt, 0.01});
     const int other = without.bind();
     std::thread serving([&] { without.run(); });
@@ -600,10 +600,10 @@ std::vector<std::array<int32_t, 4>> rectangles(const std::vector<::Box>& boxes) 
 TEST(PanelServerStatus, ComesWithTheLivePicture) {
     install_sound_library();
     sim::State simulation;
-    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
-    standin::PanelPictures pictures(panel);
+    Panel panel(panel::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    panel::PanelPictures pictures(panel);
     std::atomic<int> asked{0};
-    standin::ServerOptions options{"127.0.0.1", 0, std::nullopt, 0.01};
+    panel::ServerOptions options{"127.0.0.1", 0, std::nullopt, 0.01};
     options.status = [&] { return ++asked < 30 ? "data stale: 3 s" : "data stale: 4 s \xE2\x80\x94 reconnecting"; };
     PanelServer server(panel, pictures, options);
     int port = server.bind();
@@ -626,27 +626,27 @@ TEST(PanelServerStatus, ComesWithTheLivePicture) {
 // picture of another size.
 TEST(LivePicture, SendsTheCellsChangedSinceTheFrameAPageHas) {
     using Box = std::array<int32_t, 4>;
-    standin::LiveStream stream;
+    panel::LiveStream stream;
     const int32_t width = 70, height = 40; // 5 x 3 cells, the last ones cut
     std::vector<uint32_t> pixels(size_t(width) * height, 0xFF102030);
     auto first = stream.publish(pixels, width, height, "");
-    EXPECT_EQ(rectangles(standin::changed_since(*first, 0)), (std::vector<Box>{{0, 0, 70, 40}}));
+    EXPECT_EQ(rectangles(panel::changed_since(*first, 0)), (std::vector<Box>{{0, 0, 70, 40}}));
     EXPECT_EQ(stream.publish(pixels, width, height, ""), first) << "nothing changed: no frame";
 
     pixels[size_t(20) * width + 17] = 0xFFFFFFFF; // cell (1, 1)
     pixels[size_t(39) * width + 69] = 0xFFFFFFFF; // cell (4, 2), cut to 6 x 8
     auto second = stream.publish(pixels, width, height, "");
     EXPECT_EQ(second->number, 2u);
-    EXPECT_EQ(rectangles(standin::changed_since(*second, 1)), (std::vector<Box>{{16, 16, 16, 16}, {64, 32, 6, 8}}));
+    EXPECT_EQ(rectangles(panel::changed_since(*second, 1)), (std::vector<Box>{{16, 16, 16, 16}, {64, 32, 6, 8}}));
 
     pixels[size_t(36) * width + 18] = 0xFF000000; // cell (1, 2): with (1, 1) one tile since frame 1
     auto third = stream.publish(pixels, width, height, "stale");
-    EXPECT_EQ(rectangles(standin::changed_since(*third, 2)), (std::vector<Box>{{16, 32, 16, 8}}));
-    EXPECT_EQ(rectangles(standin::changed_since(*third, 1)), (std::vector<Box>{{16, 16, 16, 24}, {64, 32, 6, 8}}));
+    EXPECT_EQ(rectangles(panel::changed_since(*third, 2)), (std::vector<Box>{{16, 32, 16, 8}}));
+    EXPECT_EQ(rectangles(panel::changed_since(*third, 1)), (std::vector<Box>{{16, 16, 16, 24}, {64, 32, 6, 8}}));
     EXPECT_EQ(stream.publish(pixels, width, height, "").get()->number, 4u) << "the status changed";
 
     auto resized = stream.publish(std::vector<uint32_t>(size_t(20) * 20, 0xFF000000), 20, 20, "");
-    EXPECT_EQ(rectangles(standin::changed_since(*resized, 4)), (std::vector<Box>{{0, 0, 20, 20}}));
+    EXPECT_EQ(rectangles(panel::changed_since(*resized, 4)), (std::vector<Box>{{0, 0, 20, 20}}));
     EXPECT_THROW(stream.publish(std::vector<uint32_t>(10), 5, 5, ""), std::invalid_argument);
 }
 
@@ -654,14 +654,14 @@ TEST(LivePicture, SendsTheCellsChangedSinceTheFrameAPageHas) {
 // change outside them is not seen (the caller vouches for it), one inside is.
 TEST(LivePicture, ComparesOnlyWhereThePictureWasPaintedAgain) {
     using Box = std::array<int32_t, 4>;
-    standin::LiveStream stream;
+    panel::LiveStream stream;
     std::vector<uint32_t> pixels(size_t(64) * 64, 0xFF102030);
     stream.publish(pixels, 64, 64, "");
     pixels[size_t(5) * 64 + 5] = 0xFFFFFFFF;     // cell (0, 0), outside the areas
     pixels[size_t(40) * 64 + 50] = 0xFFFFFFFF;   // cell (3, 2), inside
     const std::vector<::Box> repainted{{40, 30, 20, 20}, {-10, 60, 5, 5}};
     auto frame = stream.publish(pixels, 64, 64, "", &repainted);
-    EXPECT_EQ(rectangles(standin::changed_since(*frame, 1)), (std::vector<Box>{{48, 32, 16, 16}}));
+    EXPECT_EQ(rectangles(panel::changed_since(*frame, 1)), (std::vector<Box>{{48, 32, 16, 16}}));
     const std::vector<::Box> nothing;
     EXPECT_EQ(stream.publish(pixels, 64, 64, "", &nothing), frame) << "nothing repainted: no frame";
 }
@@ -695,29 +695,29 @@ std::vector<uint32_t> decoded_png(const std::string& png, int32_t& width, int32_
 }
 
 TEST(LivePicture, SendsDifferencesFromTheFrameAPageHas) {
-    standin::LiveStream stream;
+    panel::LiveStream stream;
     const int32_t width = 40, height = 20;
     std::vector<uint32_t> pixels(size_t(width) * height, 0xFF102030);
     stream.publish(pixels, width, height, "");
     std::vector<std::vector<uint32_t>> published{pixels};
-    for (uint32_t frame = 2; frame <= 2 + standin::LiveStream::KEPT; ++frame) {
+    for (uint32_t frame = 2; frame <= 2 + panel::LiveStream::KEPT; ++frame) {
         pixels[size_t(frame) * width + 3] = 0xFF00F000 + frame;  // cell (0, 0): a channel up, one down
         pixels[size_t(frame + 1) * width + 4] = 0xFF0F3050 - frame;
         stream.publish(pixels, width, height, "");
         published.push_back(pixels);
     }
     const auto latest = stream.latest();
-    ASSERT_EQ(latest->number, 2 + standin::LiveStream::KEPT);
+    ASSERT_EQ(latest->number, 2 + panel::LiveStream::KEPT);
     auto tile_of = [&](uint64_t has, bool differences) {
-        const std::string message = standin::live_message(*latest, has);
-        EXPECT_EQ((message.at(1) & standin::LIVE_DIFFERENCES) != 0, differences);
+        const std::string message = panel::live_message(*latest, has);
+        EXPECT_EQ((message.at(1) & panel::LIVE_DIFFERENCES) != 0, differences);
         int32_t w = 0, h = 0;
         std::vector<uint32_t> tile = decoded_png(message.substr(14 + 12 + 4), w, h);
         EXPECT_EQ(w, 16);
         EXPECT_EQ(h, 16);
         return tile;
     };
-    for (uint64_t has = latest->number - standin::LiveStream::KEPT; has < latest->number; ++has) {
+    for (uint64_t has = latest->number - panel::LiveStream::KEPT; has < latest->number; ++has) {
         SCOPED_TRACE(has);
         const std::vector<uint32_t>& page = published[has - 1];
         const std::vector<uint32_t> differences = tile_of(has, true);
@@ -816,8 +816,8 @@ TEST_F(PanelServing, APagePastItsClientsShareTakesTheQuietestPlace) {
 TEST(PanelServerOnTheNetwork, LetsInOnlyARequestWithThePairingKey) {
     InstalledSoundLibrary sound;
     sim::State simulation;
-    Panel panel(standin::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
-    standin::PanelPictures pictures(panel);
+    Panel panel(panel::read_panel_config(test_panel_path()), simulation, {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
+    panel::PanelPictures pictures(panel);
     PanelServer server(panel, pictures, {"0.0.0.0", 0, std::nullopt, 0.01});
     const int port = server.bind();
     EXPECT_FALSE(server.listens_on_loopback());
@@ -890,49 +890,49 @@ TEST(RequestTarget, ReadsThePathAndParametersAndLeavesOutTheKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        const standin::Target target(c.target);
+        const panel::Target target(c.target);
         EXPECT_EQ(target.path, c.path);
         EXPECT_EQ(target.params, c.params);
         EXPECT_EQ(target.without_key, c.without_key);
     }
-    const standin::Target numbers("/?x=12&y=-7&far=1000001&word=1x&empty=&plus=%2B1&dot=1.5");
+    const panel::Target numbers("/?x=12&y=-7&far=1000001&word=1x&empty=&plus=%2B1&dot=1.5");
     EXPECT_EQ(numbers.number("x", -10, 20), 12);
     EXPECT_EQ(numbers.number("y", -10, 20), -7);
     EXPECT_EQ(numbers.number("absent", 0, 1), std::nullopt);
-    EXPECT_THROW(numbers.number("x", 0, 11), standin::BadRequest);
+    EXPECT_THROW(numbers.number("x", 0, 11), panel::BadRequest);
     EXPECT_EQ(numbers.point("x", "y").x, 12);
     for (const char* bad : {"far", "word", "empty", "plus", "dot", "absent"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(numbers.point("x", bad), standin::BadRequest);
+        EXPECT_THROW(numbers.point("x", bad), panel::BadRequest);
     }
 }
 
 TEST(PairingKey, IsNewEachTimeAndComparedWhole) {
-    const std::string a = standin::new_pairing_key(), b = standin::new_pairing_key();
+    const std::string a = panel::new_pairing_key(), b = panel::new_pairing_key();
     EXPECT_NE(a, b);
     for (const std::string& key : {a, b}) {
         EXPECT_EQ(key.size(), 22u);
         EXPECT_EQ(key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
                   std::string::npos);
     }
-    EXPECT_TRUE(standin::same_key(a, a));
-    EXPECT_FALSE(standin::same_key(a.substr(0, 21), a));
-    EXPECT_FALSE(standin::same_key("", ""));
-    EXPECT_FALSE(standin::same_key(a + "x", a));
+    EXPECT_TRUE(panel::same_key(a, a));
+    EXPECT_FALSE(panel::same_key(a.substr(0, 21), a));
+    EXPECT_FALSE(panel::same_key("", ""));
+    EXPECT_FALSE(panel::same_key(a + "x", a));
     struct Cookie {
         const char* header;
         const char* value;
     } cookies[] = {{"panel_key=abc", "abc"}, {"a=1; panel_key=abc", "abc"}, {"a=1;panel_key=abc ; b=2", "abc"},
                    {"xpanel_key=abc", ""},   {"panel_key", ""},             {"", ""},
                    {"panel_key=; b=2", ""}};
-    for (const Cookie& c : cookies) EXPECT_EQ(standin::cookie_value(c.header, "panel_key"), c.value) << c.header;
+    for (const Cookie& c : cookies) EXPECT_EQ(panel::cookie_value(c.header, "panel_key"), c.value) << c.header;
 }
 
 // The address as a QR code: square, every line as wide, light all round.
 TEST(PairingKey, AddressDrawnAsAQrCode) {
     for (bool ansi : {false, true}) {
         SCOPED_TRACE(ansi);
-        const std::string code = standin::qr_code("http://192.168.1.20:8470/?key=" + standin::new_pairing_key(), ansi);
+        const std::string code = panel::qr_code("http://192.168.1.20:8470/?key=" + panel::new_pairing_key(), ansi);
         std::vector<std::string> lines; // the characters of each line, colours left out
         for (size_t at = 0, end; (end = code.find('\n', at)) != std::string::npos; at = end + 1) {
             std::string line = code.substr(at, end - at), characters;
@@ -968,7 +968,7 @@ TEST(PairingKey, AddressDrawnAsAQrCode) {
 // many ask at once (eight threads, released together, on fresh frames), and
 // a page that has another frame gets its own.
 TEST(LivePicture, EncodesEachMessageOnceForEveryPage) {
-    standin::LiveStream stream;
+    panel::LiveStream stream;
     const int32_t width = 300, height = 200;
     std::vector<uint32_t> pixels(size_t(width) * height, 0xFF102030);
     stream.publish(pixels, width, height, "");
@@ -987,7 +987,7 @@ TEST(LivePicture, EncodesEachMessageOnceForEveryPage) {
             });
         for (std::thread& page : pages) page.join();
         for (const auto& message : got) EXPECT_EQ(message, got[0]);
-        EXPECT_EQ(*got[0], standin::live_message(*frame, frame->number - 1));
+        EXPECT_EQ(*got[0], panel::live_message(*frame, frame->number - 1));
         EXPECT_NE(frame->message_since(0), got[0]) << "a page that has nothing gets the whole picture";
     }
 }

@@ -30,16 +30,16 @@ namespace {
 using box_edges::edges;
 using box_edges::Probe;
 using sim::KeyEvent;
-using standin::Panel;
-using standin::PanelView;
+using panel::Panel;
+using panel::PanelView;
 
 std::string messages_of(const Panel& panel) {
     std::string out;
-    for (const auto& m : panel.messages()) out += standin::describe(m, "panel.cfg") + "\n";
+    for (const auto& m : panel.messages()) out += panel::describe(m, "panel.cfg") + "\n";
     return out;
 }
 
-standin::PanelOptions options() {
+panel::PanelOptions options() {
     return {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR, std::filesystem::path(GAUGE_SOUND_LIBRARY).parent_path()}, ".so"};
 }
 
@@ -50,12 +50,12 @@ std::string one_window(const std::string& gauges, const std::string& size = "siz
 
 class PanelTest : public WithSoundLibrary {
 protected:
-    Panel& load(const standin::PanelConfig& config) {
+    Panel& load(const panel::PanelConfig& config) {
         panel_.reset();
         panel_ = std::make_unique<Panel>(config, simulation, options());
         return *panel_;
     }
-    Panel& load(const std::string& text) { return load(standin::parse_panel_config(text)); }
+    Panel& load(const std::string& text) { return load(panel::parse_panel_config(text)); }
 
     sim::State simulation;
     std::unique_ptr<Panel> panel_;
@@ -177,7 +177,7 @@ class PanelMouse : public PanelTest {
 protected:
     void SetUp() override {
         // Both on the bottom row: the engines' window is 131 pixels lower.
-        load(standin::read_panel_config(test_panel_path()));
+        load(panel::read_panel_config(test_panel_path()));
         view = panel_->view();
         ASSERT_EQ(view.windows.size(), 2u);
         origin = view.windows[1].origin;
@@ -365,7 +365,7 @@ size_t heap_in_use() {
 // 10^5 frames of the panel we ship with a click in every one: the logs keep
 // their capacity and the heap stays where it was after the first frames.
 TEST_F(PanelTest, MemoryStaysFlatOverAHundredThousandFrames) {
-    standin::PanelConfig config = standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg");
+    panel::PanelConfig config = panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg");
     config.windows.push_back({0, 99, "Test", 300, 300, 0, true, "", {{0, 0, "Fixture_AllKinds", "", 0, 0, 100, 130}}});
     sim::State state(64);
     Panel panel(config, state, options());

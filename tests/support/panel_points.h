@@ -11,12 +11,12 @@
 
 class PanelPoints {
 public:
-    explicit PanelPoints(const standin::PanelView& view) : view_(view) {}
+    explicit PanelPoints(const panel::PanelView& view) : view_(view) {}
 
     // The placed gauge of a module and the origin of the window showing it.
-    std::pair<const standin::PlacedGauge*, Point> find(const std::string& module) const {
-        for (const standin::PanelView::Shown& shown : view_.windows)
-            for (const standin::PlacedGauge& g : shown.window->gauges)
+    std::pair<const panel::PlacedGauge*, Point> find(const std::string& module) const {
+        for (const panel::PanelView::Shown& shown : view_.windows)
+            for (const panel::PlacedGauge& g : shown.window->gauges)
                 if (g.line.module == module) return {&g, shown.origin};
         throw std::runtime_error(module + " is not on the panel");
     }
@@ -30,5 +30,5 @@ public:
     const standin::Module& module(const std::string& name) const { return *find(name).first->module; }
 
 private:
-    const standin::PanelView& view_;
+    const panel::PanelView& view_;
 };
