@@ -35,6 +35,12 @@ using namespace sim;
 
 double celsius(double rankine) { return rankine / 1.8 - 273.15; }
 
+// The state's key events to the model, as the Simulation passes them on (the
+// model does not listen by itself).
+void answer(State& state, Model& model) {
+    state.set_key_event_listener([&model](const KeyEvent& event) { model.handle(event); });
+}
+
 TEST(TokenTable, EveryEntryIsUniqueAndStartsInsideItsRange) {
     std::set<uint32_t> ids;
     for (const TokenInfo& t : tokens()) {
@@ -61,6 +67,7 @@ TEST(TokenTable, CoversEveryTokenAndKeyEventOfTheBuiltModules) {
         ++built;
         State state;
         Model model(state);
+        answer(state, model);
         standin::Module gauge(module_path(info.name), state);
         gauge.run_frame();
         for (uint32_t id : state.lookups()) EXPECT_NE(find_token(id), nullptr) << "token " << id;
@@ -129,6 +136,7 @@ TEST(KeyEvents, EachChangesItsToken) {
         SCOPED_TRACE(row.what);
         State state;
         Model model(state);
+        answer(state, model);
         state.set_variable(row.token, row.before);
         state.trigger_key_event(row.event, row.value);
         EXPECT_DOUBLE_EQ(state.variable(row.token), row.after);
@@ -143,6 +151,7 @@ TEST(KeyEvents, EachChangesItsToken) {
 TEST(KeyEvents, OneLateralModeAtATime) {
     State state;
     Model model(state);
+    answer(state, model);
     state.trigger_key_event(key::heading_hold, 0);
     state.trigger_key_event(key::nav_hold, 0);
     EXPECT_EQ(state.variable(token::heading_hold), 0.0);
@@ -156,6 +165,7 @@ TEST(KeyEvents, OneLateralModeAtATime) {
 TEST(KeyEvents, AnUnknownEventIsReportedOnce) {
     State state;
     Model model(state);
+    answer(state, model);
     std::vector<uint32_t> reported;
     model.on_unknown_key_event([&](uint32_t id) { reported.push_back(id); });
     for (uint32_t id : {0x11u, key::navigation_source, 0x11u, 0x22u, 0x11u}) state.trigger_key_event(id, 0);
@@ -219,6 +229,7 @@ TEST(Engines, SettleInTheirSteadyStates) {
 TEST(Engines, FollowTheLeversWithALag) {
     State state;
     Model model(state);
+    answer(state, model);
     state.trigger_key_event(key::power_1, 16383);
     state.trigger_key_event(key::power_2, 16383);
     std::vector<double> rpm;
@@ -256,6 +267,7 @@ TEST(Engines, ACutOffOrFeatheredEngineWindsDown) {
         SCOPED_TRACE(row.what);
         State state;
         Model model(state, Model::Start::cruise);
+        answer(state, model);
         state.trigger_key_event(row.event, uint32_t(row.value));
         model.step(1.0);
         double one_second = state.variable(token::engine_rpm_1);
@@ -269,6 +281,7 @@ TEST(Engines, ACutOffOrFeatheredEngineWindsDown) {
     }
     State state;
     Model model(state, Model::Start::cruise);
+    answer(state, model);
     state.trigger_key_event(key::prop_1, uint32_t(-4096));
     model.step(60.0);
     EXPECT_LT(state.variable(token::engine_rpm_1), 5.0) << "a feathered propeller stops";
@@ -405,6 +418,7 @@ TEST(Flight, PowerClimbsAndPitchTradesSpeed) {
 TEST(Flight, TakesOffFromTheRunwayWithTheBrakeOff) {
     State state;
     Model model(state);
+    answer(state, model);
     state.trigger_key_event(key::power_1, 16383);
     state.trigger_key_event(key::power_2, 16383);
     model.step(30.0);
@@ -445,6 +459,7 @@ TEST(Autopilot, EngagedModesFlyTheAircraft) {
         SCOPED_TRACE(row.what);
         State state;
         Model model(state, Model::Start::cruise);
+        answer(state, model);
         for (auto [id, v] : row.targets) state.set_variable(id, v);
         for (uint32_t b : row.buttons) state.trigger_key_event(b, 0);
         model.step(row.seconds);
@@ -457,6 +472,7 @@ TEST(Autopilot, EngagedModesFlyTheAircraft) {
 TEST(Autopilot, NavAndApproachFlyTheLocalizerAndGlidePath) {
     State state;
     Model model(state, Model::Start::cruise);
+    answer(state, model);
     Pose start = model.pose();
     start.altitude_ft = 3000.0;
     start.height_ft = 3000.0 - 184.0;
@@ -500,6 +516,8 @@ TEST(Model, DeterministicAndInsideItsRanges) {
     };
     State a_state, b_state;
     Model a(a_state, Model::Start::cruise), b(b_state, Model::Start::cruise);
+    answer(a_state, a);
+    answer(b_state, b);
     run(a_state, a);
     run(b_state, b);
     for (const TokenInfo& t : tokens()) {
@@ -586,6 +604,7 @@ std::size_t allocated_bytes() {
 TEST(Model, MemoryStaysFlatOverAHundredThousandSteps) {
     State state(64);
     Model model(state, Model::Start::cruise);
+    answer(state, model);
     state.trigger_key_event(key::autopilot, 0);
     state.trigger_key_event(key::heading_hold, 0);
     for (int s = 0; s < 1000; ++s) model.step(1.0 / 60.0);

@@ -168,7 +168,7 @@ TEST(ReplayTrace, ApplyDrivesTheInstrumentsAndTheEngines) {
     State state;
     Model model(state);
     trace().apply(26.89, state, model);
-    EXPECT_NEAR(state.variable(token::altitude), 32000.0 + (1013.6 / 33.86389 - 29.92) * 27.3 * 33.8639, 1e-6)
+    EXPECT_NEAR(state.variable(token::altitude), 32000.0 + (1013.6 / geo::HPA_PER_INHG - 29.92) * 27.3 * geo::HPA_PER_INHG, 1e-6)
         << "the altimeter on the reported setting";
     EXPECT_NEAR(state.variable(token::indicated_airspeed), 279, 1e-9);
     EXPECT_NEAR(state.variable(token::bank), 0.9, 1e-6) << "left wing down counts positive";
@@ -218,6 +218,7 @@ TEST(ReplayCsv, ASessionRecordedPlaysBackTheSame) {
     std::ostringstream csv;
     State state;
     Model model(state, Model::Start::cruise);
+    state.set_key_event_listener([&model](const KeyEvent& event) { model.handle(event); });
     model.set_nav_aid(1, localizer_at({50.7, 4.4}, 194, 100, 3));
     Recorder recorder(csv);
     std::vector<std::vector<double>> recorded;
