@@ -109,6 +109,11 @@ constexpr Field FIELDS[] = {
     {"/autopilot/settings/target-speed-kt",                    "kt",      t::airspeed_target,       C::as_is,                      0,   1000},
 };
 
+static_assert(std::string_view(FIELDS[ELAPSED_SECONDS].property) == "/sim/time/elapsed-sec" &&
+              std::string_view(FIELDS[LATITUDE].property) == "/position/latitude-deg" &&
+              std::string_view(FIELDS[LONGITUDE].property) == "/position/longitude-deg" &&
+              std::string_view(FIELDS[ALTITUDE_FT].property) == "/position/altitude-ft");
+
 // The signal flags the gauges show as missing data: cleared while stale.
 constexpr uint32_t SIGNALS[] = {t::nav1_usable, t::glideslope_usable, t::nav2_usable, t::adf_usable};
 

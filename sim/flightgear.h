@@ -57,11 +57,9 @@ struct Field {
 // same properties in the same order (a test reads it).
 std::span<const Field> fields();
 
-// Where each value of a packet lies, by meaning, for the pose.
-enum FieldIndex : std::size_t {
-    ELAPSED_SECONDS, LATITUDE, LONGITUDE, ALTITUDE_FT, AGL_FT, INDICATED_ALTITUDE, INDICATED_KT,
-    GROUND_SPEED_KT, VERTICAL_SPEED_FPS, PITCH, ROLL, HEADING, TRACK, LOAD_G,
-};
+// Where the values of a packet lie that reach the pose as they are (the rest
+// of the pose comes back from the tokens that show it, sim/pose.h).
+enum FieldIndex : std::size_t { ELAPSED_SECONDS, LATITUDE, LONGITUDE, ALTITUDE_FT };
 
 // A packet's values, or nullopt for a packet that is not one: wrong count,
 // a value that is no number. A value that is not finite, or outside its

@@ -8,7 +8,7 @@
 //   model.set_nav_aid(1, sim::parse_nav_aid("loc:50.87,4.48,194.6,184,3", error));
 //   each frame:  model.step(frame_seconds);  then the modules update and draw
 //
-// Levers: the quadrant's key events set the six lever tokens (value / 16383).
+// Levers: the quadrant's key events set the six lever tokens (value / LEVER_FULL).
 // Engines: levers drive speed (a governor holds the propeller lever's speed),
 // manifold pressure, torque, boost, fuel flow and the temperatures and
 // pressures, each toward its steady state with a first-order lag. Electrics:

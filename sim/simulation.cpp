@@ -47,15 +47,17 @@ Simulation::Simulation(State& state, const Options& options)
     // earlier one's, and every one's over the model's.
     if (replay_) sources_.push_back(&*replay_);
     if (link_) sources_.push_back(&*link_);
-    // The model applies a key event first; the sources hear what it changed.
-    state_.set_key_event_listener([this](const KeyEvent& event) {
-        model_.handle(event);
-        for (Source* source : sources_) source->key_event(event, state_);
-    });
     if (!options.record.empty()) {
         record_file_.emplace(options.record);
         recorder_.emplace([this](std::string_view rows) { record_file_->append(rows); });
     }
+    // Last, once nothing can throw: a Simulation that was never made leaves
+    // no listener behind. The model applies a key event first; the sources
+    // hear what it changed.
+    state_.set_key_event_listener([this](const KeyEvent& event) {
+        model_.handle(event);
+        for (Source* source : sources_) source->key_event(event, state_);
+    });
 }
 
 Simulation::~Simulation() { state_.set_key_event_listener(nullptr); }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <map>
 #include <set>
 
@@ -55,6 +58,73 @@ TEST(TokenTable, EveryEntryIsUniqueAndStartsInsideItsRange) {
     for (const KeyEventInfo& k : key_events()) EXPECT_TRUE(keys.insert(k.id).second) << std::hex << k.id;
     EXPECT_EQ(find_token(12345), nullptr);
     EXPECT_EQ(find_key_event(0x12345), nullptr);
+}
+
+// Every write is held to the table's range, an angle wrapped around its
+// circle; an input that is no number reads as the table's initial value.
+TEST(TokenTable, WritesAreHeldToItsRangesAndReadsFallBackToItsInitialValues) {
+    for (const TokenInfo& t : tokens()) {
+        SCOPED_TRACE(t.name);
+        State state;
+        const double span = t.max - t.min;
+        struct Case {
+            double written, kept, read; // kept by a write; read back as an input
+        };
+        const bool circle = t.limit == Limit::circle;
+        const Case cases[] = {
+            {t.min + 0.25 * span, t.min + 0.25 * span, t.min + 0.25 * span},
+            {t.max + 0.25 * span, circle ? t.min + 0.25 * span : t.max, circle ? t.min + 0.25 * span : t.max},
+            {t.min - 0.25 * span, circle ? t.min + 0.75 * span : t.min, circle ? t.min + 0.75 * span : t.min},
+            {circle ? t.min + 1e6 * span + 0.5 * span : 1e300, circle ? t.min + 0.5 * span : t.max,
+             circle ? t.min + 0.5 * span : t.max},
+            {INFINITY, t.max, t.initial},
+            {-INFINITY, t.min, t.initial},
+        };
+        for (const Case& c : cases) {
+            write_token(state, t.id, c.written);
+            EXPECT_NEAR(state.variable(t.id), c.kept, 1e-9 * std::max(1.0, span)) << c.written;
+            state.set_variable(t.id, c.written);
+            EXPECT_NEAR(read_token(state, t.id), c.read, 1e-9 * std::max(1.0, span)) << c.written;
+        }
+        state.set_variable(t.id, std::nan(""));
+        EXPECT_EQ(read_token(state, t.id), t.initial);
+    }
+    State state;
+    state.set_variable(12345, 1e300);
+    EXPECT_EQ(read_token(state, 12345), 1e300) << "a number the table does not know is read as it is";
+}
+
+// The unit factors live in sim/geo.h and the tokens' scales in sim/tokens.*;
+// every token is written through the table (write_token), which holds it to
+// its range: nowhere else in sim/ are they written again.
+TEST(TokenTable, ItsNumbersAndTheUnitFactorsAreWrittenOnce) {
+    struct Number {
+        const char* literal; // as a regular expression
+        const char* home;
+    } numbers[] = {
+        {"0\\.3048\\d*", "geo.h"},    {"1852(\\.0)?", "geo.h"},   {"3386\\.\\d*", "geo.h"}, {"33\\.86\\d*", "geo.h"},
+        {"70\\.72\\d*", "geo.h"},     {"459\\.67\\d*", "geo.h"}, {"144(\\.0)?", "geo.h"},   {"624(\\.0)?", "tokens."},
+        {"127(\\.0)?", "tokens."},  {"32767(\\.0)?", "tokens."}, {"16383(\\.0)?", "tokens."},
+    };
+    const std::filesystem::path sim_dir = std::filesystem::path(GAUGE_SOURCE_DIR) / "sim";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sim_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".cpp") && !name.ends_with(".h")) continue;
+        ++files;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (const Number& n : numbers) {
+            if (name.starts_with(n.home)) continue;
+            const std::regex literal(std::string("(^|[^\\w.])") + n.literal + "($|[^\\w.])");
+            EXPECT_FALSE(std::regex_search(source, literal)) << name << " writes " << n.literal << " again";
+        }
+        if (name != "state.cpp" && name != "state.h" && name != "tokens.cpp")
+            EXPECT_EQ(source.find("set_variable("), std::string::npos) << name << " writes a token past the table";
+    }
+    EXPECT_GT(files, 20);
 }
 
 // Every built module, run against the model: each token it looks up and each
@@ -123,6 +193,9 @@ TEST(KeyEvents, EachChangesItsToken) {
         {"altitude down", key::altitude_down, 0, token::altitude_target, 3000, 2900},
         {"altitude up", key::altitude_up, 0, token::altitude_target, 3000, 3100},
         {"altitude not below 0", key::altitude_down, 0, token::altitude_target, 0, 0},
+        {"altitude not above the preselect's top", key::altitude_up, 0, token::altitude_target, 50000, 50000},
+        {"airspeed not above the table's top", key::airspeed_up, 0, token::airspeed_target, 400, 400},
+        {"heading up from no number", key::heading_up, 0, token::heading_target, NAN, 1},
         {"power 1 full", key::power_1, 16383, token::power_lever_1, 0, 1},
         {"power 2 half", key::power_2, 8192, token::power_lever_2, 0, 8192 / 16383.0},
         {"prop 1 feather", key::prop_1, uint32_t(-4096), token::prop_lever_1, 1, -0.25},
@@ -590,6 +663,40 @@ TEST(Model, APoseBeyondWhatAnAircraftCanBeKeepsTheModelSane) {
                 EXPECT_TRUE(std::isfinite(v)) << "engine " << n;
         }
         for (const TokenInfo& t : tokens()) EXPECT_TRUE(std::isfinite(state.variable(t.id))) << t.name;
+    }
+}
+
+// A pose beyond every gauge's scale shows at the ends of the table's ranges:
+// the model's outputs are held where the table says, and nowhere else.
+TEST(Model, ItsOutputsStopWhereTheTableSays) {
+    struct Row {
+        const char* field;
+        double Pose::*member;
+        double value;
+        uint32_t token;
+        bool top; // else the bottom of the range
+    } rows[] = {
+        {"indicated_kt", &Pose::indicated_kt, 1e6, token::indicated_airspeed, true},
+        {"altitude_ft", &Pose::altitude_ft, 1e6, token::altitude, true},
+        {"altitude_ft", &Pose::altitude_ft, -1e6, token::altitude, false},
+        {"vertical_speed_fpm", &Pose::vertical_speed_fpm, 1e6, token::vertical_speed, true},
+        {"vertical_speed_fpm", &Pose::vertical_speed_fpm, -1e6, token::vertical_speed, false},
+        {"height_ft", &Pose::height_ft, 1e6, token::height_above_ground, true},
+        {"pitch_deg", &Pose::pitch_deg, -1e6, token::pitch, false},
+        {"bank_deg", &Pose::bank_deg, 1e6, token::bank, false}, // right wing down: the gauges' negative
+        {"load_factor", &Pose::load_factor, 1e6, token::g_load, true},
+        {"load_factor", &Pose::load_factor, -1e6, token::g_load, false},
+        {"ground_speed_kt", &Pose::ground_speed_kt, 1e6, token::gps_ground_speed, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.field) + " = " + std::to_string(row.value));
+        State state;
+        Model model(state, Model::Start::cruise);
+        Pose pose = model.pose();
+        pose.*row.member = row.value;
+        model.follow(pose);
+        const TokenInfo& t = *find_token(row.token);
+        EXPECT_EQ(state.variable(row.token), row.top ? t.max : t.min);
     }
 }
 
