@@ -40,7 +40,7 @@ namespace sim {
 struct Engine {
     bool running = false;
     double rpm = 0;              // engine; the propeller turns GEAR_RATIO times slower
-    double manifold_inhg = 29.92;
+    double manifold_inhg = geo::STANDARD_SETTING_INHG;
     double power_hp = 0;
     double fuel_flow_pph = 0;    // pounds per hour
     double egt_c = 15, cht_c = 15, coolant_c = 15, oil_c = 15;

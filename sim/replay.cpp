@@ -113,7 +113,7 @@ Replay::Frame Replay::at(double t) const {
     if (f.heading_target_deg >= 360.0) f.heading_target_deg -= 360.0;
     f.vertical_speed_target_fpm = std::fabs(p.vertical_speed_fpm) >= 300.0 ? std::round(p.vertical_speed_fpm / 100.0) * 100.0 : 0.0;
     f.airspeed_target_kt = std::round(p.indicated_kt);
-    if (auto qnh = reported(flight_.qnh_hpa, ALWAYS, ALWAYS)) f.altimeter_inhg = *qnh * 100.0 / PASCAL_PER_INHG;
+    if (auto qnh = reported(flight_.qnh_hpa, ALWAYS, ALWAYS)) f.altimeter_inhg = *qnh / HPA_PER_INHG;
     f.wind_from_deg = flight_.wind_from.at(t);
     f.wind_kt = flight_.wind_kt.at(t);
     f.power = flight_.power.at(t).value_or(0.0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim/geo.h"
 #include "sim/state.h"
 
 namespace sim {
@@ -14,7 +15,7 @@ using namespace token;
 constexpr Role I = Role::input, S = Role::state, O = Role::output;
 constexpr Blend L = Blend::linear, D = Blend::degrees, R = Blend::radians, P = Blend::step;
 constexpr Limit H = Limit::held, C = Limit::circle;
-constexpr double G = G_UNITS, DF = DEFLECTION_FULL, KT = KNOT_UNITS, SET = SET_FULL;
+constexpr double G = G_UNITS, DF = DEFLECTION_FULL, KT = KNOT_UNITS, SET = SET_FULL, STD = geo::STANDARD_SETTING_INHG;
 
 // Temperatures in degrees Rankine, pressures in pounds per square foot: the
 // units the gauges convert from.
@@ -88,7 +89,7 @@ constexpr TokenInfo TOKENS[] = {
 
     {indicated_airspeed,     "indicated airspeed",     "kt",                         0,       700,      0,       O, L, H},
     {altitude,               "indicated altitude",     "ft",                         -2000,   70000,    0,       O, L, H},
-    {barometric_setting,     "altimeter setting",      "inHg",                       27.5,    31.5,     29.92,   I, P, H},
+    {barometric_setting,     "altimeter setting",      "inHg",                       27.5,    31.5,     STD,     I, P, H},
     {vertical_speed,         "vertical speed",         "ft/s",                       -200,    200,      0,       O, L, H},
     {height_above_ground,    "height above ground",    "m",                          0,       25000,    0,       O, L, H},
     {pitch,                  "pitch",                  "degrees, nose up",           -90,     90,       0,       O, L, H},

@@ -102,9 +102,9 @@ TEST(TokenTable, ItsNumbersAndTheUnitFactorsAreWrittenOnce) {
         const char* literal; // as a regular expression
         const char* home;
     } numbers[] = {
-        {"0\\.3048\\d*", "geo.h"},    {"1852(\\.0)?", "geo.h"},   {"3386\\.\\d*", "geo.h"}, {"33\\.86\\d*", "geo.h"},
-        {"70\\.72\\d*", "geo.h"},     {"459\\.67\\d*", "geo.h"}, {"144(\\.0)?", "geo.h"},   {"624(\\.0)?", "tokens."},
-        {"127(\\.0)?", "tokens."},  {"32767(\\.0)?", "tokens."}, {"16383(\\.0)?", "tokens."},
+        {"0\\.3048\\d*", "geo.h"},  {"1852(\\.0)?", "geo.h"},    {"3386\\.\\d*", "geo.h"},    {"33\\.86\\d*", "geo.h"},
+        {"70\\.72\\d*", "geo.h"},   {"459\\.67\\d*", "geo.h"},  {"144(\\.0)?", "geo.h"},      {"29\\.92", "geo.h"},
+        {"624(\\.0)?", "tokens."},  {"127(\\.0)?", "tokens."},  {"32767(\\.0)?", "tokens."}, {"16383(\\.0)?", "tokens."},
     };
     const std::filesystem::path sim_dir = std::filesystem::path(GAUGE_SOURCE_DIR) / "sim";
     int files = 0;
