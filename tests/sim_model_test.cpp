@@ -700,6 +700,38 @@ TEST(Model, ItsOutputsStopWhereTheTableSays) {
     }
 }
 
+// The pose's one mapping both ways: every token written from a pose reads
+// back into the field it came from; the altimeter shows the pose's altitude
+// on its setting.
+TEST(PoseTokens, EveryTokenReadsBackIntoItsField) {
+    Pose pose;
+    pose.altitude_ft = 5400;
+    pose.height_ft = 1200;
+    pose.heading_deg = 271;
+    pose.track_deg = 265;
+    pose.indicated_kt = 142;
+    pose.ground_speed_kt = 150;
+    pose.vertical_speed_fpm = -700;
+    pose.pitch_deg = -2.5;
+    pose.bank_deg = 17; // right wing down
+    pose.load_factor = 1.2;
+    State state;
+    write_pose(state, pose, geo::STANDARD_SETTING_INHG);
+    Pose back{};
+    for (const PoseToken& row : pose_tokens()) {
+        SCOPED_TRACE(find_token(row.token)->name);
+        EXPECT_TRUE(read_pose_token(back, row.token, state.variable(row.token)));
+        EXPECT_NEAR(back.*row.field, pose.*row.field, 1e-9 * std::max(1.0, std::fabs(pose.*row.field)));
+        EXPECT_EQ(find_pose_token(row.token), &row);
+    }
+    EXPECT_EQ(state.variable(token::bank), -17.0) << "left wing down counts positive on the gauges";
+    EXPECT_NEAR(state.variable(token::g_load), 1.2 * 624, 1e-9);
+    EXPECT_NEAR(state.variable(token::vertical_speed), -700 / 60.0, 1e-12) << "feet per second";
+    EXPECT_FALSE(read_pose_token(back, token::engine_rpm_1, 1.0)) << "no field of the pose";
+    write_pose(state, pose, 30.42);
+    EXPECT_NEAR(state.variable(token::altitude), 5400 + 0.5 * geo::FEET_PER_HPA * geo::HPA_PER_INHG, 1e-9);
+}
+
 std::size_t allocated_bytes() {
 #ifdef SIM_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();
