@@ -354,7 +354,7 @@ Provision Link::accept(const std::vector<double>& values, double now, const Mode
     // pose's mapping (sim/pose.h). FlightGear's own altimeter shows its
     // reading on the gauge; the pose keeps the aircraft's altitude.
     for (size_t i = 0; i < values.size(); ++i)
-        if (FIELDS[i].token != t::altitude && !std::isnan(values[i]))
+        if (find_pose_token(FIELDS[i].token) != nullptr && FIELDS[i].token != t::altitude && !std::isnan(values[i]))
             read_pose_token(pose, FIELDS[i].token, converted(FIELDS[i], values[i]));
     pose.on_ground = pose.height_ft < 1.0;
     last_ = values;

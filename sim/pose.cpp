@@ -1,6 +1,6 @@
 #include "sim/pose.h"
 
-#include <algorithm>
+#include <array>
 #include <iterator>
 #include <numbers>
 
@@ -27,14 +27,25 @@ constexpr PoseToken POSE_TOKENS[] = {
     {t::gps_track,            &Pose::track_deg,          std::numbers::pi,  180}, // degrees to radians
 };
 
+// Each row by its token's number (the links look their fields up at every
+// frame); every token of the table is below INDEXED.
+constexpr uint32_t INDEXED = 1024;
+constexpr auto INDEX = [] {
+    std::array<int8_t, INDEXED> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(POSE_TOKENS); ++i) {
+        if (POSE_TOKENS[i].token >= INDEXED || index[POSE_TOKENS[i].token] >= 0) throw "a token beyond the index or twice";
+        index[POSE_TOKENS[i].token] = static_cast<int8_t>(i);
+    }
+    return index;
+}();
+
 } // namespace
 
 std::span<const PoseToken> pose_tokens() { return POSE_TOKENS; }
 
 const PoseToken* find_pose_token(uint32_t token) {
-    auto it = std::find_if(std::begin(POSE_TOKENS), std::end(POSE_TOKENS),
-                           [token](const PoseToken& row) { return row.token == token; });
-    return it == std::end(POSE_TOKENS) ? nullptr : it;
+    return token < INDEXED && INDEX[token] >= 0 ? &POSE_TOKENS[INDEX[token]] : nullptr;
 }
 
 double indicated_altitude(double pressure_altitude_ft, double setting_inhg) {
