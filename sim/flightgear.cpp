@@ -35,16 +35,16 @@ constexpr Field FIELDS[] = {
     {"/position/latitude-deg",                                 "deg",     0,                        C::as_is,                    -90,     90},
     {"/position/longitude-deg",                                "deg",     0,                        C::as_is,                   -180,    180},
     {"/position/altitude-ft",                                  "ft",      0,                        C::as_is,                  -2000, 100000},
-    {"/position/altitude-agl-ft",                              "ft",      t::height_above_ground,   C::feet_to_metres,         -1000, 100000},
+    {"/position/altitude-agl-ft",                              "ft",      t::height_above_ground,   C::pose,                   -1000, 100000},
     {"/instrumentation/altimeter/indicated-altitude-ft",       "ft",      t::altitude,              C::as_is,                  -2000, 100000},
-    {"/instrumentation/airspeed-indicator/indicated-speed-kt", "kt",      t::indicated_airspeed,    C::as_is,                    -50,   1000},
-    {"/velocities/groundspeed-kt",                             "kt",      t::gps_ground_speed,      C::knots_to_mps,              -1,   2000},
+    {"/instrumentation/airspeed-indicator/indicated-speed-kt", "kt",      t::indicated_airspeed,    C::pose,                     -50,   1000},
+    {"/velocities/groundspeed-kt",                             "kt",      t::gps_ground_speed,      C::pose,                     -1,   2000},
     {"/velocities/vertical-speed-fps",                         "ft/s",    t::vertical_speed,        C::as_is,                  -1000,   1000},
-    {"/orientation/pitch-deg",                                 "deg",     t::pitch,                 C::as_is,                    -90,     90},
-    {"/orientation/roll-deg",                                  "deg",     t::bank,                  C::negated,                 -180,    180},
-    {"/orientation/heading-deg",                               "deg",     t::heading,               C::as_is,                   -360,    720},
-    {"/orientation/track-deg",                                 "deg",     t::gps_track,             C::degrees_to_radians,      -360,    720},
-    {"/accelerations/pilot-g",                                 "g",       t::g_load,                C::g_to_624ths,              -20,     20},
+    {"/orientation/pitch-deg",                                 "deg",     t::pitch,                 C::pose,                     -90,     90},
+    {"/orientation/roll-deg",                                  "deg",     t::bank,                  C::pose,                    -180,    180},
+    {"/orientation/heading-deg",                               "deg",     t::heading,               C::pose,                    -360,    720},
+    {"/orientation/track-deg",                                 "deg",     t::gps_track,             C::pose,                    -360,    720},
+    {"/accelerations/pilot-g",                                 "g",       t::g_load,                C::pose,                     -20,     20},
     // flight instruments and air
     {"/instrumentation/altimeter/setting-inhg",                "inHg",    t::barometric_setting,    C::as_is,                     20,     35},
     {"/instrumentation/slip-skid-ball/indicated-slip-skid",    "-1 to 1", t::ball,                  C::unit_to_127ths,            -2,      2},
@@ -108,6 +108,11 @@ constexpr Field FIELDS[] = {
     {"/autopilot/settings/vertical-speed-fpm",                 "ft/min",  t::vertical_speed_target, C::as_is,                 -10000,  10000},
     {"/autopilot/settings/target-speed-kt",                    "kt",      t::airspeed_target,       C::as_is,                      0,   1000},
 };
+
+static_assert(std::string_view(FIELDS[ELAPSED_SECONDS].property) == "/sim/time/elapsed-sec" &&
+              std::string_view(FIELDS[LATITUDE].property) == "/position/latitude-deg" &&
+              std::string_view(FIELDS[LONGITUDE].property) == "/position/longitude-deg" &&
+              std::string_view(FIELDS[ALTITUDE_FT].property) == "/position/altitude-ft");
 
 // The signal flags the gauges show as missing data: cleared while stale.
 constexpr uint32_t SIGNALS[] = {t::nav1_usable, t::glideslope_usable, t::nav2_usable, t::adf_usable};
@@ -177,8 +182,6 @@ std::string number_text(double v) {
     return std::string(text, end);
 }
 
-constexpr double MAIN_TANK_GAL = 75.0, CENTRE_TANK_GAL = 30.0;
-
 } // namespace
 
 std::span<const Field> fields() { return FIELDS; }
@@ -201,28 +204,26 @@ const std::vector<const TokenInfo*>& field_tokens() {
 double converted(const Field& field, double v) {
     switch (field.convert) {
     case C::as_is: break;
+    case C::pose:
+        if (const PoseToken* row = find_pose_token(field.token)) v = token_value(*row, v);
+        break;
     case C::negated: v = -v; break;
-    case C::fahrenheit_to_rankine: v += 459.67; break;
-    case C::psi_to_psf: v *= 144.0; break;
-    case C::inhg_to_psf: v *= 70.726; break;
-    case C::knots_to_mps: v *= 1852.0 / 3600.0; break;
-    case C::feet_to_metres: v *= 0.3048; break;
-    case C::metres_to_nm: v /= 1852.0; break;
-    case C::g_to_624ths: v *= 624.0; break;
-    case C::unit_to_127ths: v *= 127.0; break;
-    case C::degrees_to_radians: v = std::fmod(v * std::numbers::pi / 180.0 + 2 * std::numbers::pi, 2 * std::numbers::pi); break;
+    case C::fahrenheit_to_rankine: v = geo::rankine_of_fahrenheit(v); break;
+    case C::psi_to_psf: v *= geo::PSF_PER_PSI; break;
+    case C::inhg_to_psf: v *= geo::PSF_PER_INHG; break;
+    case C::metres_to_nm: v /= geo::METRES_PER_NM; break;
+    case C::unit_to_127ths: v *= DEFLECTION_FULL; break;
     case C::fraction_to_percent: v *= 100.0; break;
-    case C::set_to_32767: v = v != 0 ? 32767.0 : 0.0; break;
+    case C::set_to_32767: v = v != 0 ? SET_FULL : 0.0; break;
     case C::main_tank_percent: v *= 100.0 / MAIN_TANK_GAL; break;
     case C::centre_tank_percent: v *= 100.0 / CENTRE_TANK_GAL; break;
-    case C::fpm_to_fps: v /= 60.0; break;
     }
     // A field of the table finds its range by its place (std::less orders
     // any two pointers; subtracting is only for one inside the table).
     const bool in_table = !std::less<>{}(&field, std::begin(FIELDS)) && std::less<>{}(&field, std::end(FIELDS));
     const TokenInfo* info =
         in_table ? field_tokens()[static_cast<size_t>(&field - FIELDS)] : find_token(field.token);
-    if (info != nullptr) v = std::clamp(v, info->min, info->max);
+    if (info != nullptr) v = held(*info, v);
     return v;
 }
 
@@ -282,7 +283,7 @@ Link::~Link() {
 
 int Link::port() const { return port_; }
 
-void Link::poll(double now, State& state, Model& model) {
+Provision Link::provide(double now, const Model& model) {
     // One packet is a line of a few hundred bytes; a datagram that does not
     // fit is not one of ours.
     char buffer[4096];
@@ -312,67 +313,77 @@ void Link::poll(double now, State& state, Model& model) {
     }
     std::lock_guard hold(mutex_);
     now_ = now;
-    if (newest) apply(*newest, now, state, model);
-    else if (!last_.empty()) set_tokens(now, state);
+    Provision given;
+    if (newest) given = accept(*newest, now, model);
+    else if (!last_.empty()) given.tokens = tokens(now);
     properties_->poll(now);
+    return given;
+}
+
+void Link::poll(double now, State& state, Model& model) {
+    const Provision given = provide(now, model);
+    write_frame(state, model, std::span(&given, 1));
 }
 
 bool Link::take(std::string_view packet, double now, State& state, Model& model) {
-    std::lock_guard hold(mutex_);
-    now_ = now;
-    auto values = parse_packet(packet);
-    if (!values) {
-        ++counts_.malformed;
-        return false;
+    Provision given;
+    {
+        std::lock_guard hold(mutex_);
+        now_ = now;
+        auto values = parse_packet(packet);
+        if (!values) {
+            ++counts_.malformed;
+            return false;
+        }
+        given = accept(*values, now, model);
     }
-    apply(*values, now, state, model);
+    write_frame(state, model, std::span(&given, 1));
     return true;
 }
 
-void Link::apply(const std::vector<double>& values, double now, State& state, Model& model) {
+Provision Link::accept(const std::vector<double>& values, double now, const Model& model) {
     // The pose for the model first, so that what it derives (navigation to
     // the aids it was given, the engines under FlightGear's levers) is
     // derived where FlightGear flies; then FlightGear's own values over what
     // the model shows at once. Missing values keep the model's own.
     Pose pose = model.pose();
-    auto take = [&](FieldIndex i, double& into) {
-        if (!std::isnan(values[i])) into = values[i];
-    };
-    take(LATITUDE, pose.position.latitude);
-    take(LONGITUDE, pose.position.longitude);
-    take(ALTITUDE_FT, pose.altitude_ft);
-    take(AGL_FT, pose.height_ft);
-    take(HEADING, pose.heading_deg);
-    take(TRACK, pose.track_deg);
-    take(INDICATED_KT, pose.indicated_kt);
-    take(GROUND_SPEED_KT, pose.ground_speed_kt);
-    take(PITCH, pose.pitch_deg);
-    take(ROLL, pose.bank_deg);
-    take(LOAD_G, pose.load_factor);
-    if (!std::isnan(values[VERTICAL_SPEED_FPS])) pose.vertical_speed_fpm = values[VERTICAL_SPEED_FPS] * 60.0;
+    if (!std::isnan(values[LATITUDE])) pose.position.latitude = values[LATITUDE];
+    if (!std::isnan(values[LONGITUDE])) pose.position.longitude = values[LONGITUDE];
+    if (!std::isnan(values[ALTITUDE_FT])) pose.altitude_ft = values[ALTITUDE_FT];
+    // The rest of the pose from the tokens that show it, back through the
+    // pose's mapping (sim/pose.h). FlightGear's own altimeter shows its
+    // reading on the gauge; the pose keeps the aircraft's altitude.
+    for (size_t i = 0; i < values.size(); ++i)
+        if (find_pose_token(FIELDS[i].token) != nullptr && FIELDS[i].token != t::altitude && !std::isnan(values[i]))
+            read_pose_token(pose, FIELDS[i].token, converted(FIELDS[i], values[i]));
     pose.on_ground = pose.height_ft < 1.0;
-    model.follow(pose);
     last_ = values;
     last_time_ = now;
     last_elapsed_ = values[ELAPSED_SECONDS];
     ++counts_.applied;
-    set_tokens(now, state);
+    Provision given;
+    given.pose = pose;
+    given.tokens = tokens(now);
+    return given;
 }
 
 // The model's step writes its own values at every frame: FlightGear's last
-// ones go over them again, packet or not.
-void Link::set_tokens(double now, State& state) {
+// ones are given again, packet or not, but for a control the panel moved.
+std::vector<std::pair<uint32_t, double>> Link::tokens(double now) {
     const std::vector<double>& values = last_;
     std::erase_if(held_, [&](const auto& h) { return h.second <= now; });
+    std::vector<std::pair<uint32_t, double>> given;
+    given.reserve(values.size() + std::size(SIGNALS));
     for (size_t i = 0; i < values.size(); ++i) {
         const Field& field = FIELDS[i];
         if (field.token == 0 || std::isnan(values[i])) continue;
         if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == field.token; }))
             continue;
-        state.set_variable(field.token, converted(field, values[i]));
+        given.emplace_back(field.token, converted(field, values[i]));
     }
     if (now - last_time_ > options_.stale_seconds)
-        for (uint32_t signal : SIGNALS) state.set_variable(signal, 0);
+        for (uint32_t signal : SIGNALS) given.emplace_back(signal, 0.0);
+    return given;
 }
 
 void Link::key_event(uint32_t id, const State& state) {

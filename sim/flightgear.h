@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "sim/model.h"
+#include "sim/source.h"
 #include "sim/state.h"
 
 namespace sim::flightgear {
@@ -30,21 +31,17 @@ namespace sim::flightgear {
 // How a property's value becomes its token's.
 enum class Convert : uint8_t {
     as_is,
-    negated,            // FlightGear's roll is right wing down
+    pose,               // FlightGear's unit is the pose's: the pose's token as sim/pose.h maps it
+    negated,            // the left propeller turns the other way
     fahrenheit_to_rankine,
     psi_to_psf,         // pounds per square inch to per square foot
     inhg_to_psf,        // inches of mercury to pounds per square foot
-    knots_to_mps,
-    feet_to_metres,
     metres_to_nm,
-    g_to_624ths,
     unit_to_127ths,     // a needle's deflection of -1 to 1
-    degrees_to_radians,
     fraction_to_percent,
     set_to_32767,       // the parking brake
     main_tank_percent,  // US gallons to percent of a main tank
     centre_tank_percent,
-    fpm_to_fps,
 };
 
 // One value of the packet, in the protocol file's order.
@@ -60,11 +57,9 @@ struct Field {
 // same properties in the same order (a test reads it).
 std::span<const Field> fields();
 
-// Where each value of a packet lies, by meaning, for the pose.
-enum FieldIndex : std::size_t {
-    ELAPSED_SECONDS, LATITUDE, LONGITUDE, ALTITUDE_FT, AGL_FT, INDICATED_ALTITUDE, INDICATED_KT,
-    GROUND_SPEED_KT, VERTICAL_SPEED_FPS, PITCH, ROLL, HEADING, TRACK, LOAD_G,
-};
+// Where the values of a packet lie that reach the pose as they are (the rest
+// of the pose comes back from the tokens that show it, sim/pose.h).
+enum FieldIndex : std::size_t { ELAPSED_SECONDS, LATITUDE, LONGITUDE, ALTITUDE_FT };
 
 // A packet's values, or nullopt for a packet that is not one: wrong count,
 // a value that is no number. A value that is not finite, or outside its
@@ -94,7 +89,7 @@ struct LinkOptions {
     double hold_seconds = 1.0;      // a control the panel moved is not read back for this long
 };
 
-class Link {
+class Link : public Source {
 public:
     // Binds the UDP port; throws std::runtime_error when it cannot.
     explicit Link(const LinkOptions& options);
@@ -104,9 +99,12 @@ public:
 
     int port() const;
 
-    // Takes every packet waiting (without blocking); the newest good one is
-    // applied: tokens set, the model's pose given. `now` is the frame's
-    // clock in seconds. Stale data clears the signal flags.
+    // Takes every packet waiting (without blocking); the newest good one
+    // gives the pose and the tokens, else the last one its tokens again.
+    // `now` is the frame's clock in seconds. Stale data clears the signal
+    // flags.
+    Provision provide(double now, const Model& model) override;
+    // The link alone drives the panel (sim/source.h's write_frame).
     void poll(double now, State& state, Model& model);
     // Applies one packet's text as if it had arrived at `now`; false when
     // it was refused.
@@ -116,6 +114,7 @@ public:
     // FlightGear's controls, and are held against older packets a while
     // (from the clock of the last poll: key events come from other threads).
     void key_event(uint32_t id, const State& state);
+    void key_event(const KeyEvent& event, const State& state) override { key_event(event.id, state); }
 
     bool stale(double now) const;
     // One line for the page: connected, stale, or waiting for the first packet.
@@ -123,8 +122,10 @@ public:
     Counts counts() const;
 
 private:
-    void apply(const std::vector<double>& values, double now, State& state, Model& model);
-    void set_tokens(double now, State& state);
+    // A good packet taken: its pose and tokens (the lock held).
+    Provision accept(const std::vector<double>& values, double now, const Model& model);
+    // The last packet's tokens, but those held (the lock held).
+    std::vector<std::pair<uint32_t, double>> tokens(double now);
 
     LinkOptions options_;
     int socket_ = -1;

@@ -26,9 +26,9 @@ public:
                               std::lround(altitude_ft), std::lround(indicated_kt)};
         auto [where, added] = flows_.try_emplace(key, 0.0);
         if (!added) return where->second;
-        for (uint32_t id : {token::power_lever_1, token::power_lever_2}) state_.set_variable(id, power);
-        for (uint32_t id : {token::prop_lever_1, token::prop_lever_2}) state_.set_variable(id, prop);
-        for (uint32_t id : {token::mixture_lever_1, token::mixture_lever_2}) state_.set_variable(id, mixture);
+        for (uint32_t id : {token::power_lever_1, token::power_lever_2}) write_token(state_, id, power);
+        for (uint32_t id : {token::prop_lever_1, token::prop_lever_2}) write_token(state_, id, prop);
+        for (uint32_t id : {token::mixture_lever_1, token::mixture_lever_2}) write_token(state_, id, mixture);
         Pose pose;
         pose.altitude_ft = altitude_ft;
         pose.height_ft = 1000.0;

@@ -169,12 +169,17 @@ inline Air standard_air(double altitude_ft) {
     return {p, p / (287.053 * 216.65), 216.65};
 }
 
+// The units the simulation converts between, each factor written here once:
+// the model, the replay and the FlightGear link all take them from here.
 inline constexpr double SEA_LEVEL_DENSITY = 1.225;
 inline constexpr double PASCAL_PER_INHG = 3386.389;
+inline constexpr double HPA_PER_INHG = PASCAL_PER_INHG / 100.0;
 inline constexpr double PSF_PER_INHG = 70.72619;
 inline constexpr double PSF_PER_PSI = 144.0;
 inline constexpr double FEET_PER_HPA = 27.3; // pressure altitude per hectopascal near sea level
+inline constexpr double STANDARD_SETTING_INHG = 29.92;
 
 inline constexpr double rankine(double celsius) { return (celsius + 273.15) * 1.8; }
+inline constexpr double rankine_of_fahrenheit(double fahrenheit) { return fahrenheit + 459.67; }
 
 } // namespace sim::geo

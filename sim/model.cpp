@@ -104,13 +104,13 @@ struct Model::Inputs {
 };
 
 Model::Model(State& state, Start start) : state_(state) {
-    for (const TokenInfo& t : tokens()) state_.set_variable(t.id, t.initial);
+    for (const TokenInfo& t : tokens()) write_token(state_, t.id, t.initial);
     Pose p;
     p.position = {50.8914, 4.4910}; // a runway's threshold, on a course of 194 degrees
     ground_elevation_ft_ = 184.0;
     p.heading_deg = p.track_deg = 194.0;
-    state_.set_variable(token::heading_target, 194.0);
-    state_.set_variable(token::course, 194.0);
+    write_token(state_, token::heading_target, 194.0);
+    write_token(state_, token::course, 194.0);
     if (start == Start::ground_idle) {
         p.altitude_ft = ground_elevation_ft_;
         p.on_ground = true;
@@ -118,13 +118,13 @@ Model::Model(State& state, Start start) : state_(state) {
         p.altitude_ft = 6000.0;
         p.height_ft = 6000.0 - ground_elevation_ft_;
         p.indicated_kt = p.ground_speed_kt = 160.0;
-        state_.set_variable(token::parking_brake, 0.0);
-        state_.set_variable(token::brakes, 0.0);
-        for (uint32_t id : {token::power_lever_1, token::power_lever_2}) state_.set_variable(id, 0.65);
-        for (uint32_t id : {token::prop_lever_1, token::prop_lever_2}) state_.set_variable(id, 0.75);
-        for (uint32_t id : {token::mixture_lever_1, token::mixture_lever_2}) state_.set_variable(id, 0.8);
-        state_.set_variable(token::altitude_target, 6000.0);
-        state_.set_variable(token::airspeed_target, 160.0);
+        write_token(state_, token::parking_brake, 0.0);
+        write_token(state_, token::brakes, 0.0);
+        for (uint32_t id : {token::power_lever_1, token::power_lever_2}) write_token(state_, id, 0.65);
+        for (uint32_t id : {token::prop_lever_1, token::prop_lever_2}) write_token(state_, id, 0.75);
+        for (uint32_t id : {token::mixture_lever_1, token::mixture_lever_2}) write_token(state_, id, 0.8);
+        write_token(state_, token::altitude_target, 6000.0);
+        write_token(state_, token::airspeed_target, 160.0);
     }
     place(p);
     if (start == Start::ground_idle) manual_pitch_ = 8.0; // held for the take-off, from the rotation speed on
@@ -135,34 +135,27 @@ Model::Model(State& state, Start start) : state_(state) {
         settle_locked(in);
         write_outputs(in);
     }
-    state_.set_key_event_listener([this](const KeyEvent& event) { handle(event); });
 }
 
-Model::~Model() { state_.set_key_event_listener(nullptr); }
-
 Model::Inputs Model::read_inputs() const {
-    // An input outside its range is held to it; one that is not a number
-    // counts as its fallback.
-    auto in = [this](uint32_t id, double lo, double hi, double fallback) {
-        double v = state_.variable(id);
-        return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-    };
+    // Each input as the token table holds it (sim/tokens.h's read_token).
+    auto in = [this](uint32_t id) { return read_token(state_, id); };
     auto on = [this](uint32_t id) { return state_.variable(id) != 0.0 && !std::isnan(state_.variable(id)); };
     Inputs r{};
-    r.power[0] = in(token::power_lever_1, 0, 1, 0);
-    r.power[1] = in(token::power_lever_2, 0, 1, 0);
-    r.prop[0] = in(token::prop_lever_1, -0.25, 1, 1);
-    r.prop[1] = in(token::prop_lever_2, -0.25, 1, 1);
-    r.mixture[0] = in(token::mixture_lever_1, 0, 1, 1);
-    r.mixture[1] = in(token::mixture_lever_2, 0, 1, 1);
+    r.power[0] = in(token::power_lever_1);
+    r.power[1] = in(token::power_lever_2);
+    r.prop[0] = in(token::prop_lever_1);
+    r.prop[1] = in(token::prop_lever_2);
+    r.mixture[0] = in(token::mixture_lever_1);
+    r.mixture[1] = in(token::mixture_lever_2);
     r.failed[0] = on(token::engine_failed_1);
     r.failed[1] = on(token::engine_failed_2);
     r.starter[0] = on(token::starter_1);
     r.starter[1] = on(token::starter_2);
-    r.fuel_left = in(token::fuel_left, 0, 100, 0);
-    r.fuel_right = in(token::fuel_right, 0, 100, 0);
-    r.fuel_centre = in(token::fuel_centre, 0, 100, 0);
-    r.parking_brake = in(token::parking_brake, 0, 32767, 0) > 30000.0;
+    r.fuel_left = in(token::fuel_left);
+    r.fuel_right = in(token::fuel_right);
+    r.fuel_centre = in(token::fuel_centre);
+    r.parking_brake = in(token::parking_brake) > 30000.0;
     r.extra_amps = (on(token::beacon_light) ? 2 : 0) + (on(token::strobe_lights) ? 3 : 0) +
                    (on(token::navigation_lights) ? 2 : 0) + (on(token::taxi_light) ? 5 : 0) +
                    (on(token::landing_light) ? 9 : 0) + (on(token::pitot_heat) ? 10 : 0) +
@@ -176,15 +169,15 @@ Model::Inputs Model::read_inputs() const {
     r.back_course = on(token::back_course_hold);
     r.altitude_hold = on(token::altitude_hold);
     r.wing_leveler = on(token::wing_leveler);
-    r.airspeed_target = in(token::airspeed_target, 0, 400, 140);
-    r.heading_target = wrap360(in(token::heading_target, -1e6, 1e6, 0));
-    r.altitude_target = in(token::altitude_target, -2000, 70000, 3000);
-    r.vertical_speed_target = in(token::vertical_speed_target, -5000, 5000, 500);
-    r.course = wrap360(in(token::course, -1e6, 1e6, 0));
-    r.wind_from = wrap360(in(token::wind_direction, -1e6, 1e6, 0));
-    r.wind_kt = in(token::wind_speed, 0, 200, 0);
-    r.baro_inhg = in(token::barometric_setting, 27.5, 31.5, 29.92);
-    r.speed_limit_kt = in(token::speed_limit, 0, 128000, 29440) / 128.0;
+    r.airspeed_target = in(token::airspeed_target);
+    r.heading_target = in(token::heading_target);
+    r.altitude_target = in(token::altitude_target);
+    r.vertical_speed_target = in(token::vertical_speed_target);
+    r.course = in(token::course);
+    r.wind_from = in(token::wind_direction);
+    r.wind_kt = in(token::wind_speed);
+    r.baro_inhg = in(token::barometric_setting);
+    r.speed_limit_kt = in(token::speed_limit) / KNOT_UNITS;
     return r;
 }
 
@@ -200,8 +193,8 @@ void Model::step(double seconds) {
     }
     // Each engine draws from its own main tank.
     constexpr double PERCENT_PER_LB = 100.0 / MAIN_TANK_LB;
-    state_.set_variable(token::fuel_left, std::max(0.0, in.fuel_left - fuel_used_lb_[0] * PERCENT_PER_LB));
-    state_.set_variable(token::fuel_right, std::max(0.0, in.fuel_right - fuel_used_lb_[1] * PERCENT_PER_LB));
+    write_token(state_, token::fuel_left, in.fuel_left - fuel_used_lb_[0] * PERCENT_PER_LB);
+    write_token(state_, token::fuel_right, in.fuel_right - fuel_used_lb_[1] * PERCENT_PER_LB);
     write_outputs(in);
 }
 
@@ -352,8 +345,7 @@ void Model::steer(const Inputs& in, double& pitch_cmd, double& bank_cmd) {
         }
     }
     if (!vs_cmd && in.altitude_hold) {
-        double indicated = p.altitude_ft + (in.baro_inhg - 29.92) * FEET_PER_HPA * 33.8639;
-        double error = in.altitude_target - indicated;
+        double error = in.altitude_target - indicated_altitude(p.altitude_ft, in.baro_inhg);
         double rate = std::max(std::fabs(in.vertical_speed_target), 300.0);
         double cmd = std::clamp(3.0 * error, -rate, rate);
         if (in.airspeed_hold && std::fabs(error) > 200.0) {
@@ -477,24 +469,26 @@ void Model::advance_flight(const Inputs& in, double dt) {
 
 // ---------------------------------------------------------------- outputs
 
+// Every output through the token table, which holds each to its range.
 void Model::write_outputs(const Inputs& in) {
-    auto put = [this](uint32_t id, double v) { state_.set_variable(id, v); };
+    auto put = [this](uint32_t id, double v) { write_token(state_, id, v); };
     using namespace token;
-    constexpr uint32_t rpm[2] = {engine_rpm_1, engine_rpm_2}, torque[2] = {torque_1, torque_2},
-                       manifold[2] = {manifold_1, manifold_2}, boost[2] = {boost_1, boost_2}, egt[2] = {egt_1, egt_2},
-                       cht[2] = {cht_1, cht_2}, coolant[2] = {coolant_1, coolant_2},
-                       oil_t[2] = {oil_temperature_1, oil_temperature_2}, oil_p[2] = {oil_pressure_1, oil_pressure_2},
-                       running[2] = {engine_running_1, engine_running_2}, starter[2] = {starter_1, starter_2},
-                       generator[2] = {generator_1, generator_2}, alternator[2] = {alternator_load_1, alternator_load_2};
+    constexpr uint32_t rpm[2] = {engine_rpm_1, engine_rpm_2}, prop[2] = {prop_rpm_1, prop_rpm_2},
+                       torque[2] = {torque_1, torque_2}, manifold[2] = {manifold_1, manifold_2},
+                       boost[2] = {boost_1, boost_2}, egt[2] = {egt_1, egt_2}, cht[2] = {cht_1, cht_2},
+                       coolant[2] = {coolant_1, coolant_2}, oil_t[2] = {oil_temperature_1, oil_temperature_2},
+                       oil_p[2] = {oil_pressure_1, oil_pressure_2}, running[2] = {engine_running_1, engine_running_2},
+                       starter[2] = {starter_1, starter_2}, generator[2] = {generator_1, generator_2},
+                       alternator[2] = {alternator_load_1, alternator_load_2};
     double ambient_p = ambient_inhg(pose_.altitude_ft);
     for (int i = 0; i < 2; ++i) {
         const Engine& e = engines_[i];
         double prop_rpm = e.rpm / GEAR_RATIO;
-        put(rpm[i], std::clamp(e.rpm, 0.0, 4000.0));
-        put(i == 0 ? prop_rpm_1 : prop_rpm_2, i == 0 ? -prop_rpm : prop_rpm);
-        put(torque[i], std::clamp(e.power_hp * 5252.0 / std::max(prop_rpm, 50.0), 0.0, 3500.0));
+        put(rpm[i], e.rpm);
+        put(prop[i], i == 0 ? -prop_rpm : prop_rpm); // the left propeller turns the other way
+        put(torque[i], e.power_hp * 5252.0 / std::max(prop_rpm, 50.0));
         put(manifold[i], e.manifold_inhg * PSF_PER_INHG);
-        put(boost[i], std::clamp((e.manifold_inhg - ambient_p) / FULL_BOOST_INHG, 0.0, 1.0));
+        put(boost[i], (e.manifold_inhg - ambient_p) / FULL_BOOST_INHG);
         put(egt[i], rankine(e.egt_c));
         put(cht[i], rankine(e.cht_c));
         put(coolant[i], rankine(e.coolant_c));
@@ -504,16 +498,16 @@ void Model::write_outputs(const Inputs& in) {
         // The starter lets go once the engine runs, or after trying for a while.
         if (in.starter[i] && (e.running || e.cranking_s >= STARTER_GIVES_UP_S)) put(starter[i], 0.0);
         put(generator[i], generator_on_[i] ? 1.0 : 0.0);
-        put(alternator[i], std::clamp(alternator_amps_[i], 0.0, 70.0));
+        put(alternator[i], alternator_amps_[i]);
     }
     bool powered = bus_volts_ >= 18.0;
-    put(bus_volts, std::clamp(bus_volts_, 0.0, 32.0));
-    put(bus_volts_warning, std::clamp(bus_volts_, 0.0, 32.0));
-    put(battery_load, std::clamp(battery_amps_, -200.0, 100.0));
+    put(bus_volts, bus_volts_);
+    put(bus_volts_warning, bus_volts_);
+    put(battery_load, battery_amps_);
     put(bus_on_battery, generator_on_[0] || generator_on_[1] ? 0.0 : 1.0);
     put(electrical_power, powered ? 1.0 : 0.0);
     put(navigation_power, powered ? 1.0 : 0.0);
-    put(hydraulics, std::clamp(hydraulics_, 0.0, 1.0));
+    put(hydraulics, hydraulics_);
     put(vacuum_low, std::max(engines_[0].rpm, engines_[1].rpm) < 700.0 ? 1.0 : 0.0);
     put(brakes, in.parking_brake ? 100.0 : 0.0);
     write_flight(in);
@@ -521,60 +515,50 @@ void Model::write_outputs(const Inputs& in) {
 }
 
 void Model::write_flight(const Inputs& in) {
-    auto put = [this](uint32_t id, double v) { state_.set_variable(id, v); };
+    auto put = [this](uint32_t id, double v) { write_token(state_, id, v); };
     using namespace token;
     const Pose& p = pose_;
-    double indicated = p.altitude_ft + (in.baro_inhg - 29.92) * FEET_PER_HPA * 33.8639;
-    put(indicated_airspeed, std::clamp(p.indicated_kt, 0.0, 700.0));
-    put(altitude, std::clamp(indicated, -2000.0, 70000.0));
-    put(vertical_speed, std::clamp(p.vertical_speed_fpm / 60.0, -200.0, 200.0));
-    put(height_above_ground, std::clamp(p.height_ft * METRES_PER_FOOT, 0.0, 25000.0));
-    put(pitch, std::clamp(p.pitch_deg, -90.0, 90.0));
-    put(bank, std::clamp(-p.bank_deg, -180.0, 180.0));
-    put(heading, wrap360(p.heading_deg));
-    put(g_load, std::clamp(p.load_factor * 624.0, -3744.0, 6240.0));
+    write_pose(state_, p, in.baro_inhg);
     double reserve = 1.0 - (alpha_deg_ - ZERO_LIFT_ALPHA_DEG) / (STALL_ALPHA_DEG - ZERO_LIFT_ALPHA_DEG);
-    put(lift_reserve, std::clamp(reserve, 0.0, 1.0) * 32767.0);
+    put(lift_reserve, reserve * SET_FULL);
     put(stall_warning, !p.on_ground && alpha_needed_deg_ >= STALL_ALPHA_DEG - 2.0 ? 1.0 : 0.0);
     put(overspeed_warning, p.indicated_kt > in.speed_limit_kt ? 1.0 : 0.0);
-    put(gps_ground_speed, std::clamp(p.ground_speed_kt * MPS_PER_KNOT, 0.0, 400.0));
-    put(gps_track, radians(wrap360(p.track_deg)));
-    put(director_pitch, std::clamp(in.director ? pitch_command_ : 0.0, -30.0, 30.0));
-    put(director_bank, std::clamp(in.director ? -bank_command_ : 0.0, -45.0, 45.0));
+    put(director_pitch, in.director ? pitch_command_ : 0.0);
+    put(director_bank, in.director ? -bank_command_ : 0.0);
     double thrust[2];
     for (int i = 0; i < 2; ++i) thrust[i] = engines_[i].power_hp;
     // Uneven power yaws the aircraft; the ball swings toward the stronger engine.
-    put(ball, std::clamp((thrust[1] - thrust[0]) / RATED_HP * 40.0 * (p.on_ground ? 0.0 : 1.0), -127.0, 127.0));
+    put(ball, (thrust[1] - thrust[0]) / RATED_HP * 40.0 * (p.on_ground ? 0.0 : 1.0));
 }
 
 void Model::write_navigation(const Inputs& in) {
-    auto put = [this](uint32_t id, double v) { state_.set_variable(id, v); };
+    auto put = [this](uint32_t id, double v) { write_token(state_, id, v); };
     using namespace token;
     const Pose& p = pose_;
     Receiver rx{p.position, p.altitude_ft, p.height_ft, p.ground_speed_kt, p.track_deg};
     Reception one, two;
     if (nav_aids_[0]) one = receive(*nav_aids_[0], in.course, rx);
     if (nav_aids_[1]) two = receive(*nav_aids_[1], in.course, rx);
-    put(nav1_distance, std::clamp(one.distance_nm, 0.0, 20000.0));
-    put(nav1_speed, std::clamp(one.closure_kt, 0.0, 1000.0));
+    put(nav1_distance, one.distance_nm);
+    put(nav1_speed, one.closure_kt);
     put(nav1_usable, one.usable ? 1.0 : 0.0);
     put(nav1_deviation, one.usable ? one.deviation : 0.0);
     put(glideslope_usable, one.glide_path_usable ? 1.0 : 0.0);
     put(glideslope_deviation, one.glide_path_usable ? one.glide_path : 0.0);
     put(marker, one.marker);
-    put(nav2_distance, std::clamp(two.distance_nm, 0.0, 20000.0));
-    put(nav2_speed, std::clamp(two.closure_kt, 0.0, 1000.0));
+    put(nav2_distance, two.distance_nm);
+    put(nav2_speed, two.closure_kt);
     put(nav2_usable, two.usable ? 1.0 : 0.0);
-    put(nav2_relative_bearing, two.usable ? wrap360(two.bearing_to_deg - p.heading_deg) : 0.0);
+    put(nav2_relative_bearing, two.usable ? two.bearing_to_deg - p.heading_deg : 0.0);
     put(adf_usable, 0.0);
     put(adf_relative_bearing, 0.0);
     // The GPS's waypoint is the first aid, its desired track the selected course.
     if (nav_aids_[0]) {
-        put(gps_distance, std::clamp(one.distance_nm * METRES_PER_NM, 0.0, 4e7));
+        put(gps_distance, one.distance_nm * METRES_PER_NM);
         double off = distance_m(nav_aids_[0]->position, p.position) < 1.0
                          ? 0.0
                          : cross_track_m(nav_aids_[0]->position, in.course, p.position);
-        put(gps_cross_track, std::clamp(-off, -2e7, 2e7));
+        put(gps_cross_track, -off);
     } else {
         put(gps_distance, 0.0);
         put(gps_cross_track, 0.0);
@@ -589,22 +573,19 @@ void Model::act(const KeyEventInfo& row, uint32_t value) {
     case Action::toggle:
     case Action::toggle_lateral: {
         bool on = v == 0.0;
-        state_.set_variable(row.token, on ? 1.0 : 0.0);
+        write_token(state_, row.token, on ? 1.0 : 0.0);
         if (on && row.action == Action::toggle_lateral)
             for (const KeyEventInfo& other : key_events())
                 if (other.action == Action::toggle_lateral && other.token != row.token)
-                    state_.set_variable(other.token, 0.0);
+                    write_token(state_, other.token, 0.0);
         return;
     }
-    case Action::alternate: return state_.set_variable(row.token, v == 1.0 ? 0.0 : 1.0);
+    case Action::alternate: return write_token(state_, row.token, v == 1.0 ? 0.0 : 1.0);
     case Action::step:
-    case Action::wrap:
         if (!std::isfinite(v)) v = find_token(row.token)->initial;
-        v += row.step;
-        return state_.set_variable(row.token,
-                                   row.action == Action::wrap ? wrap360(v) : std::clamp(v, row.lowest, row.highest));
+        return write_token(state_, row.token, v + row.step);
     case Action::lever:
-        return state_.set_variable(row.token, lever_setting(row, value));
+        return write_token(state_, row.token, lever_setting(row, value));
     }
 }
 
@@ -636,7 +617,7 @@ void Model::set_nav_aid(int receiver, std::optional<NavAid> aid) {
     if (receiver < 1 || receiver > 2) return;
     nav_aids_[receiver - 1] = aid;
     if (receiver == 1 && aid && aid->kind == NavAid::Kind::localizer)
-        state_.set_variable(token::course, aid->course_deg);
+        write_token(state_, token::course, aid->course_deg);
     write_navigation(read_inputs());
 }
 

@@ -3,11 +3,12 @@
 // key event they send, and moves at a fixed step, deterministically:
 //
 //   sim::State state;
-//   sim::Model model(state);                 // every token set; listens to key events
+//   sim::Model model(state);                 // every token set
+//   state.set_key_event_listener(...)        // each to model.handle (sim::Simulation does)
 //   model.set_nav_aid(1, sim::parse_nav_aid("loc:50.87,4.48,194.6,184,3", error));
 //   each frame:  model.step(frame_seconds);  then the modules update and draw
 //
-// Levers: the quadrant's key events set the six lever tokens (value / 16383).
+// Levers: the quadrant's key events set the six lever tokens (value / LEVER_FULL).
 // Engines: levers drive speed (a governor holds the propeller lever's speed),
 // manifold pressure, torque, boost, fuel flow and the temperatures and
 // pressures, each toward its steady state with a first-order lag. Electrics:
@@ -30,31 +31,16 @@
 
 #include "sim/geo.h"
 #include "sim/navigation.h"
+#include "sim/pose.h"
 #include "sim/state.h"
 #include "sim/tokens.h"
 
 namespace sim {
 
-// Where the aircraft is and how it flies, in the units pilots use.
-struct Pose {
-    geo::LatLon position{};
-    double altitude_ft = 0;        // pressure altitude on the standard setting
-    double height_ft = 0;          // above the ground
-    double heading_deg = 0;        // true
-    double track_deg = 0;          // true, over the ground
-    double indicated_kt = 0;
-    double ground_speed_kt = 0;
-    double vertical_speed_fpm = 0;
-    double pitch_deg = 0;          // nose up
-    double bank_deg = 0;           // right wing down
-    double load_factor = 1;        // g
-    bool on_ground = false;
-};
-
 struct Engine {
     bool running = false;
     double rpm = 0;              // engine; the propeller turns GEAR_RATIO times slower
-    double manifold_inhg = 29.92;
+    double manifold_inhg = geo::STANDARD_SETTING_INHG;
     double power_hp = 0;
     double fuel_flow_pph = 0;    // pounds per hour
     double egt_c = 15, cht_c = 15, coolant_c = 15, oil_c = 15;
@@ -73,10 +59,10 @@ public:
     static constexpr double GEAR_RATIO = 1.75;    // engine RPM per propeller RPM
     static constexpr std::size_t UNKNOWN_KEY_EVENTS_KEPT = 1024;
     // The tanks: a main one for each engine and the centre auxiliary one.
-    static constexpr double MAIN_TANK_LB = 75.0 * 6.0, CENTRE_TANK_LB = 30.0 * 6.0;
+    static constexpr double FUEL_LB_PER_GAL = 6.0;
+    static constexpr double MAIN_TANK_LB = MAIN_TANK_GAL * FUEL_LB_PER_GAL, CENTRE_TANK_LB = CENTRE_TANK_GAL * FUEL_LB_PER_GAL;
 
     explicit Model(State& state, Start start = Start::ground_idle);
-    ~Model(); // stops listening
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
@@ -84,7 +70,8 @@ public:
     // next call, so the same calls always give the same states.
     void step(double seconds);
 
-    // A key event, as the state's listener passes it.
+    // A key event, as the state's listener passes it (the model does not
+    // listen itself: the Simulation does, and hands it on).
     void handle(const KeyEvent& event);
     // Key events the table does not know, each reported once (to the callback,
     // when set), in the order first seen.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "sim/tokens.h"
+
 namespace sim {
 
 using namespace geo;
@@ -96,7 +98,7 @@ double line_of_sight_nm(double height_ft, double station_height_ft) {
 }
 
 double to_full_scale(double degrees, double full_scale_deg) {
-    return std::clamp(degrees / full_scale_deg * 127.0, -127.0, 127.0);
+    return std::clamp(degrees / full_scale_deg * DEFLECTION_FULL, -DEFLECTION_FULL, DEFLECTION_FULL);
 }
 
 constexpr double STATION_ANTENNA_FT = 50.0;

@@ -69,10 +69,10 @@ struct Reception {
     double distance_nm = 0;       // to the station
     double closure_kt = 0;        // ground speed along the line to the station, unsigned
     double bearing_to_deg = 0;    // true bearing from the aircraft to the station
-    double deviation = 0;         // -127 .. 127 of full scale, positive: the course lies to the right
+    double deviation = 0;         // in 1/DEFLECTION_FULL of full scale, positive: the course lies to the right
     double cross_track_m = 0;     // from the course line through the station, positive right of it
     bool glide_path_usable = false;
-    double glide_path = 0;        // -127 .. 127 of full scale, positive: above the path
+    double glide_path = 0;        // in 1/DEFLECTION_FULL of full scale, positive: above the path
     int marker = 0;               // 0 none, 1 outer, 2 middle, 3 inner
 };
 

@@ -113,7 +113,7 @@ Replay::Frame Replay::at(double t) const {
     if (f.heading_target_deg >= 360.0) f.heading_target_deg -= 360.0;
     f.vertical_speed_target_fpm = std::fabs(p.vertical_speed_fpm) >= 300.0 ? std::round(p.vertical_speed_fpm / 100.0) * 100.0 : 0.0;
     f.airspeed_target_kt = std::round(p.indicated_kt);
-    if (auto qnh = reported(flight_.qnh_hpa, ALWAYS, ALWAYS)) f.altimeter_inhg = *qnh * 100.0 / PASCAL_PER_INHG;
+    if (auto qnh = reported(flight_.qnh_hpa, ALWAYS, ALWAYS)) f.altimeter_inhg = *qnh / HPA_PER_INHG;
     f.wind_from_deg = flight_.wind_from.at(t);
     f.wind_kt = flight_.wind_kt.at(t);
     f.power = flight_.power.at(t).value_or(0.0);
@@ -142,64 +142,54 @@ Replay::Frame Replay::at(double t) const {
     return f;
 }
 
-namespace {
-
-bool same_aid(const std::optional<NavAid>& a, const std::optional<NavAid>& b) {
-    if (!a || !b) return !a && !b;
-    return a->kind == b->kind && a->course_deg == b->course_deg && a->position.latitude == b->position.latitude &&
-           a->position.longitude == b->position.longitude && a->elevation_ft == b->elevation_ft;
-}
-
-} // namespace
-
-void Replay::apply(double t, State& state, Model& model) const {
+Provision Replay::provision(double t, const Model& model) const {
     Frame f = at(t);
+    Provision given;
     if (format_ == Format::csv) {
         Pose p = model.pose();
         if (csv_position_) p.position = f.pose.position;
-        // The flight as recorded, for the navigation receivers and the engines.
+        // The flight as recorded, for the navigation receivers and the engines,
+        // back from the tokens that show it (sim/pose.h); without its own
+        // track, the recording's aircraft flies where it points.
+        bool track = false;
         for (auto [id, v] : f.tokens) {
-            switch (id) {
-            case token::altitude: p.altitude_ft = v; break;
-            case token::heading: p.heading_deg = p.track_deg = v; break;
-            case token::indicated_airspeed: p.indicated_kt = v; break;
-            case token::gps_ground_speed: p.ground_speed_kt = v / MPS_PER_KNOT; break;
-            case token::vertical_speed: p.vertical_speed_fpm = v * 60.0; break;
-            case token::height_above_ground: p.height_ft = v / METRES_PER_FOOT; break;
-            case token::pitch: p.pitch_deg = v; break;
-            case token::bank: p.bank_deg = -v; break;
-            case token::g_load: p.load_factor = v / 624.0; break;
-            default: break;
-            }
+            read_pose_token(p, id, v);
+            track = track || id == token::gps_track;
         }
+        if (!track) p.track_deg = p.heading_deg;
         p.on_ground = p.height_ft <= 0.0;
-        model.follow(p);
-        for (auto [id, v] : f.tokens) state.set_variable(id, v);
-        return;
+        given.pose = p;
+        given.tokens = std::move(f.tokens);
+        return given;
     }
-    if (f.altimeter_inhg) state.set_variable(token::barometric_setting, *f.altimeter_inhg);
-    state.set_variable(token::altitude_target, f.altitude_target_ft);
-    state.set_variable(token::heading_target, f.heading_target_deg);
-    state.set_variable(token::vertical_speed_target, f.vertical_speed_target_fpm);
-    state.set_variable(token::airspeed_target, f.airspeed_target_kt);
-    state.set_variable(token::fuel_left, f.fuel_left);
-    state.set_variable(token::fuel_right, f.fuel_right);
-    state.set_variable(token::fuel_centre, f.fuel_centre);
-    if (f.wind_from_deg) state.set_variable(token::wind_direction, *f.wind_from_deg);
-    if (f.wind_kt) state.set_variable(token::wind_speed, *f.wind_kt);
-    if (flight_.speed_limit_kt) state.set_variable(token::speed_limit, *flight_.speed_limit_kt * 128.0);
-    state.set_variable(token::parking_brake, f.pose.on_ground && f.pose.ground_speed_kt < 1.0 ? 32767.0 : 0.0);
-    for (uint32_t id : {token::power_lever_1, token::power_lever_2}) state.set_variable(id, f.power);
-    for (uint32_t id : {token::prop_lever_1, token::prop_lever_2}) state.set_variable(id, f.prop);
-    for (uint32_t id : {token::mixture_lever_1, token::mixture_lever_2}) state.set_variable(id, f.mixture);
-    model.follow(f.pose);
+    auto& tokens = given.tokens;
+    if (f.altimeter_inhg) tokens.emplace_back(token::barometric_setting, *f.altimeter_inhg);
+    tokens.emplace_back(token::altitude_target, f.altitude_target_ft);
+    tokens.emplace_back(token::heading_target, f.heading_target_deg);
+    tokens.emplace_back(token::vertical_speed_target, f.vertical_speed_target_fpm);
+    tokens.emplace_back(token::airspeed_target, f.airspeed_target_kt);
+    tokens.emplace_back(token::fuel_left, f.fuel_left);
+    tokens.emplace_back(token::fuel_right, f.fuel_right);
+    tokens.emplace_back(token::fuel_centre, f.fuel_centre);
+    if (f.wind_from_deg) tokens.emplace_back(token::wind_direction, *f.wind_from_deg);
+    if (f.wind_kt) tokens.emplace_back(token::wind_speed, *f.wind_kt);
+    if (flight_.speed_limit_kt) tokens.emplace_back(token::speed_limit, *flight_.speed_limit_kt * KNOT_UNITS);
+    tokens.emplace_back(token::parking_brake, f.pose.on_ground && f.pose.ground_speed_kt < 1.0 ? SET_FULL : 0.0);
+    for (uint32_t id : {token::power_lever_1, token::power_lever_2}) tokens.emplace_back(id, f.power);
+    for (uint32_t id : {token::prop_lever_1, token::prop_lever_2}) tokens.emplace_back(id, f.prop);
+    for (uint32_t id : {token::mixture_lever_1, token::mixture_lever_2}) tokens.emplace_back(id, f.mixture);
+    given.pose = f.pose;
     const std::optional<std::size_t> tuned[2] = {f.nav1, f.nav2};
-    for (int receiver = 1; receiver <= 2; ++receiver) {
-        if (!tunes_[std::size_t(receiver - 1)]) continue;
-        const std::optional<std::size_t>& runway = tuned[receiver - 1];
-        std::optional<NavAid> aid = runway ? std::optional(flight_.runways[*runway].localizer) : std::nullopt;
-        if (!same_aid(aid, model.nav_aid(receiver))) model.set_nav_aid(receiver, aid);
-    }
+    for (std::size_t receiver = 0; receiver < 2; ++receiver)
+        if (tunes_[receiver])
+            given.aids[receiver] =
+                tuned[receiver] ? std::optional(flight_.runways[*tuned[receiver]].localizer) : std::nullopt;
+    return given;
+}
+
+void Replay::apply(double t, State& state, Model& model) const {
+    const Provision given = provision(t, model);
+    write_frame(state, model, std::span(&given, 1));
 }
 
 void Replay::seek(double t, State& state, Model& model) const {

@@ -25,12 +25,13 @@
 #include "sim/navigation.h"
 #include "sim/recorder.h"
 #include "sim/recording_read.h"
+#include "sim/source.h"
 #include "sim/state.h"
 #include "sim/tokens.h"
 
 namespace sim {
 
-class Replay {
+class Replay : public Source {
 public:
     enum class Format { adsb_rows, adsb_trace, csv };
 
@@ -72,8 +73,12 @@ public:
     void tune_receivers(bool nav1, bool nav2) { tunes_ = {nav1, nav2}; }
 
     Frame at(double t) const;
-    // Drives the model's flight, the selections, the levers, the fuel and
-    // the receivers from the recording at time t (held to its span).
+    // What the recording gives at time t (held to its span): the model's
+    // flight, the selections, the levers, the fuel and the receivers' aids;
+    // a CSV recording its tokens as recorded.
+    Provision provision(double t, const Model& model) const;
+    Provision provide(double t, const Model& model) override { return provision(t, model); }
+    // The recording alone drives the panel at time t (sim/source.h's write_frame).
     void apply(double t, State& state, Model& model) const;
     // Brings the model to time t as playing the recording up to t does: the
     // state at t less SEEK_PLAYS_S, settled, then played frame by frame.

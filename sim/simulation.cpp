@@ -42,24 +42,25 @@ Simulation::Simulation(State& state, const Options& options)
     record_time_ = time_;
     for (int i = 0; i < 2; ++i)
         if (aids[std::size_t(i)]) model_.set_nav_aid(i + 1, aids[std::size_t(i)]);
-    if (options.flightgear) {
-        link_.emplace(*options.flightgear);
-        // The model applies a key event first; what it changed goes out.
-        state_.set_key_event_listener([this](const KeyEvent& event) {
-            model_.handle(event);
-            link_->key_event(event.id, state_);
-        });
-    }
+    if (options.flightgear) link_.emplace(*options.flightgear);
+    // The sources in order: a later one's value of a token goes over an
+    // earlier one's, and every one's over the model's.
+    if (replay_) sources_.push_back(&*replay_);
+    if (link_) sources_.push_back(&*link_);
     if (!options.record.empty()) {
         record_file_.emplace(options.record);
         recorder_.emplace([this](std::string_view rows) { record_file_->append(rows); });
     }
+    // Last, once nothing can throw: a Simulation that was never made leaves
+    // no listener behind. The model applies a key event first; the sources
+    // hear what it changed.
+    state_.set_key_event_listener([this](const KeyEvent& event) {
+        model_.handle(event);
+        for (Source* source : sources_) source->key_event(event, state_);
+    });
 }
 
-Simulation::~Simulation() {
-    // The listener reaches the link, which goes before the model.
-    if (link_) state_.set_key_event_listener(nullptr);
-}
+Simulation::~Simulation() { state_.set_key_event_listener(nullptr); }
 
 std::string Simulation::status() const {
     if (link_) return link_->status(time_);
@@ -76,8 +77,9 @@ void Simulation::advance(double seconds) {
     model_.step(dt);
     time_ = reaches_end ? replay_->end_time() : time_ + dt;
     record_time_ += dt;
-    if (replay_) replay_->apply(time_, state_, model_);
-    if (link_) link_->poll(time_, state_, model_);
+    provisions_.clear();
+    for (Source* source : sources_) provisions_.push_back(source->provide(time_, model_));
+    write_frame(state_, model_, provisions_);
     if (!recorder_) return;
     try {
         recorder_->record(record_time_, state_, model_);

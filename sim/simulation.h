@@ -1,7 +1,9 @@
 // The simulation behind a panel, model or replay behind one face: the model
-// answers the panel's key events at every frame; a recording, when one is
-// given, drives the flight instead; the session may be written as the
-// replay's CSV. Before each frame the host calls advance() with the frame's
+// answers the panel's key events (the Simulation alone listens to the
+// state's, and passes each on to its sources); a recording or FlightGear,
+// when given, drives the flight instead, and at every frame the Simulation
+// decides which source writes each token (sim/source.h); the session may be
+// written as the replay's CSV. Before each frame the host calls advance() with the frame's
 // time, which the replay's speed multiplies. A replay can be paused, sped
 // up or slowed and sought; at the recording's end its clock stops and the
 // panel holds the last moment.
@@ -11,12 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/flightgear.h"
 #include "sim/model.h"
 #include "sim/navigation.h"
 #include "sim/recorder.h"
 #include "sim/replay.h"
+#include "sim/source.h"
 #include "sim/state.h"
 
 namespace sim {
@@ -104,6 +108,9 @@ private:
     Model model_;
     std::optional<Replay> replay_;
     std::optional<flightgear::Link> link_;
+    std::vector<Source*> sources_;       // the replay, the link: the order write_frame takes them in
+    std::vector<Provision> provisions_;  // this frame's, kept for their room
+
     std::optional<RowFile> record_file_;
     std::optional<Recorder> recorder_;
     std::string record_error_;

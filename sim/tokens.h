@@ -24,23 +24,39 @@ enum class Role : uint8_t { input, state, output };
 // row's value (switches, modes, selected targets).
 enum class Blend : uint8_t { linear, degrees, radians, step };
 
+// What a value beyond the token's range becomes: held to the nearer end, or,
+// for an angle, wrapped around its circle into [min, max).
+enum class Limit : uint8_t { held, circle };
+
 struct TokenInfo {
     uint32_t id;
     const char* name;
     const char* unit;
-    double min, max; // the model keeps the token inside these
-    double initial;  // before the model's first step
+    double min, max; // every writer keeps the token inside these (write_token)
+    double initial;  // before the model's first step; an input that is no number reads as it
     Role role;
     Blend blend;
+    Limit limit;
 };
+
+// The scales of the tokens counted in parts of something: the load factor in
+// 1/624 g, a needle's or the ball's deflection in 1/127 of full, the speed
+// limit in 1/128 kt, the parking brake and the lift reserve out of 32767.
+inline constexpr double G_UNITS = 624.0;
+inline constexpr double DEFLECTION_FULL = 127.0;
+inline constexpr double KNOT_UNITS = 128.0;
+inline constexpr double SET_FULL = 32767.0;
+// The tanks whose fuel the tokens give in percent.
+inline constexpr double MAIN_TANK_GAL = 75.0, CENTRE_TANK_GAL = 30.0;
 
 // What a key event does to its token. A toggle turns it on when it was 0 and
 // off otherwise; a lateral toggle also turns the other lateral modes off as it
 // turns on; `alternate` sets 0 when it was 1 and 1 otherwise. A step adds
-// `step` and holds the sum to [lowest, highest]; a wrapping step adds `step`
-// and wraps the sum into [0, 360). A lever sets the event's value, read as a
-// signed 32-bit number over 16383, held to [lowest, highest].
-enum class Action : uint8_t { toggle, toggle_lateral, alternate, step, wrap, lever };
+// `step` to the token (to its initial value when it is no number). A lever
+// sets the event's value, read as a signed 32-bit number over 16383. Either
+// is kept in the token's range as every write is: a heading or a course
+// wraps, an airspeed target stops at the ends.
+enum class Action : uint8_t { toggle, toggle_lateral, alternate, step, lever };
 
 struct KeyEventInfo {
     uint32_t id;
@@ -48,7 +64,6 @@ struct KeyEventInfo {
     Action action;
     uint32_t token;
     double step;
-    double lowest, highest;
 };
 
 std::span<const TokenInfo> tokens();
@@ -57,8 +72,19 @@ std::span<const KeyEventInfo> key_events();
 const TokenInfo* find_token(uint32_t id);
 const KeyEventInfo* find_key_event(uint32_t id);
 
+// A value as its token keeps it: beyond the range held to it or wrapped into
+// its circle (TokenInfo::limit); a value that is no number stays one.
+double held(const TokenInfo& token, double value);
+
+class State;
+// A token as the model reads it: held to its range, and its initial value
+// when it is no number. A number the table does not know reads as it is.
+double read_token(const State& state, uint32_t id);
+// Writes a token held to its range (a number the table does not know as it is).
+void write_token(State& state, uint32_t id, double value);
+
 // A lever event's value as the lever's setting: the value read as a signed
-// number over LEVER_FULL, held to the row's range.
+// number over LEVER_FULL, held to its token's range.
 inline constexpr double LEVER_FULL = 16383.0;
 double lever_setting(const KeyEventInfo& row, uint32_t value);
 // A key event as a pilot reads it: its name ("heading target up"), a lever's

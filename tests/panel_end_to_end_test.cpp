@@ -30,7 +30,7 @@ protected:
         : panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                 {{GAUGE_MODULE_DIR}, ".so"}),
           view(panel.view()) {
-        panel.set_frame_hook([this](double seconds) { model.step(seconds); });
+        panel.set_frame_hook([this](double seconds) { flight.advance(seconds); });
         panel.run_frame();
     }
 
@@ -43,7 +43,7 @@ protected:
     }
 
     sim::State state;
-    sim::Model model{state, sim::Model::Start::ground_idle};
+    sim::Simulation flight{state, {.start = sim::Model::Start::ground_idle}}; // answers the panel's key events
     Panel panel;
     panel::PanelView view;
     PanelPoints points{view};

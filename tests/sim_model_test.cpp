@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <map>
 #include <set>
 
@@ -35,6 +38,12 @@ using namespace sim;
 
 double celsius(double rankine) { return rankine / 1.8 - 273.15; }
 
+// The state's key events to the model, as the Simulation passes them on (the
+// model does not listen by itself).
+void answer(State& state, Model& model) {
+    state.set_key_event_listener([&model](const KeyEvent& event) { model.handle(event); });
+}
+
 TEST(TokenTable, EveryEntryIsUniqueAndStartsInsideItsRange) {
     std::set<uint32_t> ids;
     for (const TokenInfo& t : tokens()) {
@@ -51,6 +60,73 @@ TEST(TokenTable, EveryEntryIsUniqueAndStartsInsideItsRange) {
     EXPECT_EQ(find_key_event(0x12345), nullptr);
 }
 
+// Every write is held to the table's range, an angle wrapped around its
+// circle; an input that is no number reads as the table's initial value.
+TEST(TokenTable, WritesAreHeldToItsRangesAndReadsFallBackToItsInitialValues) {
+    for (const TokenInfo& t : tokens()) {
+        SCOPED_TRACE(t.name);
+        State state;
+        const double span = t.max - t.min;
+        struct Case {
+            double written, kept, read; // kept by a write; read back as an input
+        };
+        const bool circle = t.limit == Limit::circle;
+        const Case cases[] = {
+            {t.min + 0.25 * span, t.min + 0.25 * span, t.min + 0.25 * span},
+            {t.max + 0.25 * span, circle ? t.min + 0.25 * span : t.max, circle ? t.min + 0.25 * span : t.max},
+            {t.min - 0.25 * span, circle ? t.min + 0.75 * span : t.min, circle ? t.min + 0.75 * span : t.min},
+            {circle ? t.min + 1e6 * span + 0.5 * span : 1e300, circle ? t.min + 0.5 * span : t.max,
+             circle ? t.min + 0.5 * span : t.max},
+            {INFINITY, t.max, t.initial},
+            {-INFINITY, t.min, t.initial},
+        };
+        for (const Case& c : cases) {
+            write_token(state, t.id, c.written);
+            EXPECT_NEAR(state.variable(t.id), c.kept, 1e-9 * std::max(1.0, span)) << c.written;
+            state.set_variable(t.id, c.written);
+            EXPECT_NEAR(read_token(state, t.id), c.read, 1e-9 * std::max(1.0, span)) << c.written;
+        }
+        state.set_variable(t.id, std::nan(""));
+        EXPECT_EQ(read_token(state, t.id), t.initial);
+    }
+    State state;
+    state.set_variable(12345, 1e300);
+    EXPECT_EQ(read_token(state, 12345), 1e300) << "a number the table does not know is read as it is";
+}
+
+// The unit factors live in sim/geo.h and the tokens' scales in sim/tokens.*;
+// every token is written through the table (write_token), which holds it to
+// its range: nowhere else in sim/ are they written again.
+TEST(TokenTable, ItsNumbersAndTheUnitFactorsAreWrittenOnce) {
+    struct Number {
+        const char* literal; // as a regular expression
+        const char* home;
+    } numbers[] = {
+        {"0\\.3048\\d*", "geo.h"},  {"1852(\\.0)?", "geo.h"},    {"3386\\.\\d*", "geo.h"},    {"33\\.86\\d*", "geo.h"},
+        {"70\\.72\\d*", "geo.h"},   {"459\\.67\\d*", "geo.h"},  {"144(\\.0)?", "geo.h"},      {"29\\.92", "geo.h"},
+        {"624(\\.0)?", "tokens."},  {"127(\\.0)?", "tokens."},  {"32767(\\.0)?", "tokens."}, {"16383(\\.0)?", "tokens."},
+    };
+    const std::filesystem::path sim_dir = std::filesystem::path(GAUGE_SOURCE_DIR) / "sim";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sim_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".cpp") && !name.ends_with(".h")) continue;
+        ++files;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (const Number& n : numbers) {
+            if (name.starts_with(n.home)) continue;
+            const std::regex literal(std::string("(^|[^\\w.])") + n.literal + "($|[^\\w.])");
+            EXPECT_FALSE(std::regex_search(source, literal)) << name << " writes " << n.literal << " again";
+        }
+        if (name != "state.cpp" && name != "state.h" && name != "tokens.cpp")
+            EXPECT_EQ(source.find("set_variable("), std::string::npos) << name << " writes a token past the table";
+    }
+    EXPECT_GT(files, 20);
+}
+
 // Every built module, run against the model: each token it looks up and each
 // key event its mouse areas send is one the model owns.
 TEST(TokenTable, CoversEveryTokenAndKeyEventOfTheBuiltModules) {
@@ -61,6 +137,7 @@ TEST(TokenTable, CoversEveryTokenAndKeyEventOfTheBuiltModules) {
         ++built;
         State state;
         Model model(state);
+        answer(state, model);
         standin::Module gauge(module_path(info.name), state);
         gauge.run_frame();
         for (uint32_t id : state.lookups()) EXPECT_NE(find_token(id), nullptr) << "token " << id;
@@ -116,6 +193,9 @@ TEST(KeyEvents, EachChangesItsToken) {
         {"altitude down", key::altitude_down, 0, token::altitude_target, 3000, 2900},
         {"altitude up", key::altitude_up, 0, token::altitude_target, 3000, 3100},
         {"altitude not below 0", key::altitude_down, 0, token::altitude_target, 0, 0},
+        {"altitude not above the preselect's top", key::altitude_up, 0, token::altitude_target, 50000, 50000},
+        {"airspeed not above the table's top", key::airspeed_up, 0, token::airspeed_target, 400, 400},
+        {"heading up from no number", key::heading_up, 0, token::heading_target, NAN, 1},
         {"power 1 full", key::power_1, 16383, token::power_lever_1, 0, 1},
         {"power 2 half", key::power_2, 8192, token::power_lever_2, 0, 8192 / 16383.0},
         {"prop 1 feather", key::prop_1, uint32_t(-4096), token::prop_lever_1, 1, -0.25},
@@ -129,6 +209,7 @@ TEST(KeyEvents, EachChangesItsToken) {
         SCOPED_TRACE(row.what);
         State state;
         Model model(state);
+        answer(state, model);
         state.set_variable(row.token, row.before);
         state.trigger_key_event(row.event, row.value);
         EXPECT_DOUBLE_EQ(state.variable(row.token), row.after);
@@ -143,6 +224,7 @@ TEST(KeyEvents, EachChangesItsToken) {
 TEST(KeyEvents, OneLateralModeAtATime) {
     State state;
     Model model(state);
+    answer(state, model);
     state.trigger_key_event(key::heading_hold, 0);
     state.trigger_key_event(key::nav_hold, 0);
     EXPECT_EQ(state.variable(token::heading_hold), 0.0);
@@ -156,6 +238,7 @@ TEST(KeyEvents, OneLateralModeAtATime) {
 TEST(KeyEvents, AnUnknownEventIsReportedOnce) {
     State state;
     Model model(state);
+    answer(state, model);
     std::vector<uint32_t> reported;
     model.on_unknown_key_event([&](uint32_t id) { reported.push_back(id); });
     for (uint32_t id : {0x11u, key::navigation_source, 0x11u, 0x22u, 0x11u}) state.trigger_key_event(id, 0);
@@ -219,6 +302,7 @@ TEST(Engines, SettleInTheirSteadyStates) {
 TEST(Engines, FollowTheLeversWithALag) {
     State state;
     Model model(state);
+    answer(state, model);
     state.trigger_key_event(key::power_1, 16383);
     state.trigger_key_event(key::power_2, 16383);
     std::vector<double> rpm;
@@ -256,6 +340,7 @@ TEST(Engines, ACutOffOrFeatheredEngineWindsDown) {
         SCOPED_TRACE(row.what);
         State state;
         Model model(state, Model::Start::cruise);
+        answer(state, model);
         state.trigger_key_event(row.event, uint32_t(row.value));
         model.step(1.0);
         double one_second = state.variable(token::engine_rpm_1);
@@ -269,6 +354,7 @@ TEST(Engines, ACutOffOrFeatheredEngineWindsDown) {
     }
     State state;
     Model model(state, Model::Start::cruise);
+    answer(state, model);
     state.trigger_key_event(key::prop_1, uint32_t(-4096));
     model.step(60.0);
     EXPECT_LT(state.variable(token::engine_rpm_1), 5.0) << "a feathered propeller stops";
@@ -405,6 +491,7 @@ TEST(Flight, PowerClimbsAndPitchTradesSpeed) {
 TEST(Flight, TakesOffFromTheRunwayWithTheBrakeOff) {
     State state;
     Model model(state);
+    answer(state, model);
     state.trigger_key_event(key::power_1, 16383);
     state.trigger_key_event(key::power_2, 16383);
     model.step(30.0);
@@ -445,6 +532,7 @@ TEST(Autopilot, EngagedModesFlyTheAircraft) {
         SCOPED_TRACE(row.what);
         State state;
         Model model(state, Model::Start::cruise);
+        answer(state, model);
         for (auto [id, v] : row.targets) state.set_variable(id, v);
         for (uint32_t b : row.buttons) state.trigger_key_event(b, 0);
         model.step(row.seconds);
@@ -457,6 +545,7 @@ TEST(Autopilot, EngagedModesFlyTheAircraft) {
 TEST(Autopilot, NavAndApproachFlyTheLocalizerAndGlidePath) {
     State state;
     Model model(state, Model::Start::cruise);
+    answer(state, model);
     Pose start = model.pose();
     start.altitude_ft = 3000.0;
     start.height_ft = 3000.0 - 184.0;
@@ -500,6 +589,8 @@ TEST(Model, DeterministicAndInsideItsRanges) {
     };
     State a_state, b_state;
     Model a(a_state, Model::Start::cruise), b(b_state, Model::Start::cruise);
+    answer(a_state, a);
+    answer(b_state, b);
     run(a_state, a);
     run(b_state, b);
     for (const TokenInfo& t : tokens()) {
@@ -575,6 +666,72 @@ TEST(Model, APoseBeyondWhatAnAircraftCanBeKeepsTheModelSane) {
     }
 }
 
+// A pose beyond every gauge's scale shows at the ends of the table's ranges:
+// the model's outputs are held where the table says, and nowhere else.
+TEST(Model, ItsOutputsStopWhereTheTableSays) {
+    struct Row {
+        const char* field;
+        double Pose::*member;
+        double value;
+        uint32_t token;
+        bool top; // else the bottom of the range
+    } rows[] = {
+        {"indicated_kt", &Pose::indicated_kt, 1e6, token::indicated_airspeed, true},
+        {"altitude_ft", &Pose::altitude_ft, 1e6, token::altitude, true},
+        {"altitude_ft", &Pose::altitude_ft, -1e6, token::altitude, false},
+        {"vertical_speed_fpm", &Pose::vertical_speed_fpm, 1e6, token::vertical_speed, true},
+        {"vertical_speed_fpm", &Pose::vertical_speed_fpm, -1e6, token::vertical_speed, false},
+        {"height_ft", &Pose::height_ft, 1e6, token::height_above_ground, true},
+        {"pitch_deg", &Pose::pitch_deg, -1e6, token::pitch, false},
+        {"bank_deg", &Pose::bank_deg, 1e6, token::bank, false}, // right wing down: the gauges' negative
+        {"load_factor", &Pose::load_factor, 1e6, token::g_load, true},
+        {"load_factor", &Pose::load_factor, -1e6, token::g_load, false},
+        {"ground_speed_kt", &Pose::ground_speed_kt, 1e6, token::gps_ground_speed, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.field) + " = " + std::to_string(row.value));
+        State state;
+        Model model(state, Model::Start::cruise);
+        Pose pose = model.pose();
+        pose.*row.member = row.value;
+        model.follow(pose);
+        const TokenInfo& t = *find_token(row.token);
+        EXPECT_EQ(state.variable(row.token), row.top ? t.max : t.min);
+    }
+}
+
+// The pose's one mapping both ways: every token written from a pose reads
+// back into the field it came from; the altimeter shows the pose's altitude
+// on its setting.
+TEST(PoseTokens, EveryTokenReadsBackIntoItsField) {
+    Pose pose;
+    pose.altitude_ft = 5400;
+    pose.height_ft = 1200;
+    pose.heading_deg = 271;
+    pose.track_deg = 265;
+    pose.indicated_kt = 142;
+    pose.ground_speed_kt = 150;
+    pose.vertical_speed_fpm = -700;
+    pose.pitch_deg = -2.5;
+    pose.bank_deg = 17; // right wing down
+    pose.load_factor = 1.2;
+    State state;
+    write_pose(state, pose, geo::STANDARD_SETTING_INHG);
+    Pose back{};
+    for (const PoseToken& row : pose_tokens()) {
+        SCOPED_TRACE(find_token(row.token)->name);
+        EXPECT_TRUE(read_pose_token(back, row.token, state.variable(row.token)));
+        EXPECT_NEAR(back.*row.field, pose.*row.field, 1e-9 * std::max(1.0, std::fabs(pose.*row.field)));
+        EXPECT_EQ(find_pose_token(row.token), &row);
+    }
+    EXPECT_EQ(state.variable(token::bank), -17.0) << "left wing down counts positive on the gauges";
+    EXPECT_NEAR(state.variable(token::g_load), 1.2 * 624, 1e-9);
+    EXPECT_NEAR(state.variable(token::vertical_speed), -700 / 60.0, 1e-12) << "feet per second";
+    EXPECT_FALSE(read_pose_token(back, token::engine_rpm_1, 1.0)) << "no field of the pose";
+    write_pose(state, pose, 30.42);
+    EXPECT_NEAR(state.variable(token::altitude), 5400 + 0.5 * geo::FEET_PER_HPA * geo::HPA_PER_INHG, 1e-9);
+}
+
 std::size_t allocated_bytes() {
 #ifdef SIM_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();
@@ -586,6 +743,7 @@ std::size_t allocated_bytes() {
 TEST(Model, MemoryStaysFlatOverAHundredThousandSteps) {
     State state(64);
     Model model(state, Model::Start::cruise);
+    answer(state, model);
     state.trigger_key_event(key::autopilot, 0);
     state.trigger_key_event(key::heading_hold, 0);
     for (int s = 0; s < 1000; ++s) model.step(1.0 / 60.0);

@@ -168,7 +168,7 @@ TEST(ReplayTrace, ApplyDrivesTheInstrumentsAndTheEngines) {
     State state;
     Model model(state);
     trace().apply(26.89, state, model);
-    EXPECT_NEAR(state.variable(token::altitude), 32000.0 + (1013.6 / 33.86389 - 29.92) * 27.3 * 33.8639, 1e-6)
+    EXPECT_NEAR(state.variable(token::altitude), 32000.0 + (1013.6 / geo::HPA_PER_INHG - 29.92) * 27.3 * geo::HPA_PER_INHG, 1e-6)
         << "the altimeter on the reported setting";
     EXPECT_NEAR(state.variable(token::indicated_airspeed), 279, 1e-9);
     EXPECT_NEAR(state.variable(token::bank), 0.9, 1e-6) << "left wing down counts positive";
@@ -218,6 +218,7 @@ TEST(ReplayCsv, ASessionRecordedPlaysBackTheSame) {
     std::ostringstream csv;
     State state;
     Model model(state, Model::Start::cruise);
+    state.set_key_event_listener([&model](const KeyEvent& event) { model.handle(event); });
     model.set_nav_aid(1, localizer_at({50.7, 4.4}, 194, 100, 3));
     Recorder recorder(csv);
     std::vector<std::vector<double>> recorded;
@@ -262,6 +263,46 @@ TEST(ReplayCsv, BlendsByTheTokensKind) {
     EXPECT_NEAR(f.pose.position.latitude, 50.5, 1e-12);
     EXPECT_DOUBLE_EQ(r.start_time(), 10.0);
     EXPECT_DOUBLE_EQ(r.end_time(), 30.0);
+}
+
+// A CSV recording flies the model from the tokens that show its pose, back
+// through the pose's one mapping, its track the GPS's where recorded (else
+// where it points); every token it gives is held to the table's range.
+TEST(ReplayCsv, FliesThePoseItsTokensShow) {
+    using namespace token;
+    auto recording = [](bool with_track) {
+        std::string header = "time";
+        std::string row = "0";
+        auto cell = [&](uint32_t id, const char* value) {
+            header += "," + std::to_string(id);
+            row += std::string(",") + value;
+        };
+        cell(heading, "90");
+        cell(bank, "20");
+        cell(g_load, "936");
+        cell(vertical_speed, "10");
+        cell(height_above_ground, "304.8");
+        cell(gps_ground_speed, "100");
+        if (with_track) cell(gps_track, "3.141592653589793");
+        cell(altitude_target, "60000");
+        return Replay::parse(header + "\n" + row + "\n", "pose.csv");
+    };
+    for (bool with_track : {true, false}) {
+        SCOPED_TRACE(with_track ? "with the GPS's track" : "without");
+        State state;
+        Model model(state, Model::Start::cruise);
+        recording(with_track).apply(0, state, model);
+        const Pose p = model.pose();
+        EXPECT_EQ(p.heading_deg, 90);
+        EXPECT_NEAR(p.track_deg, with_track ? 180 : 90, 1e-9);
+        EXPECT_EQ(p.bank_deg, -20) << "the gauges' left wing down";
+        EXPECT_NEAR(p.load_factor, 1.5, 1e-12);
+        EXPECT_NEAR(p.vertical_speed_fpm, 600, 1e-9);
+        EXPECT_NEAR(p.height_ft, 1000, 1e-9);
+        EXPECT_NEAR(p.ground_speed_kt, 100 / geo::MPS_PER_KNOT, 1e-9);
+        EXPECT_EQ(state.variable(bank), 20) << "shown as recorded";
+        EXPECT_EQ(state.variable(altitude_target), find_token(altitude_target)->max) << "held to the preselect's top";
+    }
 }
 
 // ---------------------------------------------------------------- bad input

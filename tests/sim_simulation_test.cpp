@@ -26,6 +26,7 @@
 #include "sim/replay_summary.h"
 #include "sim/navdata.h"
 #include "sim/simulation.h"
+#include "sim/source.h"
 #include "sim/tokens.h"
 
 namespace {
@@ -240,6 +241,8 @@ TEST_F(SimulationFiles, RefusesFilesItCannotUse) {
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
         }
+        state.trigger_key_event(sim::key::autopilot, 0); // a Simulation never made left no listener behind
+        EXPECT_EQ(state.variable(sim::token::autopilot), 0.0);
     }
 }
 
@@ -293,6 +296,48 @@ namespace {
 
 // Receivers tuned by name from the navigation database the options name;
 // a name it does not know, or no database, refused with the reason.
+// The Simulation alone listens to the state's key events: each reaches the
+// model once, and none reaches a model that has gone with its Simulation.
+TEST(SimulationSources, TheSimulationAloneAnswersKeyEvents) {
+    sim::State state;
+    {
+        Simulation simulation(state, {});
+        state.trigger_key_event(sim::key::autopilot, 0);
+        EXPECT_EQ(state.variable(sim::token::autopilot), 1.0) << "toggled once";
+        state.trigger_key_event(sim::key::heading_up, 0);
+        EXPECT_EQ(state.variable(sim::token::heading_target), 195.0);
+    }
+    state.trigger_key_event(sim::key::autopilot, 0);
+    EXPECT_EQ(state.variable(sim::token::autopilot), 1.0) << "nobody answers";
+    EXPECT_EQ(state.key_event_count(), 3u);
+}
+
+// One frame of two sources over the model: per token the later source's value
+// stands over the earlier's and either over the model's, held to the table;
+// the inputs go before the pose, which shows on the altimeter setting given.
+TEST(SimulationSources, EachTokenTakesTheLastSourcesValue) {
+    namespace token = sim::token;
+    sim::State state;
+    sim::Model model(state, sim::Model::Start::cruise);
+    const double rpm = state.variable(token::engine_rpm_1);
+    sim::Provision replay, link;
+    replay.pose = model.pose();
+    replay.pose->altitude_ft = 5000;
+    replay.tokens = {{token::altitude_target, 60000}, {token::heading_target, 370},
+                     {token::barometric_setting, 30.42}, {token::power_lever_1, 0.3}, {token::power_lever_2, 0.3}};
+    link.tokens = {{token::power_lever_1, 0.9}, {token::indicated_airspeed, 123}, {token::engine_rpm_1, NAN}};
+    const sim::Provision frame[] = {replay, link};
+    sim::write_frame(state, model, frame);
+    EXPECT_EQ(state.variable(token::altitude_target), 50000) << "held to the preselect's top";
+    EXPECT_EQ(state.variable(token::heading_target), 10) << "around the circle";
+    EXPECT_EQ(state.variable(token::power_lever_1), 0.9) << "the later source's";
+    EXPECT_EQ(state.variable(token::power_lever_2), 0.3) << "the one source's";
+    EXPECT_EQ(state.variable(token::indicated_airspeed), 123) << "over the model's";
+    EXPECT_EQ(state.variable(token::engine_rpm_1), rpm) << "no number gives nothing";
+    EXPECT_EQ(model.pose().altitude_ft, 5000);
+    EXPECT_DOUBLE_EQ(state.variable(token::altitude), sim::indicated_altitude(5000, 30.42));
+}
+
 TEST(SimulationNavData, TunesTheReceiversByName) {
     sim::State state;
     Simulation::Options o;
