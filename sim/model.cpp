@@ -392,9 +392,10 @@ void Model::advance_flight(const Inputs& in, double dt) {
         pitch_cmd = manual_pitch_;
         steer(in, pitch_cmd, bank_cmd);
     } else if (in.director) {
-        double unused_pitch = pitch_cmd, director_bank = bank_cmd;
-        steer(in, unused_pitch, director_bank);
-        pitch_command_ = unused_pitch;
+        // The flight director alone: its commands shown, not flown.
+        double director_pitch = pitch_cmd, director_bank = bank_cmd;
+        steer(in, director_pitch, director_bank);
+        pitch_command_ = director_pitch;
         bank_command_ = director_bank;
     }
     pitch_cmd = std::clamp(pitch_cmd, -15.0, 20.0);
