@@ -162,6 +162,7 @@ constexpr int SETTLING_FRAMES = 30, MEASURED_FRAMES = 300, PASSES = 3;
 
 struct ServedFlight {
     double served_ns = 0;
+    double step_ns = 0, render_ns = 0, compare_ns = 0, encode_ns = 0; // the served frame's parts
     std::vector<std::shared_ptr<const standin::LiveFrame>> pictures; // every cell compared
     std::vector<std::vector<Box>> changed;                             // each frame's changed cells
     double changed_pixels = 0, repainted_pixels = 0;                   // per frame
@@ -178,13 +179,24 @@ ServedFlight serve_flight(bool keep) {
     for (int frame = 0; frame < SETTLING_FRAMES + MEASURED_FRAMES; ++frame) {
         const auto start = bench::Clock::now();
         panel.run_frame();
+        const auto stepped = bench::Clock::now();
         standin::Surface picture = pictures.render(view, false);
+        const auto rendered = bench::Clock::now();
         cairo_surface_t* surface = picture.get();
         const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
         const size_t stride = size_t(cairo_image_surface_get_stride(surface)) / 4;
         auto now = stream.publish(pixels, stride, view.size.width, view.size.height, "", last ? &pictures.repainted() : nullptr);
+        const auto compared = bench::Clock::now();
         if (last && now != last) benchmark::DoNotOptimize(now->message_since(last->number));
-        const double took = std::chrono::duration<double, std::nano>(bench::Clock::now() - start).count();
+        const auto end = bench::Clock::now();
+        const double took = std::chrono::duration<double, std::nano>(end - start).count();
+        auto ns = [](auto from, auto to) { return std::chrono::duration<double, std::nano>(to - from).count(); };
+        if (frame >= SETTLING_FRAMES) {
+            served.step_ns += ns(start, stepped) / MEASURED_FRAMES;
+            served.render_ns += ns(stepped, rendered) / MEASURED_FRAMES;
+            served.compare_ns += ns(rendered, compared) / MEASURED_FRAMES;
+            served.encode_ns += ns(compared, end) / MEASURED_FRAMES;
+        }
         last = now;
         if (frame < SETTLING_FRAMES - 1) continue;
         auto whole = every_cell.publish(pixels, stride, view.size.width, view.size.height, "");
@@ -247,6 +259,10 @@ void BM_ServedFrame(benchmark::State& run) {
         run.counters["served_ms"] = served / 1e6;
         run.counters["floor_ms"] = floor / 1e6;
         run.counters["ratio"] = served / floor;
+        run.counters["step_ms"] = kept.step_ns / 1e6;
+        run.counters["render_ms"] = kept.render_ns / 1e6;
+        run.counters["compare_ms"] = kept.compare_ns / 1e6;
+        run.counters["encode_ms"] = kept.encode_ns / 1e6;
         run.counters["changed_pixels"] = kept.changed_pixels;
         run.counters["repainted_pixels"] = kept.repainted_pixels;
     }

@@ -123,7 +123,8 @@ int64_t PanelPictures::held_pixels() const {
                                         cairo_image_surface_get_height(surface.get());
     };
     int64_t pixels = 0;
-    for (const auto& [key, scaled] : scaled_) pixels += pixels_of(scaled.surface) + pixels_of(scaled.underneath);
+    for (const auto& [key, scaled] : scaled_)
+        pixels += pixels_of(scaled.surface) + pixels_of(scaled.underneath) + scaled.still.pixels();
     for (const Composed& composed : composed_) pixels += pixels_of(composed.surface);
     return pixels;
 }
@@ -334,7 +335,9 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
 
 void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night,
                                  const std::vector<Box>& areas) {
-    const RenderOptions quick{1.0, night, true};
+    // While it keeps changing, what lies still in it is filtered once.
+    if (!scaled.fine && scaled.still.pixels() == 0) scaled.still = StillPictures(&still_pixels_left_);
+    const RenderOptions quick{1.0, night, true, scaled.fine ? nullptr : &scaled.still};
     std::span<const ElementView> elements = gauge.module->elements();
     std::span<const ElementView> beneath = elements.first(gauge.underneath);
     if (!beneath.empty() && (scaled.underneath == nullptr || !shows(scaled.underneath_drawn, beneath))) {

@@ -108,6 +108,8 @@ private:
         Surface underneath{nullptr, cairo_surface_destroy};
         std::vector<Drawn> underneath_drawn;
         bool underneath_opaque = false;
+        // The pictures that lie still in it, while it keeps changing.
+        StillPictures still;
         bool opaque = false; // every pixel: what lies beneath it does not show
         bool fine = false;
         bool whole = false; // drawn whole last, not in parts: as a drawing afresh gives it
@@ -154,6 +156,9 @@ private:
     std::vector<std::string> messages_;
     std::vector<Box> repainted_;
     uint64_t gauges_drawn_ = 0;
+    // What the gauges' still pictures may take, in all.
+    static constexpr int64_t STILL_PIXELS = MAX_PIXELS / 8;
+    int64_t still_pixels_left_ = STILL_PIXELS;
 };
 
 } // namespace standin

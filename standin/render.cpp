@@ -102,6 +102,7 @@ struct Lighting {
     const Bitmaps& bitmaps;
     Light light;
     cairo_filter_t filter; // for a picture turned or scaled
+    StillPictures* still;  // where pictures that lie still are kept, if anywhere
     cairo_surface_t* picture(int32_t id) const { return bitmaps.picture(id, light); }
     cairo_surface_t* drawn_over(int32_t id) const { return bitmaps.drawn_over(id, light); }
 };
@@ -114,11 +115,31 @@ void paint_at(cairo_t* cr, cairo_surface_t* picture, double x, double y, const L
     cairo_paint(cr);
 }
 
+// The same for a picture that lies still from frame to frame: from the
+// still pictures where they are kept.
+void paint_still(cairo_t* cr, cairo_surface_t* picture, double x, double y, const Lighting& lighting) {
+    cairo_surface_t* placed =
+        lighting.still && picture ? lighting.still->placed(cr, picture, x, y, lighting.filter, false) : nullptr;
+    if (placed == nullptr) return paint_at(cr, picture, x, y, lighting);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, placed, 0, 0);
+    cairo_paint(cr);
+}
+
+// Masks the source with a mask's window, which lies still, its top-left
+// corner at (x, y). A mask is filtered as Cairo filters one by default.
+void mask_with_window(cairo_t* cr, cairo_surface_t* window, double x, double y, const Lighting& lighting) {
+    cairo_surface_t* placed = lighting.still ? lighting.still->placed(cr, window, x, y, CAIRO_FILTER_GOOD, true) : nullptr;
+    if (placed == nullptr) return cairo_mask_surface(cr, window, x, y);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, placed, 0, 0);
+}
+
 // ---- one function per element kind ----------------------------------------
 
 void draw_static_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const ElementHeader& e = *element.record;
-    paint_at(cr, lighting.picture(e.bitmap), e.x, e.y, lighting);
+    paint_still(cr, lighting.picture(e.bitmap), e.x, e.y, lighting);
 }
 
 // The bitmap turned about its pivot, placed at the position, so that its +x
@@ -189,7 +210,7 @@ void draw_icon(cairo_t* cr, const ElementView& element, const Lighting& lighting
     int32_t frame = truncate_to_int32(value);
     if (frame < 0 || static_cast<uint32_t>(frame) >= i.frame_count) return;
     const ElementHeader& e = i.head.header;
-    paint_at(cr, lighting.picture(e.bitmap + frame), e.x, e.y, lighting);
+    paint_still(cr, lighting.picture(e.bitmap + frame), e.x, e.y, lighting);
 }
 
 // The picture moves behind the mask's window; the mask's other non-black
@@ -208,8 +229,11 @@ void draw_moving_image(cairo_t* cr, const ElementView& element, const Lighting& 
     if (moved == nullptr) return;
     cairo_set_source_surface(cr, moved, e.x + move.x, e.y + move.y);
     cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
-    cairo_mask_surface(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y);
-    paint_at(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y, lighting);
+    cairo_matrix_t gauge;
+    cairo_get_matrix(cr, &gauge);
+    mask_with_window(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y, lighting);
+    cairo_set_matrix(cr, &gauge);
+    paint_still(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y, lighting);
 }
 
 // The texture turned about its centre (counter-clockwise for positive
@@ -234,7 +258,7 @@ void draw_sprite(cairo_t* cr, const ElementView& element, const Lighting& lighti
     cairo_set_source_surface(cr, lighting.picture(e.bitmap), -texture->width / 2.0, -texture->height / 2.0);
     cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
     cairo_set_matrix(cr, &gauge);
-    cairo_mask_surface(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y);
+    mask_with_window(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y, lighting);
 }
 
 using DrawKind = void (*)(cairo_t*, const ElementView&, const Lighting&);
@@ -355,6 +379,38 @@ cairo_surface_t* Bitmaps::drawn_over(int32_t id, Light light) const {
     return it == entries_.end() ? nullptr : in_light(it->second.drawn_over, it->second.night_drawn_over, light);
 }
 
+cairo_surface_t* StillPictures::placed(cairo_t* cr, cairo_surface_t* picture, double x, double y,
+                                       cairo_filter_t filter, bool alpha_only) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (picture == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    const int32_t width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    cairo_matrix_t transform;
+    cairo_get_matrix(cr, &transform);
+    auto same = [&](const cairo_matrix_t& m) {
+        return m.xx == transform.xx && m.yx == transform.yx && m.xy == transform.xy && m.yy == transform.yy &&
+               m.x0 == transform.x0 && m.y0 == transform.y0;
+    };
+    for (const Placed& p : placed_)
+        if (p.picture == picture && p.x == x && p.y == y && p.filter == filter && p.alpha_only == alpha_only &&
+            p.width == width && p.height == height && same(p.transform))
+            return p.drawn.get();
+    if (pixels_left_ == nullptr || int64_t{width} * height > *pixels_left_) return nullptr;
+    Surface drawn(cairo_image_surface_create(alpha_only ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, width, height),
+                  cairo_surface_destroy);
+    if (cairo_surface_status(drawn.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* on = cairo_create(drawn.get());
+    cairo_set_matrix(on, &transform);
+    cairo_set_source_surface(on, picture, x, y);
+    cairo_pattern_set_filter(cairo_get_source(on), filter);
+    cairo_paint(on);
+    cairo_destroy(on);
+    cairo_surface_flush(drawn.get());
+    pixels_ += int64_t{width} * height;
+    *pixels_left_ -= int64_t{width} * height;
+    placed_.push_back({picture, x, y, filter, alpha_only, transform, width, height, std::move(drawn)});
+    return placed_.back().drawn.get();
+}
+
 const std::string& text_font_family() {
     static const std::string family = [] {
         for (const char* candidate : {"Quartz", "DSEG14 Classic", "DejaVu Sans Mono"})
@@ -369,7 +425,8 @@ void draw_element(cairo_t* cr, const ElementView& element, const Bitmaps& bitmap
     if (element.hidden() || element.kind() >= ELEMENT_KIND_COUNT) return;
     cairo_save(cr);
     draw_kind[element.kind()](cr, element, Lighting{bitmaps, light_of(options.night, element.bright()),
-                                                    options.quick ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD});
+                                                    options.quick ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD,
+                                                    options.still});
     cairo_restore(cr);
 }
 

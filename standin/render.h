@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "drawing/bmp.h"
 #include "standin/host.h"
@@ -74,12 +75,49 @@ private:
     std::map<int32_t, Entry> entries_;
 };
 
+// Pictures that lie still in a drawing made again and again under one
+// transform (a gauge drawn quickly into its box at each frame): each, as the
+// transform and the filter place it, drawn once in a picture of the
+// drawing's own pixels, which is then painted untransformed. The same
+// pixels, without filtering a picture at every frame: a still picture (a
+// face, an overlay) and the mask of a picture that moves (a tape's window,
+// a sphere's).
+class StillPictures {
+public:
+    // Its pictures' pixels are taken from `pixels_left`, shared by the
+    // still pictures of every drawing that holds it; once they are spent
+    // (or without it), pictures are drawn as usual.
+    explicit StillPictures(int64_t* pixels_left = nullptr) : pixels_left_(pixels_left) {}
+    // The picture with its top-left corner at (x, y) of cr's user space,
+    // in cr's target's pixels (only its alpha when `alpha_only`); nullptr
+    // when cr does not draw on an image or the pixels are spent.
+    cairo_surface_t* placed(cairo_t* cr, cairo_surface_t* picture, double x, double y, cairo_filter_t filter,
+                            bool alpha_only);
+    int64_t pixels() const { return pixels_; }
+
+private:
+    struct Placed {
+        cairo_surface_t* picture;
+        double x, y;
+        cairo_filter_t filter;
+        bool alpha_only;
+        cairo_matrix_t transform;
+        int32_t width, height;
+        Surface drawn;
+    };
+    std::vector<Placed> placed_;
+    int64_t* pixels_left_;
+    int64_t pixels_ = 0;
+};
+
 struct RenderOptions {
     double scale = 1.0;
     bool night = false;
     // The quicker filter for pictures turned or scaled: for a gauge drawn
     // again at every frame, whose next picture soon replaces this one.
     bool quick = false;
+    // Where the still pictures of a drawing made again and again are kept.
+    StillPictures* still = nullptr;
 };
 
 // The text font: "Quartz" where fontconfig has it, else the fourteen-segment
