@@ -99,7 +99,8 @@ PanelPictures::PanelPictures(const Panel& panel, Repaint repaint) : repaint_(rep
         Gauge gauge{loaded.module.get(), loaded.native, {}, {}, false, 0};
         const std::vector<ElementView>& elements = loaded.module->elements();
         for (const ElementView& e : elements)
-            gauge.turns = gauge.turns || e.kind() == ELEMENT_NEEDLE || e.kind() == ELEMENT_SPRITE;
+            gauge.moves_pictures = gauge.moves_pictures || e.kind() == ELEMENT_NEEDLE || e.kind() == ELEMENT_SPRITE ||
+                                   e.kind() == ELEMENT_MOVING_IMAGE;
         gauge.underneath = size_t(std::find_if(elements.begin(), elements.end(), [](const ElementView& e) {
                                       return e.kind() != ELEMENT_STATIC_IMAGE;
                                   }) - elements.begin());
@@ -277,7 +278,7 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     // that creeps is drawn so every few seconds); quickly while it moves on.
     const bool was_fine = scaled.fine;
     scaled.fine = first || !changed || rested;
-    const bool quick = (!scaled.fine && gauge.turns) || enlarged(placed);
+    const bool quick = (!scaled.fine && gauge.moves_pictures) || enlarged(placed);
     // Drawn again as it was drawn last: only where its elements changed, a
     // few of its own pixels wider, that the filter's reach stays inside. The
     // first change after a rest is drawn whole, as at rest: drawn in parts,
@@ -450,7 +451,7 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
         for (const PlacedGauge& placed : shown.window->gauges) {
             Box part = visible_part(placed, *shown.window);
             const Gauge* gauge = gauge_of(placed);
-            const bool drawn_over_beneath = gauge && (gauge->turns || enlarged(placed)) && gauge->underneath > 0;
+            const bool drawn_over_beneath = gauge && (gauge->moves_pictures || enlarged(placed)) && gauge->underneath > 0;
             pixels += int64_t{part.width} * part.height * (drawn_over_beneath ? 2 : 1);
         }
     if (pixels > MAX_PIXELS)

@@ -5,9 +5,10 @@
 // whose needles rest costs next to nothing. A gauge that rests is drawn in
 // its own pixels and scaled into its box with smooth filtering, as is the
 // first change after a rest; one that keeps changing, with quicker filtering
-// until it rests again: drawn straight into its box when it turns pictures
-// (needles, sprites), which are filtered either way, else in its own pixels,
-// where its pictures only move, and scaled. A needle that creeps less than
+// until it rests again: drawn straight into its box when it turns or moves
+// pictures (needles, sprites, tapes), which are filtered either way (what
+// lies still in it filtered into the box once), else in its own pixels and
+// scaled. A needle that creeps less than
 // UNSEEN_MOVE of a pixel is not drawn again until it has gone further.
 // Where a gauge is drawn again as it was last drawn (quickly after quickly,
 // finely after finely), only the areas its changed elements covered and now
@@ -93,7 +94,7 @@ private:
         Size native;
         Bitmaps bitmaps;
         Cached lighting[2]; // day, night
-        bool turns;         // has a needle or a sprite
+        bool moves_pictures; // has a needle, a sprite or a moving image
         size_t underneath;  // how many static pictures it begins with
     };
     // A gauge in one of its boxes: the elements it shows, whether it was
