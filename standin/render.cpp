@@ -236,6 +236,120 @@ void draw_moving_image(cairo_t* cr, const ElementView& element, const Lighting& 
     paint_still(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y, lighting);
 }
 
+// A picture drawn again and again under a transform that changes (a sphere
+// turned behind its window), within the area of the target's pixels: in
+// cells of PLAIN_CELL pixels, a cell that the picture fills with one colour
+// there painted in that colour (nothing where it is transparent), the rest
+// drawn from the picture, filtered. The same pixels as drawing it whole; the
+// picture filtered only where it is not plain (its ladder, its horizon).
+// cr's matrix takes the picture's pixels to the gauge's; `composite` paints
+// the source as the element does.
+constexpr int32_t PLAIN_CELL = 16;
+template <class Composite>
+void draw_in_plain_cells(cairo_t* cr, int32_t id, Box area, const Lighting& lighting, Composite composite) {
+    cairo_surface_t* picture = lighting.picture(id);
+    cairo_matrix_t to_picture;
+    cairo_get_matrix(cr, &to_picture);
+    // Only where the clip lets it draw.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    const int64_t left = std::max<int64_t>(area.x, int64_t(std::floor(x1)));
+    const int64_t top = std::max<int64_t>(area.y, int64_t(std::floor(y1)));
+    const int64_t right = std::min<int64_t>(int64_t{area.x} + area.width, int64_t(std::ceil(x2)));
+    const int64_t bottom = std::min<int64_t>(int64_t{area.y} + area.height, int64_t(std::ceil(y2)));
+    constexpr int64_t MOST_CELLS = 16384;
+    if (right <= left || bottom <= top) return;
+    const int64_t columns = (right - left + PLAIN_CELL - 1) / PLAIN_CELL, rows = (bottom - top + PLAIN_CELL - 1) / PLAIN_CELL;
+    if (picture == nullptr || cairo_matrix_invert(&to_picture) != CAIRO_STATUS_SUCCESS || columns * rows > MOST_CELLS) {
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
+        return composite();
+    }
+    // Each cell: its colour, or none (drawn from the picture).
+    std::vector<std::optional<Rgb>> cells(size_t(columns * rows));
+    for (int64_t row = 0; row < rows; ++row)
+        for (int64_t column = 0; column < columns; ++column) {
+            const double x = double(left + column * PLAIN_CELL), y = double(top + row * PLAIN_CELL);
+            double low_x = INFINITY, high_x = -INFINITY, low_y = INFINITY, high_y = -INFINITY;
+            for (double cx : {x, x + PLAIN_CELL})
+                for (double cy : {y, y + PLAIN_CELL}) {
+                    double u = cx, v = cy;
+                    cairo_matrix_transform_point(&to_picture, &u, &v);
+                    low_x = std::min(low_x, u), high_x = std::max(high_x, u), low_y = std::min(low_y, v), high_y = std::max(high_y, v);
+                }
+            constexpr double REACH = 2.0, FAR = 1 << 24; // the filter's, in the picture's pixels
+            if (!(high_x - low_x < FAR && high_y - low_y < FAR && std::fabs(low_x) < FAR && std::fabs(low_y) < FAR)) continue;
+            const int32_t from_x = int32_t(std::floor(low_x - REACH)), from_y = int32_t(std::floor(low_y - REACH));
+            cells[size_t(row * columns + column)] = lighting.bitmaps.one_colour(
+                id, {from_x, from_y, int32_t(std::ceil(high_x + REACH)) - from_x, int32_t(std::ceil(high_y + REACH)) - from_y});
+        }
+    // The cells of one kind as rectangles: runs along each row of cells.
+    auto clip_to_cells = [&](auto&& of_kind) {
+        bool any = false;
+        cairo_new_path(cr);
+        for (int64_t row = 0; row < rows; ++row)
+            for (int64_t column = 0; column < columns;) {
+                if (!of_kind(cells[size_t(row * columns + column)])) {
+                    ++column;
+                    continue;
+                }
+                int64_t end = column;
+                while (end < columns && of_kind(cells[size_t(row * columns + end)])) ++end;
+                cairo_rectangle(cr, double(left + column * PLAIN_CELL), double(top + row * PLAIN_CELL),
+                                double((end - column) * PLAIN_CELL), PLAIN_CELL);
+                any = true;
+                column = end;
+            }
+        if (any) cairo_clip(cr);
+        return any;
+    };
+    std::vector<Rgb> colours;
+    for (const std::optional<Rgb>& cell : cells)
+        if (cell && *cell != TRANSPARENT && std::find(colours.begin(), colours.end(), *cell) == colours.end())
+            colours.push_back(*cell);
+    for (const Rgb& colour : colours) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        clip_to_cells([&](const std::optional<Rgb>& cell) { return cell && *cell == colour; });
+        const Rgb shown = lit(colour, lighting.light);
+        cairo_set_source_rgb(cr, shown.r / 255.0, shown.g / 255.0, shown.b / 255.0);
+        composite();
+        cairo_restore(cr);
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (clip_to_cells([](const std::optional<Rgb>& cell) { return !cell; })) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
+        cairo_pattern_set_matrix(pattern, &to_picture);
+        cairo_pattern_set_filter(pattern, lighting.filter);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+        composite();
+    }
+    cairo_restore(cr);
+}
+
+// The box of the target's pixels that a box of the gauge's covers under the
+// matrix.
+Box transformed(const cairo_matrix_t& to_device, const Box& box) {
+    double x1 = box.x, y1 = box.y, x2 = double(box.x) + box.width, y2 = double(box.y) + box.height;
+    double low_x = INFINITY, high_x = -INFINITY, low_y = INFINITY, high_y = -INFINITY;
+    for (double x : {x1, x2})
+        for (double y : {y1, y2}) {
+            double u = x, v = y;
+            cairo_matrix_transform_point(&to_device, &u, &v);
+            low_x = std::min(low_x, u), high_x = std::max(high_x, u), low_y = std::min(low_y, v), high_y = std::max(high_y, v);
+        }
+    constexpr double FAR = 1 << 24;
+    if (!(std::fabs(low_x) < FAR && std::fabs(high_x) < FAR && std::fabs(low_y) < FAR && std::fabs(high_y) < FAR))
+        return {0, 0, 0, 0};
+    const int32_t x = int32_t(std::floor(low_x)) - 1, y = int32_t(std::floor(low_y)) - 1;
+    return {x, y, int32_t(std::ceil(high_x)) + 1 - x, int32_t(std::ceil(high_y)) + 1 - y};
+}
+
 // The texture turned about its centre (counter-clockwise for positive
 // degrees), shifted along its own axes, centred at position plus offset, and
 // seen only through the mask's window.
@@ -255,10 +369,18 @@ void draw_sprite(cairo_t* cr, const ElementView& element, const Lighting& lighti
     cairo_rotate(cr, -std::fmod(p.degrees, 360.0) * std::numbers::pi / 180.0);
     cairo_translate(cr, p.shift_x, p.shift_y);
     cairo_scale(cr, p.scale_x, p.scale_y);
-    cairo_set_source_surface(cr, lighting.picture(e.bitmap), -texture->width / 2.0, -texture->height / 2.0);
+    cairo_translate(cr, -texture->width / 2.0, -texture->height / 2.0);
+    auto masked = [&] {
+        cairo_set_matrix(cr, &gauge);
+        mask_with_window(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y, lighting);
+    };
+    const Box* window = lighting.bitmaps.shown_box(e.bitmap + 1);
+    if (lighting.still && window)
+        return draw_in_plain_cells(cr, e.bitmap, transformed(gauge, {e.x + window->x, e.y + window->y, window->width, window->height}),
+                                   lighting, masked);
+    cairo_set_source_surface(cr, lighting.picture(e.bitmap), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
-    cairo_set_matrix(cr, &gauge);
-    mask_with_window(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y, lighting);
+    masked();
 }
 
 using DrawKind = void (*)(cairo_t*, const ElementView&, const Lighting&);
@@ -288,6 +410,19 @@ void Bitmaps::add(int32_t id, const DecodedBitmap& bitmap) {
     Entry entry;
     entry.decoded = bitmap;
     entry.shown = shown_pixels(bitmap);
+    constexpr int32_t B = FLAT_BLOCK;
+    const int32_t columns = (bitmap.width + B - 1) / B, rows = (bitmap.height + B - 1) / B;
+    entry.blocks.resize(size_t(columns) * size_t(rows));
+    auto pixel = [&](int32_t x, int32_t y) { return bitmap.pixels[size_t(y) * size_t(bitmap.width) + size_t(x)]; };
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column) {
+            const Rgb first = pixel(column * B, row * B);
+            bool plain = true;
+            for (int32_t y = row * B; plain && y < std::min(bitmap.height, (row + 1) * B); ++y)
+                for (int32_t x = column * B; plain && x < std::min(bitmap.width, (column + 1) * B); ++x)
+                    plain = pixel(x, y) == first;
+            if (plain) entry.blocks[size_t(row) * size_t(columns) + size_t(column)] = first;
+        }
     const std::string what = "picture " + std::to_string(id);
     entry.picture = surface_of(bitmap, what, [](const Rgb& c) { return c != TRANSPARENT; });
     entry.window = surface_of(bitmap, what, [](const Rgb& c) { return c == WINDOW; });
@@ -355,6 +490,28 @@ const DecodedBitmap* Bitmaps::decoded(int32_t id) const {
 const Box* Bitmaps::shown_box(int32_t id) const {
     auto it = entries_.find(id);
     return it == entries_.end() ? nullptr : &it->second.shown;
+}
+
+std::optional<Rgb> Bitmaps::one_colour(int32_t id, const Box& area) const {
+    auto it = entries_.find(id);
+    if (it == entries_.end() || empty(area)) return std::nullopt;
+    const Entry& entry = it->second;
+    const int32_t width = entry.decoded.width, height = entry.decoded.height;
+    const int64_t left = std::max<int64_t>(area.x, 0), top = std::max<int64_t>(area.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{area.x} + area.width, width);
+    const int64_t bottom = std::min<int64_t>(int64_t{area.y} + area.height, height);
+    if (right <= left || bottom <= top) return TRANSPARENT;
+    std::optional<Rgb> colour;
+    if (left > area.x || top > area.y || right < int64_t{area.x} + area.width || bottom < int64_t{area.y} + area.height)
+        colour = TRANSPARENT; // it reaches past the picture
+    const size_t columns = size_t(width + FLAT_BLOCK - 1) / FLAT_BLOCK;
+    for (int64_t row = top / FLAT_BLOCK; row <= (bottom - 1) / FLAT_BLOCK; ++row)
+        for (int64_t column = left / FLAT_BLOCK; column <= (right - 1) / FLAT_BLOCK; ++column) {
+            const std::optional<Rgb>& block = entry.blocks[size_t(row) * columns + size_t(column)];
+            if (!block || (colour && *colour != *block)) return std::nullopt;
+            colour = block;
+        }
+    return colour;
 }
 
 cairo_surface_t* Bitmaps::in_light(const Surface& day, Surface (&night)[LIGHT_COUNT - 1], Light light) {

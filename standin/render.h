@@ -59,10 +59,20 @@ public:
     cairo_surface_t* window(int32_t id) const; // the (1, 1, 1) pixels, opaque
     cairo_surface_t* drawn_over(int32_t id, Light light = Light::day) const; // a mask's other non-black pixels
 
+    // The one colour that every pixel of the picture in the area has, the
+    // picture's outside transparent (pure black); nullopt when they may
+    // differ (the picture is looked at in blocks of FLAT_BLOCK x FLAT_BLOCK
+    // pixels) or the picture is missing. A turned or moved picture drawn from
+    // such an area shows that colour, lit as the picture is.
+    std::optional<Rgb> one_colour(int32_t id, const Box& area) const;
+    static constexpr int32_t FLAT_BLOCK = 8;
+
 private:
     struct Entry {
         DecodedBitmap decoded;
         Box shown;
+        // Each block's one colour, or none; row after row of blocks.
+        std::vector<std::optional<Rgb>> blocks;
         Surface picture{nullptr, cairo_surface_destroy};
         Surface window{nullptr, cairo_surface_destroy};
         Surface drawn_over{nullptr, cairo_surface_destroy};

@@ -464,8 +464,9 @@ TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
 // overlays, the windows of tapes and of the sphere) from pictures of its
 // box's pixels drawn once: the same picture as drawing each element through
 // the box's transform, by day and by night, each element of the shipped
-// panel's gauges at moments of the Brussels recording. Drawn again, it draws
-// no new pictures; with no pixels left to keep them, it draws as usual.
+// panel's gauges at moments of the Brussels recording (a turning sphere's
+// plain cells painted in their colour). Drawn again, it draws no new
+// pictures; with no pixels left to keep them, it keeps none.
 TEST(StillPictures, PaintTheSamePixelsAsDrawingThroughTheBox) {
     InstalledSoundLibrary sound;
     sim::State state{64};
@@ -510,7 +511,7 @@ TEST(StillPictures, PaintTheSamePixelsAsDrawingThroughTheBox) {
                 EXPECT_EQ(left, (int64_t{1} << 26) - kept);
                 EXPECT_EQ(differences(drawn(loaded, bitmaps[m], night, &still), through_the_box, width), "");
                 EXPECT_EQ(still.pixels(), kept) << "drawn again from the pictures it kept";
-                EXPECT_EQ(drawn(loaded, bitmaps[m], night, &spent), through_the_box);
+                EXPECT_EQ(differences(drawn(loaded, bitmaps[m], night, &spent), through_the_box, width), "");
                 EXPECT_EQ(spent.pixels(), 0);
             }
     }
