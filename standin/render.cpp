@@ -135,107 +135,6 @@ void mask_with_window(cairo_t* cr, cairo_surface_t* window, double x, double y, 
     cairo_mask_surface(cr, placed, 0, 0);
 }
 
-// ---- one function per element kind ----------------------------------------
-
-void draw_static_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
-    const ElementHeader& e = *element.record;
-    paint_still(cr, lighting.picture(e.bitmap), e.x, e.y, lighting);
-}
-
-// The bitmap turned about its pivot, placed at the position, so that its +x
-// axis points at the table's angle for the value.
-void draw_needle(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
-    const auto& n = *reinterpret_cast<const NeedleElement*>(element.record);
-    const ElementHeader& e = n.head.header;
-    cairo_surface_t* picture = lighting.picture(e.bitmap);
-    if (picture == nullptr || n.table == nullptr) return;
-    std::span<const NonlinearityEntry> table(n.table, std::min<uint32_t>(n.table_entries, 16));
-    double angle = needle_geometry::angle_of(table, e.x, e.y, element.values[0]);
-    if (!std::isfinite(angle)) return;
-    cairo_save(cr);
-    cairo_translate(cr, e.x + 0.5, e.y + 0.5); // pixel centres
-    cairo_rotate(cr, angle);
-    cairo_set_source_surface(cr, picture, -(e.offset_x + 0.5), -(e.offset_y + 0.5));
-    cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
-    cairo_paint(cr);
-    cairo_restore(cr);
-}
-
-// One line of text from the box's left edge, centred in its height, clipped.
-void draw_string(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
-    const auto& s = *reinterpret_cast<const StringElement*>(element.record);
-    const ElementHeader& e = s.head.header;
-    if (s.box_width <= 0 || s.box_height <= 0) return;
-    cairo_save(cr);
-    cairo_rectangle(cr, e.x, e.y, s.box_width, s.box_height);
-    cairo_clip(cr);
-    cairo_select_font_face(cr, text_font_family().c_str(), CAIRO_FONT_SLANT_NORMAL,
-                           CAIRO_FONT_WEIGHT_NORMAL);
-    const double size = s.box_height * 0.6;
-    cairo_set_font_size(cr, size);
-    cairo_font_extents_t font;
-    cairo_font_extents(cr, &font);
-    const uint32_t c = s.text_colour; // red in the low byte
-    const Colour colour = lit(Colour{(c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0}, lighting.light);
-    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-    double baseline = e.y + (s.box_height - (font.ascent + font.descent)) / 2.0 + font.ascent;
-    // A readout face is narrow: a character no wider than NARROW_ADVANCE of
-    // the font's size. A wider face is drawn narrowed to that, from the box's
-    // left edge, so that readouts laid out side by side keep apart.
-    cairo_text_extents_t digit;
-    cairo_text_extents(cr, "0", &digit);
-    cairo_translate(cr, e.x, baseline);
-    if (digit.x_advance > NARROW_ADVANCE * size) cairo_scale(cr, NARROW_ADVANCE * size / digit.x_advance, 1.0);
-    cairo_move_to(cr, 0.0, 0.0);
-    std::string text = windows1252_to_utf8(element.text);
-    // The segment faces draw a blank of a digit's width as '!', so that a
-    // blank and a minus sign take the same place, as in a readout.
-    if (text_font_family().starts_with("DSEG")) std::replace(text.begin(), text.end(), ' ', '!');
-    cairo_show_text(cr, text.c_str());
-    cairo_restore(cr);
-}
-
-void draw_slider(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
-    const auto& s = *reinterpret_cast<const SliderElement*>(element.record);
-    placement::Offset move = placement::slider_offset(s, element.values[0], element.values[1]);
-    if (!drawable(move.x) || !drawable(move.y)) return;
-    const ElementHeader& e = s.head.header;
-    paint_at(cr, lighting.picture(e.bitmap), e.x + move.x, e.y + move.y, lighting);
-}
-
-void draw_icon(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
-    const auto& i = *reinterpret_cast<const IconElement*>(element.record);
-    double value = element.values[0];
-    if (!std::isfinite(value)) return;
-    int32_t frame = truncate_to_int32(value);
-    if (frame < 0 || static_cast<uint32_t>(frame) >= i.frame_count) return;
-    const ElementHeader& e = i.head.header;
-    paint_still(cr, lighting.picture(e.bitmap + frame), e.x, e.y, lighting);
-}
-
-// The picture moves behind the mask's window; the mask's other non-black
-// pixels are drawn over it.
-void draw_moving_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
-    const auto& m = *reinterpret_cast<const MovingImageElement*>(element.record);
-    const ElementHeader& e = m.head.header;
-    const DecodedBitmap* picture = lighting.bitmaps.decoded(e.bitmap);
-    const DecodedBitmap* mask = lighting.bitmaps.decoded(e.bitmap + 1);
-    if (picture == nullptr || mask == nullptr) return;
-    if (!std::isfinite(element.values[0]) || !std::isfinite(element.values[1])) return;
-    placement::Offset move = placement::moving_image_offset(m, element.values[0], element.values[1],
-                                                            {picture->width, picture->height},
-                                                            {mask->width, mask->height});
-    cairo_surface_t* moved = lighting.picture(e.bitmap);
-    if (moved == nullptr) return;
-    cairo_set_source_surface(cr, moved, e.x + move.x, e.y + move.y);
-    cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
-    cairo_matrix_t gauge;
-    cairo_get_matrix(cr, &gauge);
-    mask_with_window(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y, lighting);
-    cairo_set_matrix(cr, &gauge);
-    paint_still(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y, lighting);
-}
-
 // A picture drawn again and again under a transform that changes (a sphere
 // turned behind its window), within the area of the target's pixels: in
 // cells of PLAIN_CELL pixels, a cell that the picture fills with one colour
@@ -348,6 +247,126 @@ Box transformed(const cairo_matrix_t& to_device, const Box& box) {
         return {0, 0, 0, 0};
     const int32_t x = int32_t(std::floor(low_x)) - 1, y = int32_t(std::floor(low_y)) - 1;
     return {x, y, int32_t(std::ceil(high_x)) + 1 - x, int32_t(std::ceil(high_y)) + 1 - y};
+}
+
+// ---- one function per element kind ----------------------------------------
+
+void draw_static_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
+    const ElementHeader& e = *element.record;
+    paint_still(cr, lighting.picture(e.bitmap), e.x, e.y, lighting);
+}
+
+// The bitmap turned about its pivot, placed at the position, so that its +x
+// axis points at the table's angle for the value.
+void draw_needle(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
+    const auto& n = *reinterpret_cast<const NeedleElement*>(element.record);
+    const ElementHeader& e = n.head.header;
+    cairo_surface_t* picture = lighting.picture(e.bitmap);
+    if (picture == nullptr || n.table == nullptr) return;
+    std::span<const NonlinearityEntry> table(n.table, std::min<uint32_t>(n.table_entries, 16));
+    double angle = needle_geometry::angle_of(table, e.x, e.y, element.values[0]);
+    if (!std::isfinite(angle)) return;
+    cairo_save(cr);
+    cairo_translate(cr, e.x + 0.5, e.y + 0.5); // pixel centres
+    cairo_rotate(cr, angle);
+    if (lighting.still) { // drawn again and again: its box is mostly empty
+        cairo_translate(cr, -(e.offset_x + 0.5), -(e.offset_y + 0.5));
+        cairo_matrix_t to_device;
+        cairo_get_matrix(cr, &to_device);
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        draw_in_plain_cells(cr, e.bitmap, transformed(to_device, {0, 0, width, height}), lighting, [&] { cairo_paint(cr); });
+        return cairo_restore(cr);
+    }
+    cairo_set_source_surface(cr, picture, -(e.offset_x + 0.5), -(e.offset_y + 0.5));
+    cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// One line of text from the box's left edge, centred in its height, clipped.
+void draw_string(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
+    const auto& s = *reinterpret_cast<const StringElement*>(element.record);
+    const ElementHeader& e = s.head.header;
+    if (s.box_width <= 0 || s.box_height <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, e.x, e.y, s.box_width, s.box_height);
+    cairo_clip(cr);
+    cairo_select_font_face(cr, text_font_family().c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
+    const double size = s.box_height * 0.6;
+    cairo_set_font_size(cr, size);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    const uint32_t c = s.text_colour; // red in the low byte
+    const Colour colour = lit(Colour{(c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0}, lighting.light);
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+    double baseline = e.y + (s.box_height - (font.ascent + font.descent)) / 2.0 + font.ascent;
+    // A readout face is narrow: a character no wider than NARROW_ADVANCE of
+    // the font's size. A wider face is drawn narrowed to that, from the box's
+    // left edge, so that readouts laid out side by side keep apart.
+    cairo_text_extents_t digit;
+    cairo_text_extents(cr, "0", &digit);
+    cairo_translate(cr, e.x, baseline);
+    if (digit.x_advance > NARROW_ADVANCE * size) cairo_scale(cr, NARROW_ADVANCE * size / digit.x_advance, 1.0);
+    cairo_move_to(cr, 0.0, 0.0);
+    std::string text = windows1252_to_utf8(element.text);
+    // The segment faces draw a blank of a digit's width as '!', so that a
+    // blank and a minus sign take the same place, as in a readout.
+    if (text_font_family().starts_with("DSEG")) std::replace(text.begin(), text.end(), ' ', '!');
+    cairo_show_text(cr, text.c_str());
+    cairo_restore(cr);
+}
+
+void draw_slider(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
+    const auto& s = *reinterpret_cast<const SliderElement*>(element.record);
+    placement::Offset move = placement::slider_offset(s, element.values[0], element.values[1]);
+    if (!drawable(move.x) || !drawable(move.y)) return;
+    const ElementHeader& e = s.head.header;
+    paint_at(cr, lighting.picture(e.bitmap), e.x + move.x, e.y + move.y, lighting);
+}
+
+void draw_icon(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
+    const auto& i = *reinterpret_cast<const IconElement*>(element.record);
+    double value = element.values[0];
+    if (!std::isfinite(value)) return;
+    int32_t frame = truncate_to_int32(value);
+    if (frame < 0 || static_cast<uint32_t>(frame) >= i.frame_count) return;
+    const ElementHeader& e = i.head.header;
+    paint_still(cr, lighting.picture(e.bitmap + frame), e.x, e.y, lighting);
+}
+
+// The picture moves behind the mask's window; the mask's other non-black
+// pixels are drawn over it.
+void draw_moving_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
+    const auto& m = *reinterpret_cast<const MovingImageElement*>(element.record);
+    const ElementHeader& e = m.head.header;
+    const DecodedBitmap* picture = lighting.bitmaps.decoded(e.bitmap);
+    const DecodedBitmap* mask = lighting.bitmaps.decoded(e.bitmap + 1);
+    if (picture == nullptr || mask == nullptr) return;
+    if (!std::isfinite(element.values[0]) || !std::isfinite(element.values[1])) return;
+    placement::Offset move = placement::moving_image_offset(m, element.values[0], element.values[1],
+                                                            {picture->width, picture->height},
+                                                            {mask->width, mask->height});
+    cairo_surface_t* moved = lighting.picture(e.bitmap);
+    if (moved == nullptr) return;
+    cairo_matrix_t gauge;
+    cairo_get_matrix(cr, &gauge);
+    auto masked = [&] {
+        cairo_set_matrix(cr, &gauge);
+        mask_with_window(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y, lighting);
+    };
+    const Box* window = lighting.bitmaps.shown_box(e.bitmap + 1);
+    if (lighting.still && window) { // a tape's plain ground painted in its colour
+        cairo_translate(cr, e.x + move.x, e.y + move.y);
+        draw_in_plain_cells(cr, e.bitmap, transformed(gauge, {e.x + window->x, e.y + window->y, window->width, window->height}),
+                            lighting, masked);
+    } else {
+        cairo_set_source_surface(cr, moved, e.x + move.x, e.y + move.y);
+        cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
+        masked();
+    }
+    cairo_set_matrix(cr, &gauge);
+    paint_still(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y, lighting);
 }
 
 // The texture turned about its centre (counter-clockwise for positive
