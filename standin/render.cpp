@@ -135,6 +135,27 @@ void mask_with_window(cairo_t* cr, cairo_surface_t* window, double x, double y, 
     cairo_mask_surface(cr, placed, 0, 0);
 }
 
+// The whole pixels that the rectangle from (left, top) to (right, bottom)
+// covers under the matrix, `margin` pixels wider each way; nothing where
+// they lie beyond any picture's reach.
+Box transformed(const cairo_matrix_t& matrix, double left, double top, double right, double bottom, double margin) {
+    double low_x = INFINITY, high_x = -INFINITY, low_y = INFINITY, high_y = -INFINITY;
+    for (double x : {left, right})
+        for (double y : {top, bottom}) {
+            double u = x, v = y;
+            cairo_matrix_transform_point(&matrix, &u, &v);
+            low_x = std::min(low_x, u), high_x = std::max(high_x, u), low_y = std::min(low_y, v), high_y = std::max(high_y, v);
+        }
+    constexpr double FAR = 1 << 24;
+    if (!(std::fabs(low_x) < FAR && std::fabs(high_x) < FAR && std::fabs(low_y) < FAR && std::fabs(high_y) < FAR))
+        return {0, 0, 0, 0};
+    const int32_t x = int32_t(std::floor(low_x - margin)), y = int32_t(std::floor(low_y - margin));
+    return {x, y, int32_t(std::ceil(high_x + margin)) - x, int32_t(std::ceil(high_y + margin)) - y};
+}
+Box transformed(const cairo_matrix_t& matrix, const Box& box) {
+    return transformed(matrix, box.x, box.y, double(box.x) + box.width, double(box.y) + box.height, 1.0);
+}
+
 // A picture drawn again and again under a transform that changes (a sphere
 // turned behind its window), within the area of the target's pixels: in
 // cells of PLAIN_CELL pixels, a cell that the picture fills with one colour
@@ -172,18 +193,9 @@ void draw_in_plain_cells(cairo_t* cr, int32_t id, Box area, const Lighting& ligh
     for (int64_t row = 0; row < rows; ++row)
         for (int64_t column = 0; column < columns; ++column) {
             const double x = double(left + column * PLAIN_CELL), y = double(top + row * PLAIN_CELL);
-            double low_x = INFINITY, high_x = -INFINITY, low_y = INFINITY, high_y = -INFINITY;
-            for (double cx : {x, x + PLAIN_CELL})
-                for (double cy : {y, y + PLAIN_CELL}) {
-                    double u = cx, v = cy;
-                    cairo_matrix_transform_point(&to_picture, &u, &v);
-                    low_x = std::min(low_x, u), high_x = std::max(high_x, u), low_y = std::min(low_y, v), high_y = std::max(high_y, v);
-                }
-            constexpr double REACH = 2.0, FAR = 1 << 24; // the filter's, in the picture's pixels
-            if (!(high_x - low_x < FAR && high_y - low_y < FAR && std::fabs(low_x) < FAR && std::fabs(low_y) < FAR)) continue;
-            const int32_t from_x = int32_t(std::floor(low_x - REACH)), from_y = int32_t(std::floor(low_y - REACH));
-            cells[size_t(row * columns + column)] = lighting.bitmaps.one_colour(
-                id, {from_x, from_y, int32_t(std::ceil(high_x + REACH)) - from_x, int32_t(std::ceil(high_y + REACH)) - from_y});
+            constexpr double REACH = 2.0; // the filter's, in the picture's pixels
+            cells[size_t(row * columns + column)] =
+                lighting.bitmaps.one_colour(id, transformed(to_picture, x, y, x + PLAIN_CELL, y + PLAIN_CELL, REACH));
         }
     // The cells of one kind as rectangles: runs along each row of cells.
     auto clip_to_cells = [&](auto&& of_kind) {
@@ -231,23 +243,6 @@ void draw_in_plain_cells(cairo_t* cr, int32_t id, Box area, const Lighting& ligh
     cairo_restore(cr);
 }
 
-// The box of the target's pixels that a box of the gauge's covers under the
-// matrix.
-Box transformed(const cairo_matrix_t& to_device, const Box& box) {
-    double x1 = box.x, y1 = box.y, x2 = double(box.x) + box.width, y2 = double(box.y) + box.height;
-    double low_x = INFINITY, high_x = -INFINITY, low_y = INFINITY, high_y = -INFINITY;
-    for (double x : {x1, x2})
-        for (double y : {y1, y2}) {
-            double u = x, v = y;
-            cairo_matrix_transform_point(&to_device, &u, &v);
-            low_x = std::min(low_x, u), high_x = std::max(high_x, u), low_y = std::min(low_y, v), high_y = std::max(high_y, v);
-        }
-    constexpr double FAR = 1 << 24;
-    if (!(std::fabs(low_x) < FAR && std::fabs(high_x) < FAR && std::fabs(low_y) < FAR && std::fabs(high_y) < FAR))
-        return {0, 0, 0, 0};
-    const int32_t x = int32_t(std::floor(low_x)) - 1, y = int32_t(std::floor(low_y)) - 1;
-    return {x, y, int32_t(std::ceil(high_x)) + 1 - x, int32_t(std::ceil(high_y)) + 1 - y};
-}
 
 // ---- one function per element kind ----------------------------------------
 
