@@ -565,7 +565,8 @@ cairo_surface_t* StillPictures::placed(cairo_t* cr, cairo_surface_t* picture, do
         if (p.picture == picture && p.x == x && p.y == y && p.filter == filter && p.alpha_only == alpha_only &&
             p.width == width && p.height == height && same(p.transform))
             return p.drawn.get();
-    if (pixels_left_ == nullptr || int64_t{width} * height > *pixels_left_) return nullptr;
+    if (pixels_left_ == nullptr || int64_t{width} * height > *pixels_left_ || placed_.size() >= MOST_PICTURES)
+        return nullptr;
     Surface drawn(cairo_image_surface_create(alpha_only ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, width, height),
                   cairo_surface_destroy);
     if (cairo_surface_status(drawn.get()) != CAIRO_STATUS_SUCCESS) return nullptr;

@@ -104,6 +104,9 @@ public:
     cairo_surface_t* placed(cairo_t* cr, cairo_surface_t* picture, double x, double y, cairo_filter_t filter,
                             bool alpha_only);
     int64_t pixels() const { return pixels_; }
+    // At most this many are kept (a gauge that moves its still pictures
+    // about has them drawn as usual).
+    static constexpr size_t MOST_PICTURES = 64;
 
 private:
     struct Placed {
