@@ -465,7 +465,8 @@ TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
 // box's pixels drawn once: the same picture as drawing each element through
 // the box's transform, by day and by night, each element of the shipped
 // panel's gauges at moments of the Brussels recording (a turning sphere's
-// plain cells painted in their colour). Drawn again, it draws no new
+// plain cells painted in their colour), and of the test gauge through values
+// past its ranges. Drawn again, it draws no new
 // pictures; with no pixels left to keep them, it keeps none.
 TEST(StillPictures, PaintTheSamePixelsAsDrawingThroughTheBox) {
     InstalledSoundLibrary sound;
@@ -476,10 +477,9 @@ TEST(StillPictures, PaintTheSamePixelsAsDrawingThroughTheBox) {
                 {{GAUGE_MODULE_DIR}, ".so"});
     panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
     state.set_variable(token::electrical_power, 1.0);
-    std::vector<standin::Bitmaps> bitmaps(panel.modules().size());
-    for (size_t m = 0; m < panel.modules().size(); ++m)
-        ASSERT_TRUE(bitmaps[m].load_directory(
-            standin::artwork_directory(panel.modules()[m].path, panel.modules()[m].module->name())));
+    Panel fixture(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
+                                              "gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"),
+                  state, {{GAUGE_FIXTURE_DIR}, ".so"});
     // The gauge at three quarters of its size, a fraction of a pixel in.
     auto drawn = [](const Panel::Loaded& loaded, const standin::Bitmaps& pictures, bool night,
                     standin::StillPictures* still) {
@@ -496,24 +496,41 @@ TEST(StillPictures, PaintTheSamePixelsAsDrawingThroughTheBox) {
         cairo_destroy(cr);
         return words_of(canvas);
     };
-    for (int moment = 0; moment < 3; ++moment) {
-        panel.run_frame(moment == 0 ? standin::Panel::FRAME_SECONDS : 900.0);
-        for (size_t m = 0; m < panel.modules().size(); ++m)
+    auto check = [&](const Panel& p, const std::string& moment) {
+        for (const Panel::Loaded& loaded : p.modules()) {
+            standin::Bitmaps bitmaps;
+            ASSERT_TRUE(bitmaps.load_directory(standin::artwork_directory(loaded.path, loaded.module->name())));
             for (bool night : {false, true}) {
-                const Panel::Loaded& loaded = panel.modules()[m];
-                SCOPED_TRACE(loaded.name + (night ? ", night" : ", day") + ", moment " + std::to_string(moment));
+                SCOPED_TRACE(loaded.name + (night ? ", night, " : ", day, ") + moment);
                 int64_t left = int64_t{1} << 26, none = 0;
                 standin::StillPictures still(&left), spent(&none);
-                const std::vector<uint32_t> through_the_box = drawn(loaded, bitmaps[m], night, nullptr);
+                const std::vector<uint32_t> through_the_box = drawn(loaded, bitmaps, night, nullptr);
                 const int width = loaded.native.width * 3 / 4 + 2;
-                EXPECT_EQ(differences(drawn(loaded, bitmaps[m], night, &still), through_the_box, width), "");
+                EXPECT_EQ(differences(drawn(loaded, bitmaps, night, &still), through_the_box, width), "");
                 const int64_t kept = still.pixels();
                 EXPECT_EQ(left, (int64_t{1} << 26) - kept);
-                EXPECT_EQ(differences(drawn(loaded, bitmaps[m], night, &still), through_the_box, width), "");
+                EXPECT_EQ(differences(drawn(loaded, bitmaps, night, &still), through_the_box, width), "");
                 EXPECT_EQ(still.pixels(), kept) << "drawn again from the pictures it kept";
-                EXPECT_EQ(differences(drawn(loaded, bitmaps[m], night, &spent), through_the_box, width), "");
+                EXPECT_EQ(differences(drawn(loaded, bitmaps, night, &spent), through_the_box, width), "");
                 EXPECT_EQ(spent.pixels(), 0);
             }
+        }
+    };
+    for (int moment = 0; moment < 3; ++moment) {
+        panel.run_frame(moment == 0 ? standin::Panel::FRAME_SECONDS : 900.0);
+        check(panel, "flying, " + std::to_string(moment));
+    }
+    // The test gauge through values past its ranges, NaN and hidden.
+    struct Values {
+        double power, a, b, own;
+    } values[] = {{1, 12.5, -3, 7}, {1, 1e9, -1e9, 1e9}, {1, NAN, NAN, NAN}, {0, -25, 45, 3}};
+    for (const Values& v : values) {
+        state.set_variable(token::electrical_power, v.power);
+        state.set_variable(1001, v.a);
+        state.set_variable(1002, v.b);
+        state.set_variable(1004, v.own);
+        fixture.run_frame();
+        check(fixture, "test gauge at " + std::to_string(v.a) + ", " + std::to_string(v.b));
     }
 }
 
