@@ -183,7 +183,10 @@ void draw_in_plain_cells(cairo_t* cr, int32_t id, Box area, const Lighting& ligh
     constexpr int64_t MOST_CELLS = 16384;
     if (right <= left || bottom <= top) return;
     const int64_t columns = (right - left + PLAIN_CELL - 1) / PLAIN_CELL, rows = (bottom - top + PLAIN_CELL - 1) / PLAIN_CELL;
-    if (picture == nullptr || cairo_matrix_invert(&to_picture) != CAIRO_STATUS_SUCCESS || columns * rows > MOST_CELLS) {
+    // Bilinear filtering reads the picture's pixels on either side of each
+    // point it samples: a pixel further than the cell's corners, no more.
+    if (picture == nullptr || lighting.filter != CAIRO_FILTER_BILINEAR ||
+        cairo_matrix_invert(&to_picture) != CAIRO_STATUS_SUCCESS || columns * rows > MOST_CELLS) {
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
         return composite();
@@ -193,7 +196,7 @@ void draw_in_plain_cells(cairo_t* cr, int32_t id, Box area, const Lighting& ligh
     for (int64_t row = 0; row < rows; ++row)
         for (int64_t column = 0; column < columns; ++column) {
             const double x = double(left + column * PLAIN_CELL), y = double(top + row * PLAIN_CELL);
-            constexpr double REACH = 2.0; // the filter's, in the picture's pixels
+            constexpr double REACH = 1.0; // the filter's, in the picture's pixels (above)
             cells[size_t(row * columns + column)] =
                 lighting.bitmaps.one_colour(id, transformed(to_picture, x, y, x + PLAIN_CELL, y + PLAIN_CELL, REACH));
         }
