@@ -394,21 +394,32 @@ size_t differ_outside(const std::vector<uint32_t>& first, const std::vector<uint
     return outside;
 }
 
+// The shipped panel flying the Brussels recording from `start` seconds in,
+// and the test gauge alone, on the same state.
+struct FlyingShippedPanel {
+    explicit FlyingShippedPanel(double start)
+        : flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
+                         .replay_start = start}) {
+        panel.set_frame_hook([this](double seconds) { flight.advance(seconds); });
+    }
+    InstalledSoundLibrary sound;
+    sim::State state{64};
+    sim::Simulation flight;
+    Panel panel{standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
+    Panel fixture{standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
+                                              "gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"),
+                  state, {{GAUGE_FIXTURE_DIR}, ".so"}};
+};
+
 // Every pixel an element draws lies in its drawn box, drawn finely or
 // quickly: each element of the shipped panel's eighteen gauges at moments of
 // the Brussels recording, and of the test gauge through values past its
 // ranges, NaN and hidden.
 TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
-    InstalledSoundLibrary sound;
-    sim::State state{64};
-    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
-                                   .replay_start = 60.0});
-    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
-                {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
-    Panel fixture(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
-                                              "gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"),
-                  state, {{GAUGE_FIXTURE_DIR}, ".so"});
-    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    FlyingShippedPanel flying(60.0);
+    sim::State& state = flying.state;
+    Panel &panel = flying.panel, &fixture = flying.fixture;
     auto check = [&](const Panel& p, const std::string& moment) {
         for (const Panel::Loaded& loaded : p.modules()) {
             standin::Bitmaps bitmaps;
@@ -469,17 +480,10 @@ TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
 // past its ranges. Drawn again, it draws no new
 // pictures; with no pixels left to keep them, it keeps none.
 TEST(StillPictures, PaintTheSamePixelsAsDrawingThroughTheBox) {
-    InstalledSoundLibrary sound;
-    sim::State state{64};
-    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
-                                   .replay_start = 60.0});
-    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
-                {{GAUGE_MODULE_DIR}, ".so"});
-    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    FlyingShippedPanel flying(60.0);
+    sim::State& state = flying.state;
+    Panel &panel = flying.panel, &fixture = flying.fixture;
     state.set_variable(token::electrical_power, 1.0);
-    Panel fixture(standin::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
-                                              "gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"),
-                  state, {{GAUGE_FIXTURE_DIR}, ".so"});
     // The gauge at three quarters of its size, a fraction of a pixel in.
     auto drawn = [](const Panel::Loaded& loaded, const standin::Bitmaps& pictures, bool night,
                     standin::StillPictures* still) {
@@ -642,13 +646,8 @@ INSTANTIATE_TEST_SUITE_P(DayAndNight, PieceByPiece, testing::Bool(),
 // only where its elements changed, it is at every frame what painting whole
 // gauges gives, and nothing changed outside the areas painted again.
 TEST(PieceByPieceFlying, TheShippedPanelOnApproach) {
-    InstalledSoundLibrary sound;
-    sim::State state{64};
-    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
-                                   .replay_start = 9035.0});
-    Panel panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
-                {{GAUGE_MODULE_DIR}, ".so"});
-    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    FlyingShippedPanel flying(9035.0);
+    Panel& panel = flying.panel;
     PanelPictures pieces(panel), whole(panel, PanelPictures::Repaint::whole_gauges);
     std::vector<uint32_t> before;
     int64_t repainted = 0, whole_gauges = 0;
