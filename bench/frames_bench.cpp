@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,17 @@ void set_preview_state(const char* name, sim::State& state) {
     }
 }
 
-// A loaded module with the variables one of its frames looks up.
+// A loaded module with the variables one of its frames looks up: every one
+// of them (a frame after the first, the log kept long enough for all).
 struct Loaded {
     explicit Loaded(const ModuleInfo& info) : module(module_file(info.name), state) {
         set_preview_state(info.name, state);
         module.run_frame();
+        state.clear_logs();
+        module.run_frame();
         for (uint32_t id : state.lookups()) looked_up.push_back(MODULE_VAR{id});
+        if (state.lookup_count() != looked_up.size())
+            throw std::runtime_error(std::string(info.name) + ": a frame looks up more variables than the log keeps");
     }
 
     // The frame's lookups alone, through the host table.
@@ -56,7 +62,7 @@ struct Loaded {
         for (MODULE_VAR& var : looked_up) table->lookup_var(&var);
     }
 
-    sim::State state{16};
+    sim::State state;
     standin::Module module;
     std::vector<MODULE_VAR> looked_up;
 };

@@ -38,21 +38,21 @@ struct FlyingPanel {
     sim::State state{64};
     sim::Simulation flight{state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
                                    .replay_start = 60.0}};
-    standin::Panel panel{standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+    panel::Panel panel{panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                          {{GAUGE_MODULE_DIR}, ".so"}};
-    const standin::PanelView view = panel.view();
-    standin::PanelPictures pictures{panel};
+    const panel::PanelView view = panel.view();
+    panel::PanelPictures pictures{panel};
     FlyingPanel() { panel.set_frame_hook([this](double seconds) { flight.advance(seconds); }); }
 };
 
 std::vector<Changes> flying_changes() {
     FlyingPanel flying;
-    standin::Panel& panel = flying.panel;
-    const standin::PanelView& view = flying.view;
-    standin::PanelPictures& pictures = flying.pictures;
-    standin::LiveStream stream;
+    panel::Panel& panel = flying.panel;
+    const panel::PanelView& view = flying.view;
+    panel::PanelPictures& pictures = flying.pictures;
+    panel::LiveStream stream;
     std::vector<Changes> changes;
-    std::shared_ptr<const standin::LiveFrame> before;
+    std::shared_ptr<const panel::LiveFrame> before;
     for (int frame = 0; frame < 120; ++frame) {
         panel.run_frame();
         standin::Surface picture = pictures.render(view, false);
@@ -61,7 +61,7 @@ std::vector<Changes> flying_changes() {
                                   size_t(cairo_image_surface_get_stride(surface)) / 4, view.size.width,
                                   view.size.height, "", before ? &pictures.repainted() : nullptr);
         if (before && now != before && frame >= 30) {
-            const std::vector<Box> tiles = standin::changed_since(*now, before->number);
+            const std::vector<Box> tiles = panel::changed_since(*now, before->number);
             Changes c{0, 0, {}, {}};
             for (const Box& tile : tiles) c.width = std::max(c.width, tile.width), c.height += tile.height;
             c.pixels.assign(size_t(c.width) * size_t(c.height), 0xFF000000);
@@ -162,29 +162,41 @@ constexpr int SETTLING_FRAMES = 30, MEASURED_FRAMES = 300, PASSES = 3;
 
 struct ServedFlight {
     double served_ns = 0;
-    std::vector<std::shared_ptr<const standin::LiveFrame>> pictures; // every cell compared
+    double step_ns = 0, render_ns = 0, compare_ns = 0, encode_ns = 0; // the served frame's parts
+    std::vector<std::shared_ptr<const panel::LiveFrame>> pictures; // every cell compared
     std::vector<std::vector<Box>> changed;                             // each frame's changed cells
     double changed_pixels = 0, repainted_pixels = 0;                   // per frame
 };
 
 ServedFlight serve_flight(bool keep) {
     FlyingPanel flying;
-    standin::Panel& panel = flying.panel;
-    const standin::PanelView& view = flying.view;
-    standin::PanelPictures& pictures = flying.pictures;
-    standin::LiveStream stream, every_cell;
-    std::shared_ptr<const standin::LiveFrame> last, last_whole;
+    panel::Panel& panel = flying.panel;
+    const panel::PanelView& view = flying.view;
+    panel::PanelPictures& pictures = flying.pictures;
+    panel::LiveStream stream, every_cell;
+    std::shared_ptr<const panel::LiveFrame> last, last_whole;
     ServedFlight served;
     for (int frame = 0; frame < SETTLING_FRAMES + MEASURED_FRAMES; ++frame) {
         const auto start = bench::Clock::now();
         panel.run_frame();
+        const auto stepped = bench::Clock::now();
         standin::Surface picture = pictures.render(view, false);
+        const auto rendered = bench::Clock::now();
         cairo_surface_t* surface = picture.get();
         const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
         const size_t stride = size_t(cairo_image_surface_get_stride(surface)) / 4;
         auto now = stream.publish(pixels, stride, view.size.width, view.size.height, "", last ? &pictures.repainted() : nullptr);
+        const auto compared = bench::Clock::now();
         if (last && now != last) benchmark::DoNotOptimize(now->message_since(last->number));
-        const double took = std::chrono::duration<double, std::nano>(bench::Clock::now() - start).count();
+        const auto end = bench::Clock::now();
+        const double took = std::chrono::duration<double, std::nano>(end - start).count();
+        auto ns = [](auto from, auto to) { return std::chrono::duration<double, std::nano>(to - from).count(); };
+        if (frame >= SETTLING_FRAMES) {
+            served.step_ns += ns(start, stepped) / MEASURED_FRAMES;
+            served.render_ns += ns(stepped, rendered) / MEASURED_FRAMES;
+            served.compare_ns += ns(rendered, compared) / MEASURED_FRAMES;
+            served.encode_ns += ns(compared, end) / MEASURED_FRAMES;
+        }
         last = now;
         if (frame < SETTLING_FRAMES - 1) continue;
         auto whole = every_cell.publish(pixels, stride, view.size.width, view.size.height, "");
@@ -195,7 +207,7 @@ ServedFlight serve_flight(bool keep) {
             if (keep) {
                 served.pictures.push_back(whole);
                 served.changed.push_back(whole == last_whole ? std::vector<Box>{}
-                                                             : standin::changed_since(*whole, last_whole->number));
+                                                             : panel::changed_since(*whole, last_whole->number));
                 for (const Box& cells : served.changed.back())
                     for (int32_t y = cells.y; y < cells.y + cells.height; ++y)
                         for (int32_t x = cells.x; x < cells.x + cells.width; ++x)
@@ -214,16 +226,16 @@ ServedFlight serve_flight(bool keep) {
 // made (outside the time) from the last one and its changed cells, then
 // compared and encoded where those cells are.
 double floor_pass(const ServedFlight& flight) {
-    const standin::LiveFrame& first = *flight.pictures.front();
+    const panel::LiveFrame& first = *flight.pictures.front();
     const size_t width = size_t(first.width);
     std::vector<uint32_t> picture(width * size_t(first.height));
     for (int32_t y = 0; y < first.height; ++y)
         for (int32_t x = 0; x < first.width; ++x) picture[size_t(y) * width + size_t(x)] = *first.at(x, y);
-    standin::LiveStream stream;
+    panel::LiveStream stream;
     auto last = stream.publish(picture, first.width, first.height, "");
     double total = 0;
     for (size_t k = 1; k < flight.pictures.size(); ++k) {
-        const standin::LiveFrame& now = *flight.pictures[k];
+        const panel::LiveFrame& now = *flight.pictures[k];
         for (const Box& cells : flight.changed[k])
             for (int32_t y = cells.y; y < cells.y + cells.height; ++y)
                 for (int32_t x = cells.x; x < cells.x + cells.width; ++x) picture[size_t(y) * width + size_t(x)] = *now.at(x, y);
@@ -247,6 +259,10 @@ void BM_ServedFrame(benchmark::State& run) {
         run.counters["served_ms"] = served / 1e6;
         run.counters["floor_ms"] = floor / 1e6;
         run.counters["ratio"] = served / floor;
+        run.counters["step_ms"] = kept.step_ns / 1e6;
+        run.counters["render_ms"] = kept.render_ns / 1e6;
+        run.counters["compare_ms"] = kept.compare_ns / 1e6;
+        run.counters["encode_ms"] = kept.encode_ns / 1e6;
         run.counters["changed_pixels"] = kept.changed_pixels;
         run.counters["repainted_pixels"] = kept.repainted_pixels;
     }

@@ -26,7 +26,7 @@ using bench::report;
 
 struct FlyingPanel {
     FlyingPanel()
-        : panel(standin::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+        : panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
                 {{GAUGE_MODULE_DIR}, ".so"}),
           view(panel.view()), pictures(panel) {
         panel.set_frame_hook([this](double seconds) { model.step(seconds); });
@@ -35,9 +35,9 @@ struct FlyingPanel {
 
     sim::State state{64};
     sim::Model model{state, sim::Model::Start::cruise};
-    standin::Panel panel;
-    standin::PanelView view;
-    standin::PanelPictures pictures;
+    panel::Panel panel;
+    panel::PanelView view;
+    panel::PanelPictures pictures;
 };
 
 FlyingPanel& flying() {
@@ -47,7 +47,7 @@ FlyingPanel& flying() {
 
 void BM_PanelFrame(benchmark::State& run) {
     FlyingPanel& p = flying();
-    double floor = nanoseconds_per([&] { p.model.step(standin::Panel::FRAME_SECONDS); }, 2000);
+    double floor = nanoseconds_per([&] { p.model.step(panel::Panel::FRAME_SECONDS); }, 2000);
     double best = nanoseconds_per([&] { p.panel.run_frame(); }, 2000);
     auto start = Clock::now();
     for (auto _ : run) p.panel.run_frame();
@@ -56,7 +56,7 @@ void BM_PanelFrame(benchmark::State& run) {
 BENCHMARK(BM_PanelFrame)->Name("panel/frame (model and 18 gauges)");
 
 // A plain copy of as many pixels as the composed panel has.
-double copy_floor(const standin::PanelView& view) {
+double copy_floor(const panel::PanelView& view) {
     const size_t bytes = size_t(view.size.width) * view.size.height * 4;
     auto from = std::make_unique<unsigned char[]>(bytes), to = std::make_unique<unsigned char[]>(bytes);
     std::memset(from.get(), 1, bytes);
@@ -122,7 +122,7 @@ BENCHMARK(BM_FlightGearPacket)->Name("flightgear/packet per served frame");
 // message's size.
 void BM_LiveUpdate(benchmark::State& run) {
     FlyingPanel& p = flying();
-    standin::LiveStream stream;
+    panel::LiveStream stream;
     auto publish = [&](const standin::Surface& picture, const std::vector<Box>* repainted) {
         cairo_surface_t* surface = picture.get();
         return stream.publish(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)),

@@ -104,7 +104,8 @@ PanelPictures::PanelPictures(const Panel& panel, Repaint repaint) : repaint_(rep
         Gauge gauge{loaded.module.get(), loaded.native, {}, {}, false, 0};
         const std::vector<ElementView>& elements = loaded.module->elements();
         for (const ElementView& e : elements)
-            gauge.turns = gauge.turns || e.kind() == ELEMENT_NEEDLE || e.kind() == ELEMENT_SPRITE;
+            gauge.moves_pictures = gauge.moves_pictures || e.kind() == ELEMENT_NEEDLE || e.kind() == ELEMENT_SPRITE ||
+                                   e.kind() == ELEMENT_MOVING_IMAGE;
         gauge.underneath = size_t(std::find_if(elements.begin(), elements.end(), [](const ElementView& e) {
                                       return e.kind() != ELEMENT_STATIC_IMAGE;
                                   }) - elements.begin());
@@ -128,7 +129,8 @@ int64_t PanelPictures::held_pixels() const {
                                         cairo_image_surface_get_height(surface.get());
     };
     int64_t pixels = 0;
-    for (const auto& [key, scaled] : scaled_) pixels += pixels_of(scaled.surface) + pixels_of(scaled.underneath);
+    for (const auto& [key, scaled] : scaled_)
+        pixels += pixels_of(scaled.surface) + pixels_of(scaled.underneath) + scaled.still.pixels();
     for (const Composed& composed : composed_) pixels += pixels_of(composed.surface);
     return pixels;
 }
@@ -281,7 +283,7 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
     // that creeps is drawn so every few seconds); quickly while it moves on.
     const bool was_fine = scaled.fine;
     scaled.fine = first || !changed || rested;
-    const bool quick = (!scaled.fine && gauge.turns) || enlarged(placed);
+    const bool quick = (!scaled.fine && gauge.moves_pictures) || enlarged(placed);
     // Drawn again as it was drawn last: only where its elements changed, a
     // few of its own pixels wider, that the filter's reach stays inside. The
     // first change after a rest is drawn whole, as at rest: drawn in parts,
@@ -339,7 +341,9 @@ bool PanelPictures::rescale(const PlacedGauge& placed, const PlacedWindow& windo
 
 void PanelPictures::draw_quickly(cairo_t* cr, Scaled& scaled, const Gauge& gauge, bool night,
                                  const std::vector<Box>& areas) {
-    const RenderOptions quick{1.0, night, true};
+    // While it keeps changing, what lies still in it is filtered once.
+    if (!scaled.fine && scaled.still.pixels() == 0) scaled.still = StillPictures(&still_pixels_left_);
+    const RenderOptions quick{1.0, night, true, scaled.fine ? nullptr : &scaled.still};
     std::span<const ElementView> elements = gauge.module->elements();
     std::span<const ElementView> beneath = elements.first(gauge.underneath);
     if (!beneath.empty() && (scaled.underneath == nullptr || !shows(scaled.underneath_drawn, beneath))) {
@@ -452,7 +456,7 @@ Surface PanelPictures::render(const PanelView& view, bool night) {
         for (const PlacedGauge& placed : shown.window->gauges) {
             Box part = visible_part(placed, *shown.window);
             const Gauge* gauge = gauge_of(placed);
-            const bool drawn_over_beneath = gauge && (gauge->turns || enlarged(placed)) && gauge->underneath > 0;
+            const bool drawn_over_beneath = gauge && (gauge->moves_pictures || enlarged(placed)) && gauge->underneath > 0;
             pixels += int64_t{part.width} * part.height * (drawn_over_beneath ? 2 : 1);
         }
     if (pixels > MAX_PIXELS)

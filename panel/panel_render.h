@@ -5,9 +5,10 @@
 // whose needles rest costs next to nothing. A gauge that rests is drawn in
 // its own pixels and scaled into its box with smooth filtering, as is the
 // first change after a rest; one that keeps changing, with quicker filtering
-// until it rests again: drawn straight into its box when it turns pictures
-// (needles, sprites), which are filtered either way, else in its own pixels,
-// where its pictures only move, and scaled. A needle that creeps less than
+// until it rests again: drawn straight into its box when it turns or moves
+// pictures (needles, sprites, tapes), which are filtered either way (what
+// lies still in it filtered into the box once), else in its own pixels and
+// scaled. A needle that creeps less than
 // UNSEEN_MOVE of a pixel is not drawn again until it has gone further.
 // Where a gauge is drawn again as it was last drawn (quickly after quickly,
 // finely after finely), only the areas its changed elements covered and now
@@ -27,7 +28,7 @@
 namespace panel {
 
 // The stand-in host's names this room builds on.
-using standin::Bitmaps, standin::ElementView, standin::Surface;
+using standin::Bitmaps, standin::ElementView, standin::StillPictures, standin::Surface;
 
 class PanelPictures {
 public:
@@ -96,7 +97,7 @@ private:
         Size native;
         Bitmaps bitmaps;
         Cached lighting[2]; // day, night
-        bool turns;         // has a needle or a sprite
+        bool moves_pictures; // has a needle, a sprite or a moving image
         size_t underneath;  // how many static pictures it begins with
     };
     // A gauge in one of its boxes: the elements it shows, whether it was
@@ -111,6 +112,8 @@ private:
         Surface underneath{nullptr, cairo_surface_destroy};
         std::vector<Drawn> underneath_drawn;
         bool underneath_opaque = false;
+        // The pictures that lie still in it, while it keeps changing.
+        StillPictures still;
         bool opaque = false; // every pixel: what lies beneath it does not show
         bool fine = false;
         bool whole = false; // drawn whole last, not in parts: as a drawing afresh gives it
@@ -157,6 +160,9 @@ private:
     std::vector<std::string> messages_;
     std::vector<Box> repainted_;
     uint64_t gauges_drawn_ = 0;
+    // What the gauges' still pictures may take, in all.
+    static constexpr int64_t STILL_PIXELS = MAX_PIXELS / 8;
+    int64_t still_pixels_left_ = STILL_PIXELS;
 };
 
 } // namespace panel

@@ -102,6 +102,7 @@ struct Lighting {
     const Bitmaps& bitmaps;
     Light light;
     cairo_filter_t filter; // for a picture turned or scaled
+    StillPictures* still;  // where pictures that lie still are kept, if anywhere
     cairo_surface_t* picture(int32_t id) const { return bitmaps.picture(id, light); }
     cairo_surface_t* drawn_over(int32_t id) const { return bitmaps.drawn_over(id, light); }
 };
@@ -114,11 +115,143 @@ void paint_at(cairo_t* cr, cairo_surface_t* picture, double x, double y, const L
     cairo_paint(cr);
 }
 
+// The same for a picture that lies still from frame to frame: from the
+// still pictures where they are kept.
+void paint_still(cairo_t* cr, cairo_surface_t* picture, double x, double y, const Lighting& lighting) {
+    cairo_surface_t* placed =
+        lighting.still && picture ? lighting.still->placed(cr, picture, x, y, lighting.filter, false) : nullptr;
+    if (placed == nullptr) return paint_at(cr, picture, x, y, lighting);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, placed, 0, 0);
+    cairo_paint(cr);
+}
+
+// Masks the source with a mask's window, which lies still, its top-left
+// corner at (x, y). A mask is filtered as Cairo filters one by default.
+void mask_with_window(cairo_t* cr, cairo_surface_t* window, double x, double y, const Lighting& lighting) {
+    cairo_surface_t* placed = lighting.still ? lighting.still->placed(cr, window, x, y, CAIRO_FILTER_GOOD, true) : nullptr;
+    if (placed == nullptr) return cairo_mask_surface(cr, window, x, y);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, placed, 0, 0);
+}
+
+// The whole pixels that the rectangle from (left, top) to (right, bottom)
+// covers under the matrix, `margin` pixels wider each way; nothing where
+// they lie beyond any picture's reach.
+Box transformed(const cairo_matrix_t& matrix, double left, double top, double right, double bottom, double margin) {
+    double low_x = INFINITY, high_x = -INFINITY, low_y = INFINITY, high_y = -INFINITY;
+    for (double x : {left, right})
+        for (double y : {top, bottom}) {
+            double u = x, v = y;
+            cairo_matrix_transform_point(&matrix, &u, &v);
+            low_x = std::min(low_x, u), high_x = std::max(high_x, u), low_y = std::min(low_y, v), high_y = std::max(high_y, v);
+        }
+    constexpr double FAR = 1 << 24;
+    if (!(std::fabs(low_x) < FAR && std::fabs(high_x) < FAR && std::fabs(low_y) < FAR && std::fabs(high_y) < FAR))
+        return {0, 0, 0, 0};
+    const int32_t x = int32_t(std::floor(low_x - margin)), y = int32_t(std::floor(low_y - margin));
+    return {x, y, int32_t(std::ceil(high_x + margin)) - x, int32_t(std::ceil(high_y + margin)) - y};
+}
+Box transformed(const cairo_matrix_t& matrix, const Box& box) {
+    return transformed(matrix, box.x, box.y, double(box.x) + box.width, double(box.y) + box.height, 1.0);
+}
+
+// A picture drawn again and again under a transform that changes (a sphere
+// turned behind its window), within the area of the target's pixels: in
+// cells of PLAIN_CELL pixels, a cell that the picture fills with one colour
+// there painted in that colour (nothing where it is transparent), the rest
+// drawn from the picture, filtered. The same pixels as drawing it whole; the
+// picture filtered only where it is not plain (its ladder, its horizon).
+// cr's matrix takes the picture's pixels to the gauge's; `composite` paints
+// the source as the element does.
+constexpr int32_t PLAIN_CELL = 16;
+template <class Composite>
+void draw_in_plain_cells(cairo_t* cr, int32_t id, Box area, const Lighting& lighting, Composite composite) {
+    cairo_surface_t* picture = lighting.picture(id);
+    cairo_matrix_t to_picture;
+    cairo_get_matrix(cr, &to_picture);
+    // Only where the clip lets it draw.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    const int64_t left = std::max<int64_t>(area.x, int64_t(std::floor(x1)));
+    const int64_t top = std::max<int64_t>(area.y, int64_t(std::floor(y1)));
+    const int64_t right = std::min<int64_t>(int64_t{area.x} + area.width, int64_t(std::ceil(x2)));
+    const int64_t bottom = std::min<int64_t>(int64_t{area.y} + area.height, int64_t(std::ceil(y2)));
+    constexpr int64_t MOST_CELLS = 16384;
+    if (right <= left || bottom <= top) return;
+    const int64_t columns = (right - left + PLAIN_CELL - 1) / PLAIN_CELL, rows = (bottom - top + PLAIN_CELL - 1) / PLAIN_CELL;
+    // Bilinear filtering reads the picture's pixels on either side of each
+    // point it samples: a pixel further than the cell's corners, no more.
+    if (picture == nullptr || lighting.filter != CAIRO_FILTER_BILINEAR ||
+        cairo_matrix_invert(&to_picture) != CAIRO_STATUS_SUCCESS || columns * rows > MOST_CELLS) {
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
+        return composite();
+    }
+    // Each cell: its colour, or none (drawn from the picture).
+    std::vector<std::optional<Rgb>> cells(size_t(columns * rows));
+    for (int64_t row = 0; row < rows; ++row)
+        for (int64_t column = 0; column < columns; ++column) {
+            const double x = double(left + column * PLAIN_CELL), y = double(top + row * PLAIN_CELL);
+            constexpr double REACH = 1.0; // the filter's, in the picture's pixels (above)
+            cells[size_t(row * columns + column)] =
+                lighting.bitmaps.one_colour(id, transformed(to_picture, x, y, x + PLAIN_CELL, y + PLAIN_CELL, REACH));
+        }
+    // The cells of one kind as rectangles: runs along each row of cells.
+    auto clip_to_cells = [&](auto&& of_kind) {
+        bool any = false;
+        cairo_new_path(cr);
+        for (int64_t row = 0; row < rows; ++row)
+            for (int64_t column = 0; column < columns;) {
+                if (!of_kind(cells[size_t(row * columns + column)])) {
+                    ++column;
+                    continue;
+                }
+                int64_t end = column;
+                while (end < columns && of_kind(cells[size_t(row * columns + end)])) ++end;
+                cairo_rectangle(cr, double(left + column * PLAIN_CELL), double(top + row * PLAIN_CELL),
+                                double((end - column) * PLAIN_CELL), PLAIN_CELL);
+                any = true;
+                column = end;
+            }
+        if (any) cairo_clip(cr);
+        return any;
+    };
+    std::vector<Rgb> colours;
+    for (const std::optional<Rgb>& cell : cells)
+        if (cell && *cell != TRANSPARENT && std::find(colours.begin(), colours.end(), *cell) == colours.end())
+            colours.push_back(*cell);
+    for (const Rgb& colour : colours) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        clip_to_cells([&](const std::optional<Rgb>& cell) { return cell && *cell == colour; });
+        const Rgb shown = lit(colour, lighting.light);
+        cairo_set_source_rgb(cr, shown.r / 255.0, shown.g / 255.0, shown.b / 255.0);
+        composite();
+        cairo_restore(cr);
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (clip_to_cells([](const std::optional<Rgb>& cell) { return !cell; })) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
+        cairo_pattern_set_matrix(pattern, &to_picture);
+        cairo_pattern_set_filter(pattern, lighting.filter);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+        composite();
+    }
+    cairo_restore(cr);
+}
+
+
 // ---- one function per element kind ----------------------------------------
 
 void draw_static_image(cairo_t* cr, const ElementView& element, const Lighting& lighting) {
     const ElementHeader& e = *element.record;
-    paint_at(cr, lighting.picture(e.bitmap), e.x, e.y, lighting);
+    paint_still(cr, lighting.picture(e.bitmap), e.x, e.y, lighting);
 }
 
 // The bitmap turned about its pivot, placed at the position, so that its +x
@@ -134,6 +267,14 @@ void draw_needle(cairo_t* cr, const ElementView& element, const Lighting& lighti
     cairo_save(cr);
     cairo_translate(cr, e.x + 0.5, e.y + 0.5); // pixel centres
     cairo_rotate(cr, angle);
+    if (lighting.still) { // drawn again and again: its box is mostly empty
+        cairo_translate(cr, -(e.offset_x + 0.5), -(e.offset_y + 0.5));
+        cairo_matrix_t to_device;
+        cairo_get_matrix(cr, &to_device);
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        draw_in_plain_cells(cr, e.bitmap, transformed(to_device, {0, 0, width, height}), lighting, [&] { cairo_paint(cr); });
+        return cairo_restore(cr);
+    }
     cairo_set_source_surface(cr, picture, -(e.offset_x + 0.5), -(e.offset_y + 0.5));
     cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
     cairo_paint(cr);
@@ -189,7 +330,7 @@ void draw_icon(cairo_t* cr, const ElementView& element, const Lighting& lighting
     int32_t frame = truncate_to_int32(value);
     if (frame < 0 || static_cast<uint32_t>(frame) >= i.frame_count) return;
     const ElementHeader& e = i.head.header;
-    paint_at(cr, lighting.picture(e.bitmap + frame), e.x, e.y, lighting);
+    paint_still(cr, lighting.picture(e.bitmap + frame), e.x, e.y, lighting);
 }
 
 // The picture moves behind the mask's window; the mask's other non-black
@@ -206,10 +347,24 @@ void draw_moving_image(cairo_t* cr, const ElementView& element, const Lighting& 
                                                             {mask->width, mask->height});
     cairo_surface_t* moved = lighting.picture(e.bitmap);
     if (moved == nullptr) return;
-    cairo_set_source_surface(cr, moved, e.x + move.x, e.y + move.y);
-    cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
-    cairo_mask_surface(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y);
-    paint_at(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y, lighting);
+    cairo_matrix_t gauge;
+    cairo_get_matrix(cr, &gauge);
+    auto masked = [&] {
+        cairo_set_matrix(cr, &gauge);
+        mask_with_window(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y, lighting);
+    };
+    const Box* window = lighting.bitmaps.shown_box(e.bitmap + 1);
+    if (lighting.still && window) { // a tape's plain ground painted in its colour
+        cairo_translate(cr, e.x + move.x, e.y + move.y);
+        draw_in_plain_cells(cr, e.bitmap, transformed(gauge, {e.x + window->x, e.y + window->y, window->width, window->height}),
+                            lighting, masked);
+    } else {
+        cairo_set_source_surface(cr, moved, e.x + move.x, e.y + move.y);
+        cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
+        masked();
+    }
+    cairo_set_matrix(cr, &gauge);
+    paint_still(cr, lighting.drawn_over(e.bitmap + 1), e.x, e.y, lighting);
 }
 
 // The texture turned about its centre (counter-clockwise for positive
@@ -231,10 +386,18 @@ void draw_sprite(cairo_t* cr, const ElementView& element, const Lighting& lighti
     cairo_rotate(cr, -std::fmod(p.degrees, 360.0) * std::numbers::pi / 180.0);
     cairo_translate(cr, p.shift_x, p.shift_y);
     cairo_scale(cr, p.scale_x, p.scale_y);
-    cairo_set_source_surface(cr, lighting.picture(e.bitmap), -texture->width / 2.0, -texture->height / 2.0);
+    cairo_translate(cr, -texture->width / 2.0, -texture->height / 2.0);
+    auto masked = [&] {
+        cairo_set_matrix(cr, &gauge);
+        mask_with_window(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y, lighting);
+    };
+    const Box* window = lighting.bitmaps.shown_box(e.bitmap + 1);
+    if (lighting.still && window)
+        return draw_in_plain_cells(cr, e.bitmap, transformed(gauge, {e.x + window->x, e.y + window->y, window->width, window->height}),
+                                   lighting, masked);
+    cairo_set_source_surface(cr, lighting.picture(e.bitmap), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), lighting.filter);
-    cairo_set_matrix(cr, &gauge);
-    cairo_mask_surface(cr, lighting.bitmaps.window(e.bitmap + 1), e.x, e.y);
+    masked();
 }
 
 using DrawKind = void (*)(cairo_t*, const ElementView&, const Lighting&);
@@ -264,6 +427,19 @@ void Bitmaps::add(int32_t id, const DecodedBitmap& bitmap) {
     Entry entry;
     entry.decoded = bitmap;
     entry.shown = shown_pixels(bitmap);
+    constexpr int32_t B = FLAT_BLOCK;
+    const int32_t columns = (bitmap.width + B - 1) / B, rows = (bitmap.height + B - 1) / B;
+    entry.blocks.resize(size_t(columns) * size_t(rows));
+    auto pixel = [&](int32_t x, int32_t y) { return bitmap.pixels[size_t(y) * size_t(bitmap.width) + size_t(x)]; };
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column) {
+            const Rgb first = pixel(column * B, row * B);
+            bool plain = true;
+            for (int32_t y = row * B; plain && y < std::min(bitmap.height, (row + 1) * B); ++y)
+                for (int32_t x = column * B; plain && x < std::min(bitmap.width, (column + 1) * B); ++x)
+                    plain = pixel(x, y) == first;
+            if (plain) entry.blocks[size_t(row) * size_t(columns) + size_t(column)] = first;
+        }
     const std::string what = "picture " + std::to_string(id);
     entry.picture = surface_of(bitmap, what, [](const Rgb& c) { return c != TRANSPARENT; });
     entry.window = surface_of(bitmap, what, [](const Rgb& c) { return c == WINDOW; });
@@ -333,6 +509,28 @@ const Box* Bitmaps::shown_box(int32_t id) const {
     return it == entries_.end() ? nullptr : &it->second.shown;
 }
 
+std::optional<Rgb> Bitmaps::one_colour(int32_t id, const Box& area) const {
+    auto it = entries_.find(id);
+    if (it == entries_.end() || empty(area)) return std::nullopt;
+    const Entry& entry = it->second;
+    const int32_t width = entry.decoded.width, height = entry.decoded.height;
+    const int64_t left = std::max<int64_t>(area.x, 0), top = std::max<int64_t>(area.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{area.x} + area.width, width);
+    const int64_t bottom = std::min<int64_t>(int64_t{area.y} + area.height, height);
+    if (right <= left || bottom <= top) return TRANSPARENT;
+    std::optional<Rgb> colour;
+    if (left > area.x || top > area.y || right < int64_t{area.x} + area.width || bottom < int64_t{area.y} + area.height)
+        colour = TRANSPARENT; // it reaches past the picture
+    const size_t columns = size_t(width + FLAT_BLOCK - 1) / FLAT_BLOCK;
+    for (int64_t row = top / FLAT_BLOCK; row <= (bottom - 1) / FLAT_BLOCK; ++row)
+        for (int64_t column = left / FLAT_BLOCK; column <= (right - 1) / FLAT_BLOCK; ++column) {
+            const std::optional<Rgb>& block = entry.blocks[size_t(row) * columns + size_t(column)];
+            if (!block || (colour && *colour != *block)) return std::nullopt;
+            colour = block;
+        }
+    return colour;
+}
+
 cairo_surface_t* Bitmaps::in_light(const Surface& day, Surface (&night)[LIGHT_COUNT - 1], Light light) {
     if (light == Light::day) return day.get();
     Surface& made = night[static_cast<int>(light) - 1];
@@ -355,6 +553,39 @@ cairo_surface_t* Bitmaps::drawn_over(int32_t id, Light light) const {
     return it == entries_.end() ? nullptr : in_light(it->second.drawn_over, it->second.night_drawn_over, light);
 }
 
+cairo_surface_t* StillPictures::placed(cairo_t* cr, cairo_surface_t* picture, double x, double y,
+                                       cairo_filter_t filter, bool alpha_only) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (picture == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    const int32_t width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    cairo_matrix_t transform;
+    cairo_get_matrix(cr, &transform);
+    auto same = [&](const cairo_matrix_t& m) {
+        return m.xx == transform.xx && m.yx == transform.yx && m.xy == transform.xy && m.yy == transform.yy &&
+               m.x0 == transform.x0 && m.y0 == transform.y0;
+    };
+    for (const Placed& p : placed_)
+        if (p.picture == picture && p.x == x && p.y == y && p.filter == filter && p.alpha_only == alpha_only &&
+            p.width == width && p.height == height && same(p.transform))
+            return p.drawn.get();
+    if (pixels_left_ == nullptr || int64_t{width} * height > *pixels_left_ || placed_.size() >= MOST_PICTURES)
+        return nullptr;
+    Surface drawn(cairo_image_surface_create(alpha_only ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, width, height),
+                  cairo_surface_destroy);
+    if (cairo_surface_status(drawn.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* on = cairo_create(drawn.get());
+    cairo_set_matrix(on, &transform);
+    cairo_set_source_surface(on, picture, x, y);
+    cairo_pattern_set_filter(cairo_get_source(on), filter);
+    cairo_paint(on);
+    cairo_destroy(on);
+    cairo_surface_flush(drawn.get());
+    pixels_ += int64_t{width} * height;
+    *pixels_left_ -= int64_t{width} * height;
+    placed_.push_back({picture, x, y, filter, alpha_only, transform, width, height, std::move(drawn)});
+    return placed_.back().drawn.get();
+}
+
 const std::string& text_font_family() {
     static const std::string family = [] {
         for (const char* candidate : {"Quartz", "DSEG14 Classic", "DejaVu Sans Mono"})
@@ -369,7 +600,8 @@ void draw_element(cairo_t* cr, const ElementView& element, const Bitmaps& bitmap
     if (element.hidden() || element.kind() >= ELEMENT_KIND_COUNT) return;
     cairo_save(cr);
     draw_kind[element.kind()](cr, element, Lighting{bitmaps, light_of(options.night, element.bright()),
-                                                    options.quick ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD});
+                                                    options.quick ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD,
+                                                    options.still});
     cairo_restore(cr);
 }
 

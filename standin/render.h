@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "drawing/bmp.h"
 #include "standin/host.h"
@@ -58,10 +59,20 @@ public:
     cairo_surface_t* window(int32_t id) const; // the (1, 1, 1) pixels, opaque
     cairo_surface_t* drawn_over(int32_t id, Light light = Light::day) const; // a mask's other non-black pixels
 
+    // The one colour that every pixel of the picture in the area has, the
+    // picture's outside transparent (pure black); nullopt when they may
+    // differ (the picture is looked at in blocks of FLAT_BLOCK x FLAT_BLOCK
+    // pixels) or the picture is missing. A turned or moved picture drawn from
+    // such an area shows that colour, lit as the picture is.
+    std::optional<Rgb> one_colour(int32_t id, const Box& area) const;
+    static constexpr int32_t FLAT_BLOCK = 8;
+
 private:
     struct Entry {
         DecodedBitmap decoded;
         Box shown;
+        // Each block's one colour, or none; row after row of blocks.
+        std::vector<std::optional<Rgb>> blocks;
         Surface picture{nullptr, cairo_surface_destroy};
         Surface window{nullptr, cairo_surface_destroy};
         Surface drawn_over{nullptr, cairo_surface_destroy};
@@ -74,12 +85,52 @@ private:
     std::map<int32_t, Entry> entries_;
 };
 
+// Pictures that lie still in a drawing made again and again under one
+// transform (a gauge drawn quickly into its box at each frame): each, as the
+// transform and the filter place it, drawn once in a picture of the
+// drawing's own pixels, which is then painted untransformed. The same
+// pixels, without filtering a picture at every frame: a still picture (a
+// face, an overlay) and the mask of a picture that moves (a tape's window,
+// a sphere's).
+class StillPictures {
+public:
+    // Its pictures' pixels are taken from `pixels_left`, shared by the
+    // still pictures of every drawing that holds it; once they are spent
+    // (or without it), pictures are drawn as usual.
+    explicit StillPictures(int64_t* pixels_left = nullptr) : pixels_left_(pixels_left) {}
+    // The picture with its top-left corner at (x, y) of cr's user space,
+    // in cr's target's pixels (only its alpha when `alpha_only`); nullptr
+    // when cr does not draw on an image or the pixels are spent.
+    cairo_surface_t* placed(cairo_t* cr, cairo_surface_t* picture, double x, double y, cairo_filter_t filter,
+                            bool alpha_only);
+    int64_t pixels() const { return pixels_; }
+    // At most this many are kept (a gauge that moves its still pictures
+    // about has them drawn as usual).
+    static constexpr size_t MOST_PICTURES = 64;
+
+private:
+    struct Placed {
+        cairo_surface_t* picture;
+        double x, y;
+        cairo_filter_t filter;
+        bool alpha_only;
+        cairo_matrix_t transform;
+        int32_t width, height;
+        Surface drawn;
+    };
+    std::vector<Placed> placed_;
+    int64_t* pixels_left_;
+    int64_t pixels_ = 0;
+};
+
 struct RenderOptions {
     double scale = 1.0;
     bool night = false;
     // The quicker filter for pictures turned or scaled: for a gauge drawn
     // again at every frame, whose next picture soon replaces this one.
     bool quick = false;
+    // Where the still pictures of a drawing made again and again are kept.
+    StillPictures* still = nullptr;
 };
 
 // The text font: "Quartz" where fontconfig has it, else the fourteen-segment

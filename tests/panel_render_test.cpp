@@ -241,6 +241,55 @@ TEST_F(PanelDrawing, AChangingGaugeShowsWhatItShowsAtRest) {
     EXPECT_NE(quick, fine) << "resting, the gauge is drawn again with the finer filter";
 }
 
+// The flight display's tapes and sphere, at the size the panel shows them, while they keep moving
+// are drawn straight into their boxes, quickly; once they rest they are
+// drawn finely, and the two pictures show the same where they stopped: in
+// the rows of their windows (the readouts above and below, drawn at the
+// size they are seen, differ more).
+TEST(PanelDrawingQuickly, TapesAndTheSphereShowWhatTheyShowAtRest) {
+    InstalledSoundLibrary sound;
+    struct Case {
+        const char* what;
+        uint32_t token;
+        double from, step;
+    } cases[] = {
+        {"the altitude tape", token::altitude, 1500.0, 37.0},
+        {"the airspeed tape", token::indicated_airspeed, 120.0, 1.3},
+        {"the sphere turns", token::bank, -10.0, 2.5},
+        {"the sphere climbs", token::pitch, 0.0, 0.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::State simulation;
+        Panel panel(panel::parse_panel_config("[Window Titles]\nWindow00=D\n[Window00]\nsize_mm=345,345\n"
+                                                "gauge00=Tarvek_GG_Airspeed, 0, 0, 65, 345\n"
+                                                "gauge01=Tarvek_GG_Attitude, 65, 0, 177, 345\n"
+                                                "gauge02=Tarvek_GG_Altimeter, 242, 0, 103, 345\n"),
+                    simulation, {{GAUGE_MODULE_DIR}, ".so"});
+        PanelPictures pictures(panel);
+        simulation.set_variable(token::electrical_power, 1.0);
+        std::vector<uint32_t> quick, fine;
+        for (int i = 0; i < 8; ++i) {
+            simulation.set_variable(c.token, c.from + c.step * i);
+            panel.run_frame();
+            quick = words_of(pictures.render(panel.view(), false));
+        }
+        for (int i = 0; i < 20; ++i) {
+            panel.run_frame();
+            fine = words_of(pictures.render(panel.view(), false));
+        }
+        constexpr size_t WIDTH = 345, WINDOW_FROM = 70, WINDOW_TO = 275; // the windows' rows, scaled
+        ASSERT_EQ(quick.size(), WIDTH * WIDTH);
+        size_t differ = 0;
+        for (size_t i = WINDOW_FROM * WIDTH; i < WINDOW_TO * WIDTH; ++i)
+            differ += !pixels::close(Rgb{uint8_t(quick[i] >> 16), uint8_t(quick[i] >> 8), uint8_t(quick[i])},
+                                     Rgb{uint8_t(fine[i] >> 16), uint8_t(fine[i] >> 8), uint8_t(fine[i])}, 60);
+        const size_t compared = (WINDOW_TO - WINDOW_FROM) * WIDTH;
+        EXPECT_LT(differ, compared / 100) << differ << " of " << compared << " pixels differ";
+        EXPECT_NE(quick, fine) << "resting, the display is drawn again with the finer filter";
+    }
+}
+
 // A needle that creeps less than a sixty-fourth of a pixel is not drawn
 // again (a slowly warming engine would redraw its gauge at every frame for
 // nothing); once it has gone further it is, and the first change after a
@@ -345,21 +394,32 @@ size_t differ_outside(const std::vector<uint32_t>& first, const std::vector<uint
     return outside;
 }
 
+// The shipped panel flying the Brussels recording from `start` seconds in,
+// and the test gauge alone, on the same state.
+struct FlyingShippedPanel {
+    explicit FlyingShippedPanel(double start)
+        : flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
+                         .replay_start = start}) {
+        panel.set_frame_hook([this](double seconds) { flight.advance(seconds); });
+    }
+    InstalledSoundLibrary sound;
+    sim::State state{64};
+    sim::Simulation flight;
+    Panel panel{panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
+                {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"}};
+    Panel fixture{panel::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
+                                              "gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"),
+                  state, {{GAUGE_FIXTURE_DIR}, ".so"}};
+};
+
 // Every pixel an element draws lies in its drawn box, drawn finely or
 // quickly: each element of the shipped panel's eighteen gauges at moments of
 // the Brussels recording, and of the test gauge through values past its
 // ranges, NaN and hidden.
 TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
-    InstalledSoundLibrary sound;
-    sim::State state{64};
-    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
-                                   .replay_start = 60.0});
-    Panel panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
-                {{GAUGE_MODULE_DIR, GAUGE_FIXTURE_DIR}, ".so"});
-    Panel fixture(panel::parse_panel_config("[Window Titles]\nWindow00=W\n[Window00]\n"
-                                              "gauge00=Fixture_AllKinds, 0, 0, 100, 130\n"),
-                  state, {{GAUGE_FIXTURE_DIR}, ".so"});
-    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    FlyingShippedPanel flying(60.0);
+    sim::State& state = flying.state;
+    Panel &panel = flying.panel, &fixture = flying.fixture;
     auto check = [&](const Panel& p, const std::string& moment) {
         for (const Panel::Loaded& loaded : p.modules()) {
             standin::Bitmaps bitmaps;
@@ -405,6 +465,73 @@ TEST(ElementBounds, HoldEveryPixelTheElementDraws) {
         state.set_variable(1001, v.a);
         state.set_variable(1002, v.b);
         state.set_variable(1003, v.text);
+        state.set_variable(1004, v.own);
+        fixture.run_frame();
+        check(fixture, "test gauge at " + std::to_string(v.a) + ", " + std::to_string(v.b));
+    }
+}
+
+// A gauge drawn quickly again and again paints what lies still in it (faces,
+// overlays, the windows of tapes and of the sphere) from pictures of its
+// box's pixels drawn once: the same picture as drawing each element through
+// the box's transform, by day and by night, each element of the shipped
+// panel's gauges at moments of the Brussels recording (a turning sphere's
+// plain cells painted in their colour), and of the test gauge through values
+// past its ranges. Drawn again, it draws no new
+// pictures; with no pixels left to keep them, it keeps none.
+TEST(StillPictures, PaintTheSamePixelsAsDrawingThroughTheBox) {
+    FlyingShippedPanel flying(60.0);
+    sim::State& state = flying.state;
+    Panel &panel = flying.panel, &fixture = flying.fixture;
+    state.set_variable(token::electrical_power, 1.0);
+    // The gauge at three quarters of its size, a fraction of a pixel in.
+    auto drawn = [](const Panel::Loaded& loaded, const standin::Bitmaps& pictures, bool night,
+                    standin::StillPictures* still) {
+        Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, loaded.native.width * 3 / 4 + 2,
+                                                  loaded.native.height * 3 / 4 + 2),
+                       cairo_surface_destroy);
+        cairo_t* cr = cairo_create(canvas.get());
+        cairo_set_source_rgb(cr, 0.2, 0.3, 0.4);
+        cairo_paint(cr);
+        cairo_translate(cr, 0.4, 0.7);
+        cairo_scale(cr, 0.75, 0.75);
+        for (const standin::ElementView& element : loaded.module->elements())
+            standin::draw_element(cr, element, pictures, {1.0, night, true, still});
+        cairo_destroy(cr);
+        return words_of(canvas);
+    };
+    auto check = [&](const Panel& p, const std::string& moment) {
+        for (const Panel::Loaded& loaded : p.modules()) {
+            standin::Bitmaps bitmaps;
+            ASSERT_TRUE(bitmaps.load_directory(standin::artwork_directory(loaded.path, loaded.module->name())));
+            for (bool night : {false, true}) {
+                SCOPED_TRACE(loaded.name + (night ? ", night, " : ", day, ") + moment);
+                int64_t left = int64_t{1} << 26, none = 0;
+                standin::StillPictures still(&left), spent(&none);
+                const std::vector<uint32_t> through_the_box = drawn(loaded, bitmaps, night, nullptr);
+                const int width = loaded.native.width * 3 / 4 + 2;
+                EXPECT_EQ(differences(drawn(loaded, bitmaps, night, &still), through_the_box, width), "");
+                const int64_t kept = still.pixels();
+                EXPECT_EQ(left, (int64_t{1} << 26) - kept);
+                EXPECT_EQ(differences(drawn(loaded, bitmaps, night, &still), through_the_box, width), "");
+                EXPECT_EQ(still.pixels(), kept) << "drawn again from the pictures it kept";
+                EXPECT_EQ(differences(drawn(loaded, bitmaps, night, &spent), through_the_box, width), "");
+                EXPECT_EQ(spent.pixels(), 0);
+            }
+        }
+    };
+    for (int moment = 0; moment < 3; ++moment) {
+        panel.run_frame(moment == 0 ? panel::Panel::FRAME_SECONDS : 900.0);
+        check(panel, "flying, " + std::to_string(moment));
+    }
+    // The test gauge through values past its ranges, NaN and hidden.
+    struct Values {
+        double power, a, b, own;
+    } values[] = {{1, 12.5, -3, 7}, {1, 1e9, -1e9, 1e9}, {1, NAN, NAN, NAN}, {0, -25, 45, 3}};
+    for (const Values& v : values) {
+        state.set_variable(token::electrical_power, v.power);
+        state.set_variable(1001, v.a);
+        state.set_variable(1002, v.b);
         state.set_variable(1004, v.own);
         fixture.run_frame();
         check(fixture, "test gauge at " + std::to_string(v.a) + ", " + std::to_string(v.b));
@@ -519,13 +646,8 @@ INSTANTIATE_TEST_SUITE_P(DayAndNight, PieceByPiece, testing::Bool(),
 // only where its elements changed, it is at every frame what painting whole
 // gauges gives, and nothing changed outside the areas painted again.
 TEST(PieceByPieceFlying, TheShippedPanelOnApproach) {
-    InstalledSoundLibrary sound;
-    sim::State state{64};
-    sim::Simulation flight(state, {.replay = std::string(GAUGE_SOURCE_DIR) + "/sim/flights/calibration_brussels_ils.json.gz",
-                                   .replay_start = 9035.0});
-    Panel panel(panel::read_panel_config(std::string(GAUGE_SOURCE_DIR) + "/panel/panel.cfg"), state,
-                {{GAUGE_MODULE_DIR}, ".so"});
-    panel.set_frame_hook([&](double seconds) { flight.advance(seconds); });
+    FlyingShippedPanel flying(9035.0);
+    Panel& panel = flying.panel;
     PanelPictures pieces(panel), whole(panel, PanelPictures::Repaint::whole_gauges);
     std::vector<uint32_t> before;
     int64_t repainted = 0, whole_gauges = 0;

@@ -30,6 +30,7 @@
 #include "panel/live.h"
 #include "panel/request_target.h"
 #include "panel/server.h"
+#include "standin/png.h"
 #include "tests/support/sound_library.h"
 #include "tests/support/test_paths.h"
 
@@ -692,6 +693,33 @@ std::vector<uint32_t> decoded_png(const std::string& png, int32_t& width, int32_
                     size_t(width) * 4);
     cairo_surface_destroy(surface);
     return pixels;
+}
+
+// Differences of any shape come back from the PNG as they went in (their
+// alpha is not sent): a pixel, a long row, a tall column, the packed width
+// with rows of every kind of run.
+TEST(LivePicture, DifferencesDecodeAsTheyWere) {
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {4000, 1}, {3, 1000}, {panel::PACKED_WIDTH, 137}};
+    uint32_t seed = 12345;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        std::vector<uint32_t> differences(size_t(size.width) * size_t(size.height));
+        for (size_t i = 0; i < differences.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly zero, in runs; now and then any value, alpha too.
+            differences[i] = (i / 7) % 5 == 0 ? seed : (i % 97 == 0 ? seed >> 8 : 0u);
+        }
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> decoded =
+            decoded_png(standin::differences_png_bytes(differences.data(), size.width, size.height), width, height);
+        ASSERT_EQ(width, size.width);
+        ASSERT_EQ(height, size.height);
+        size_t wrong = 0;
+        for (size_t i = 0; i < differences.size(); ++i) wrong += (decoded[i] & 0xFFFFFF) != (differences[i] & 0xFFFFFF);
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 TEST(LivePicture, SendsDifferencesFromTheFrameAPageHas) {
