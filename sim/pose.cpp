@@ -28,24 +28,15 @@ constexpr PoseToken POSE_TOKENS[] = {
 };
 
 // Each row by its token's number (the links look their fields up at every
-// frame); every token of the table is below INDEXED.
-constexpr uint32_t INDEXED = 1024;
-constexpr auto INDEX = [] {
-    std::array<int8_t, INDEXED> index{};
-    index.fill(-1);
-    for (std::size_t i = 0; i < std::size(POSE_TOKENS); ++i) {
-        if (POSE_TOKENS[i].token >= INDEXED || index[POSE_TOKENS[i].token] >= 0) throw "a token beyond the index or twice";
-        index[POSE_TOKENS[i].token] = static_cast<int8_t>(i);
-    }
-    return index;
-}();
+// frame).
+constexpr TokenIndex INDEX = index_by_token(POSE_TOKENS, &PoseToken::token);
 
 } // namespace
 
 std::span<const PoseToken> pose_tokens() { return POSE_TOKENS; }
 
 const PoseToken* find_pose_token(uint32_t token) {
-    return token < INDEXED && INDEX[token] >= 0 ? &POSE_TOKENS[INDEX[token]] : nullptr;
+    return row_by_token(POSE_TOKENS, INDEX, token);
 }
 
 double indicated_altitude(double pressure_altitude_ft, double setting_inhg) {

@@ -177,23 +177,12 @@ constexpr KeyEventInfo KEY_EVENTS[] = {
     {key::mixture_2,            "mixture lever 2",       LV,    mixture_lever_2,        0},
 };
 
-// Each token's row by its number, built with the table: every token number
-// is below INDEXED and in the table once (the build stops otherwise).
-constexpr uint32_t INDEXED = 1024;
-constexpr auto INDEX = [] {
-    std::array<int16_t, INDEXED> index{};
-    index.fill(-1);
-    for (std::size_t i = 0; i < std::size(TOKENS); ++i) {
-        if (TOKENS[i].id >= INDEXED || index[TOKENS[i].id] >= 0) throw "a token number beyond the index or twice";
-        index[TOKENS[i].id] = static_cast<int16_t>(i);
-    }
-    return index;
-}();
+constexpr TokenIndex INDEX = index_by_token(TOKENS, &TokenInfo::id);
 
 // Every key event steps or sets a token of the table.
 constexpr bool every_key_event_has_its_token() {
     for (const KeyEventInfo& k : KEY_EVENTS)
-        if (k.token >= INDEXED || INDEX[k.token] < 0) return false;
+        if (row_by_token(TOKENS, INDEX, k.token) == nullptr) return false;
     return true;
 }
 static_assert(every_key_event_has_its_token());
@@ -203,7 +192,7 @@ static_assert(every_key_event_has_its_token());
 std::span<const TokenInfo> tokens() { return TOKENS; }
 std::span<const KeyEventInfo> key_events() { return KEY_EVENTS; }
 
-const TokenInfo* find_token(uint32_t id) { return id < INDEXED && INDEX[id] >= 0 ? &TOKENS[INDEX[id]] : nullptr; }
+const TokenInfo* find_token(uint32_t id) { return row_by_token(TOKENS, INDEX, id); }
 
 const KeyEventInfo* find_key_event(uint32_t id) {
     auto it = std::find_if(std::begin(KEY_EVENTS), std::end(KEY_EVENTS),

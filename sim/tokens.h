@@ -5,6 +5,8 @@
 // recording name them by the same numbers (host/tokens.h).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -68,6 +70,28 @@ struct KeyEventInfo {
 
 std::span<const TokenInfo> tokens();
 std::span<const KeyEventInfo> key_events();
+
+// A table's rows by their token's number, built with the table at compile
+// time (every number below TOKEN_INDEXED, each in the table once: the build
+// stops otherwise), for the lookups made at every frame.
+inline constexpr uint32_t TOKEN_INDEXED = 1024;
+using TokenIndex = std::array<int16_t, TOKEN_INDEXED>;
+template <class Row, std::size_t N>
+constexpr TokenIndex index_by_token(const Row (&rows)[N], uint32_t Row::*number) {
+    TokenIndex index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < N; ++i) {
+        const uint32_t id = rows[i].*number;
+        if (id >= TOKEN_INDEXED || index[id] >= 0) throw "a token number beyond the index or twice";
+        index[id] = static_cast<int16_t>(i);
+    }
+    return index;
+}
+// The row of a token in a table so indexed; nullptr where it has none.
+template <class Row, std::size_t N>
+constexpr const Row* row_by_token(const Row (&rows)[N], const TokenIndex& index, uint32_t id) {
+    return id < TOKEN_INDEXED && index[id] >= 0 ? &rows[index[id]] : nullptr;
+}
 // nullptr for a number the table does not know.
 const TokenInfo* find_token(uint32_t id);
 const KeyEventInfo* find_key_event(uint32_t id);
