@@ -9,7 +9,16 @@
 # our_panel (the panel.cfg installed) and column (4 for scripts/install, 5
 # for install.bat).
 # The expected texts write $SIM and $AIRCRAFT for the folders, "-" where a
-# case is not the installer's.
+# case is not the installer's. Sourced first: `check` and its count of
+# failures serve the driver's own cases too.
+
+failures=0
+
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
 
 install_cases=$(cat <<'END'
 # case                                    | prepare          | exit | scripts/install says                                                         | install.bat says                                                             | then

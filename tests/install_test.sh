@@ -9,13 +9,7 @@ set -uo pipefail
 script=$1
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
-failures=0
-
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname -- "${BASH_SOURCE[0]}")/install_table.sh"
 
 # The fake tree: scripts/install, dist/gau/*.gau, panel/panel.cfg.
 repo="$work/repo with blanks"
@@ -139,7 +133,6 @@ check "a folder without Protocol/ is refused" run 1 "has no Protocol folder" --f
 
 # The cases install.bat shares, in a simulator tree with blanks and glob
 # characters in its name.
-source "$(dirname -- "${BASH_SOURCE[0]}")/install_table.sh"
 sim="$work/table/Flight Sim [2]*"
 aircraft="$sim/Aircraft/Twin Engine"
 our_modules="$repo/dist/gau"

@@ -9,13 +9,7 @@ bat=$1
 [[ -n ${WINEPREFIX:-} ]] || { echo "install_bat_test.sh: set WINEPREFIX to a prefix of its own" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
-failures=0
-
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname -- "${BASH_SOURCE[0]}")/../install_table.sh"
 
 # The release as a pilot unpacks it: install.bat with its CRLF line ends,
 # Gauges\, panel\panel.cfg.
@@ -32,7 +26,6 @@ windows_path() { winepath -w "$1" 2>/dev/null; }
 # with CR LF.
 run_bat() { (cd "$release" && wine cmd /c install.bat "$@" 2>&1) | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
-source "$(dirname -- "${BASH_SOURCE[0]}")/../install_table.sh"
 sim="$work/Program Files (x86)/Flight Sim"
 aircraft="$sim/Aircraft/Twin Engine"
 mkdir -p "$sim"
